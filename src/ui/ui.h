@@ -1,0 +1,326 @@
+// The platform layer: panels, controls, events, popups, charts, files, timing.
+// The rest of the program calls only these operations. The layer knows nothing
+// about the sensor. RS-232 and TCP live in rs232.h and tcp.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------
+// Events delivered to callbacks
+enum UiEvent {
+    EVENT_NONE = 0,
+    EVENT_COMMIT = 1,
+    EVENT_VAL_CHANGED = 2,
+    EVENT_LEFT_CLICK = 3,
+    EVENT_LEFT_DOUBLE_CLICK = 4,
+    EVENT_RIGHT_CLICK = 5,
+    EVENT_KEYPRESS = 6,
+    EVENT_GOT_FOCUS = 7,
+    EVENT_LOST_FOCUS = 8,
+    EVENT_CLOSE = 11,
+    EVENT_PANEL_SIZE = 12,
+};
+
+// Every control and panel callback has this shape; panel callbacks get control 0.
+using UiCallback = int (*)(int panel, int control, int event, int eventData1, int eventData2);
+
+struct CallbackEntry {
+    const char* name;
+    UiCallback fn;
+};
+
+// What a control is; the constants test checks each control against it.
+enum CtrlKind {
+    KIND_COMMAND_BUTTON, // QPushButton
+    KIND_TOGGLE_BUTTON,  // QPushButton, checkable
+    KIND_NUMERIC,        // QDoubleSpinBox (control or, read-only, indicator)
+    KIND_SLIDE,          // QSlider
+    KIND_BAR,            // QProgressBar
+    KIND_RING,           // QComboBox (not editable): ring and list controls
+    KIND_STRING,         // QLineEdit
+    KIND_TEXT_BOX,       // QPlainTextEdit
+    KIND_TEXT_MSG,       // QLabel
+    KIND_LED,            // QLabel with dynamic property led=true
+    KIND_BINARY_SWITCH,  // QCheckBox
+    KIND_TABLE,          // QTableWidget
+    KIND_STRIP_CHART,    // QCustomPlot with dynamic property chart="strip"
+    KIND_GRAPH,          // QCustomPlot with dynamic property chart="graph"
+    KIND_PICTURE,        // QLabel with dynamic property picture=true
+    KIND_DECORATION,     // QFrame (or QGroupBox)
+};
+
+struct PanelDef {
+    int res;          // panel resource constant (MAINP, PARAP, ...)
+    const char* name; // object name of the panel's top widget in its .ui
+};
+
+struct CtrlDef {
+    int panelRes;
+    int id;                 // control constant, unique within its panel
+    const char* objectName; // object name of the widget in the panel's .ui
+    CtrlKind kind;
+};
+
+// The program registers its tables once before the first LoadPanel.
+void RegisterCallbacks(const CallbackEntry* table, int count);
+void RegisterPanelDefs(const PanelDef* panels, int panelCount, const CtrlDef* ctrls, int ctrlCount);
+
+// ---------------------------------------------------------------------------
+// Results and value constants
+constexpr int UIE_NO_ERROR = 0;
+constexpr int UIE_BAD_HANDLE = -4;
+constexpr int UIE_FILE_NOT_FOUND = -12;
+constexpr int UIE_BAD_FILE = -13;
+constexpr int UIE_PANEL_NOT_FOUND = -14;
+constexpr int UIE_CTRL_NOT_FOUND = -15;
+constexpr int UIE_BAD_CALLBACK = -16;
+constexpr int UIE_WRONG_KIND = -17;
+constexpr int UIE_BAD_INDEX = -18;
+constexpr int UIE_NOT_INITIALISED = -20;
+
+constexpr int VAL_RED = 0xFF0000;
+constexpr int VAL_GREEN = 0x00FF00;
+constexpr int VAL_DK_GREEN = 0x008000;
+constexpr int VAL_BLUE = 0x0000FF;
+constexpr int VAL_BLACK = 0x000000;
+constexpr int VAL_WHITE = 0xFFFFFF;
+constexpr int VAL_LT_GRAY = 0xE0E0E0;
+constexpr int VAL_GRAY = 0xC0C0C0;
+constexpr int VAL_TRANSPARENT = 0x1000000;
+
+// ---------------------------------------------------------------------------
+// Start and event loop
+// Creates the application object (argc/argv as given to main). Returns 0 or a negative error.
+int InitUserInterface(int argc, char** argv);
+int RunUserInterface();            // runs until QuitUserInterface; returns its code
+int QuitUserInterface(int code);   // asks the running loop to end
+// Handles pending events; when none are pending sleeps on the event queue for
+// at most about 1 ms, so that a polling wait does not burn a core.
+int ProcessSystemEvents();
+
+// ---------------------------------------------------------------------------
+// Panels
+// Loads a panel from the resource file (path, or a bare name found beside the
+// program). parent 0 makes a top-level panel. Returns a handle > 0 or a negative error.
+int LoadPanel(int parentPanel, const char* uirFile, int panelRes);
+int DisplayPanel(int panel);
+int HidePanel(int panel);
+int SetPanelPos(int panel, int top, int left);
+int DiscardPanel(int panel); // discards its child panels too
+
+enum PanelAttr {
+    ATTR_TITLE = 100,  // const char*
+    ATTR_VISIBLE = 101, // also a control attribute
+    ATTR_PANEL_TOP = 102,
+    ATTR_PANEL_LEFT = 103,
+    ATTR_WIDTH = 104,
+    ATTR_HEIGHT = 105,
+    ATTR_BACKCOLOR = 106,
+};
+int SetPanelAttribute(int panel, int attr, int value);
+int SetPanelAttribute(int panel, int attr, const char* value);
+int GetPanelAttribute(int panel, int attr, int* value);
+int GetPanelAttribute(int panel, int attr, char* value, size_t size);
+
+// ---------------------------------------------------------------------------
+// Controls
+enum CtrlAttr {
+    ATTR_DIMMED = 200,
+    // ATTR_VISIBLE shared with panels
+    ATTR_CMD_BUTTON_COLOR = 202,
+    ATTR_TEXT_BGCOLOR = 203,
+    ATTR_TEXT_COLOR = 204,
+    ATTR_TEXT_POINT_SIZE = 205,
+    ATTR_TEXT_FONT = 206, // const char*
+    ATTR_LABEL_TEXT = 207, // const char*
+    ATTR_CTRL_MODE = 208,  // VAL_HOT / VAL_INDICATOR
+    ATTR_LEFT = 209,
+    ATTR_TOP = 210,
+    ATTR_POINTS_PER_SCREEN = 211,
+    ATTR_FRAME_COLOR = 212, // decoration colour
+    ATTR_PRECISION = 213,   // decimals shown (numeric controls, table cells)
+    ATTR_LABEL_COLOR = 214, // table row/column label colour
+    ATTR_NUM_TRACES = 215,  // strip chart (read)
+    ATTR_CTRL_VAL = 216,
+    ATTR_MIN_VALUE = 217,
+    ATTR_MAX_VALUE = 218,
+    ATTR_TRACE_VISIBLE = 230, // SetTraceAttribute
+    ATTR_TRACE_COLOR = 231,
+    ATTR_COMBO_NUM_ITEMS = 240, // Combo_ attributes
+    ATTR_COMBO_VISIBLE = 241,
+    ATTR_COMBO_FRAME_COLOR = 242,
+};
+constexpr int VAL_HOT = 1;
+constexpr int VAL_INDICATOR = 0;
+
+// Values set from code send no event. Numeric controls and table cells keep
+// exactly the double they were given; their decimals only format the display.
+int SetCtrlVal(int panel, int ctrl, double value);
+int SetCtrlVal(int panel, int ctrl, int value);
+int SetCtrlVal(int panel, int ctrl, unsigned value);
+int SetCtrlVal(int panel, int ctrl, const char* value);
+int GetCtrlVal(int panel, int ctrl, double* value);
+int GetCtrlVal(int panel, int ctrl, int* value);
+int GetCtrlVal(int panel, int ctrl, uint16_t* value); // truncated toward zero, low 16 bits
+int GetCtrlVal(int panel, int ctrl, int16_t* value);
+int GetCtrlVal(int panel, int ctrl, uint32_t* value);
+int GetCtrlVal(int panel, int ctrl, char* value, size_t size); // bounded copy, always terminated
+template <size_t N> int GetCtrlVal(int panel, int ctrl, char (&value)[N]) {
+    return GetCtrlVal(panel, ctrl, value, N);
+}
+
+int SetCtrlAttribute(int panel, int ctrl, int attr, int value);
+int SetCtrlAttribute(int panel, int ctrl, int attr, double value);
+int SetCtrlAttribute(int panel, int ctrl, int attr, const char* value);
+int GetCtrlAttribute(int panel, int ctrl, int attr, int* value);
+int GetCtrlAttribute(int panel, int ctrl, int attr, char* value, size_t size);
+int SetActiveCtrl(int panel, int ctrl);
+int GetActiveCtrl(int panel);
+
+// Lists and rings (QComboBox). An item has a label and an integer value.
+int GetNumListItems(int panel, int ctrl, int* count);
+int InsertListItem(int panel, int ctrl, int index, const char* label, int value); // index -1 appends
+int DeleteListItem(int panel, int ctrl, int index, int count);                    // count -1: to the end
+int ClearListCtrl(int panel, int ctrl);
+int GetIndexFromValue(int panel, int ctrl, int* index, int value);
+int GetCtrlIndex(int panel, int ctrl, int* index);
+int SetCtrlIndex(int panel, int ctrl, int index);
+
+// Text boxes
+int ResetTextBox(int panel, int ctrl, const char* text);
+
+// Tables: a cell is addressed by MakePoint(column, row), both from 1.
+struct Point {
+    int x; // column
+    int y; // row
+};
+struct Rect {
+    int top, left, height, width;
+};
+inline Point MakePoint(int x, int y) { return Point{x, y}; }
+inline Rect MakeRect(int top, int left, int height, int width) { return Rect{top, left, height, width}; }
+constexpr int VAL_TO_EDGE = -1;
+
+int SetTableCellVal(int panel, int ctrl, Point cell, double value);
+int GetTableCellVal(int panel, int ctrl, Point cell, double* value);
+int SetTableCellAttribute(int panel, int ctrl, Point cell, int attr, int value);
+int SetTableCellRangeAttribute(int panel, int ctrl, Rect range, int attr, int value);
+int SetTableRowAttribute(int panel, int ctrl, int row, int attr, int value);
+int GetTableRowAttribute(int panel, int ctrl, int row, int attr, int* value);
+int SetTableColumnAttribute(int panel, int ctrl, int column, int attr, int value);
+int SetTableColumnAttribute(int panel, int ctrl, int column, int attr, const char* value);
+int GetTableColumnAttribute(int panel, int ctrl, int column, int attr, char* value, size_t size);
+int GetTableCellAttribute(int panel, int ctrl, Point cell, int attr, int* value);
+int GetActiveTableCell(int panel, int ctrl, Point* cell);
+int SetActiveTableCell(int panel, int ctrl, Point cell);
+int SetTableSelection(int panel, int ctrl, Rect range);
+int GetTableSelection(int panel, int ctrl, Rect* range);
+
+// ---------------------------------------------------------------------------
+// Strip charts and graphs (QCustomPlot)
+enum Axis { VAL_XAXIS = 0, VAL_LEFT_YAXIS = 1, VAL_BOTTOM_XAXIS = 0 };
+enum ScaleMode { VAL_MANUAL = 0, VAL_AUTOSCALE = 1 };
+enum DataType { VAL_DOUBLE = 4, VAL_UNSIGNED_SHORT_INTEGER = 5, VAL_SHORT_INTEGER = 6, VAL_INTEGER = 7 };
+enum PlotStyle { VAL_THIN_LINE = 0, VAL_SOLID = 0, VAL_NO_POINT = 0, VAL_SCATTER = 1 };
+constexpr int VAL_IMMEDIATE_DRAW = 1;
+constexpr int VAL_DELAYED_DRAW = 0;
+constexpr int VAL_ALL_PLOTS = -1;
+
+// Appends numPoints doubles from data[start], taking every (skip+1)-th, to a
+// strip chart; with T traces the points are interleaved (T points per x step).
+// A strip chart keeps only the points its screen shows (points per screen per trace).
+int PlotStripChart(int panel, int ctrl, const double* data, int numPoints, int start, int skip, int dataType);
+int ClearStripChart(int panel, int ctrl);
+// Draws y over x on a graph; returns a plot handle > 0. Consecutive plots in one
+// colour are kept together so that many small segments stay cheap.
+int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints, int plotStyle, int color);
+int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh);
+int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max);
+int GetAxisScalingMode(int panel, int ctrl, int axis, int* mode, double* min, double* max);
+int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value);
+int GetTraceAttribute(int panel, int ctrl, int trace, int attr, int* value);
+
+// ---------------------------------------------------------------------------
+// Created controls and pictures
+enum NewCtrlStyle { CTRL_TEXT_MSG = 1 };
+int NewCtrl(int panel, int style, const char* label, int top, int left); // returns the new control id
+int DisplayImageFile(int panel, int ctrl, const char* path);            // missing file: empty picture
+
+// ---------------------------------------------------------------------------
+// Popups. Modal in the program; answered by a script in tests (see ui_test.h).
+int MessagePopup(const char* title, const char* message);
+int ConfirmPopup(const char* title, const char* message); // 1 yes, 0 no
+constexpr int VAL_OK_BUTTON = 0;
+constexpr int VAL_SELECT_BUTTON = 1;
+constexpr int VAL_SAVE_BUTTON = 2;
+constexpr int VAL_LOAD_BUTTON = 3;
+constexpr int VAL_EXISTING_FILE_SELECTED = 1;
+constexpr int VAL_NEW_FILE_SELECTED = 2;
+constexpr int VAL_NO_FILE_SELECTED = 0;
+// pathOut receives at most pathSize-1 bytes. Returns 0 nothing chosen, 1 an
+// existing file, 2 a new file name, negative on error.
+int FileSelectPopup(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
+                    int buttonLabel, int restrictDir, int restrictExt, int allowCancel, int allowMakeDir,
+                    char* pathOut, size_t pathSize);
+int SetWaitCursor(int on);
+
+// ---------------------------------------------------------------------------
+// Time and utilities
+double Timer();                     // seconds since an arbitrary start, monotonic
+const char* DateStr();              // "MM-DD-YYYY"
+const char* TimeStr();              // "HH:MM:SS"
+int GetProjectDir(char* dir, size_t size); // the directory that holds the program
+void Sleep(int milliseconds);
+char PathSeparator();               // '/' here, '\\' on Windows
+// Joins dir and name with the platform's separator into out (bounded).
+void JoinPath(char* out, size_t size, const char* dir, const char* name);
+
+// Analysis: out[i] = in[i - shiftBy] (zero where that lies outside); in and out may be the same array.
+int Shift(const double* in, int n, int shiftBy, double* out);
+
+// ---------------------------------------------------------------------------
+// Files
+enum FileMode { VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2, VAL_READ_WRITE = 3 };
+enum FileAction { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };
+enum FileType { VAL_ASCII = 0, VAL_BINARY = 1 };
+int OpenFile(const char* path, int mode, int action, int type); // handle >= 0 or -1
+// Reads one line without its line end, at most maxChars bytes (the rest of a longer
+// line is skipped), terminates buf. Returns the bytes stored, -1 at end of file, -2 on error.
+int ReadLine(int handle, char* buf, int maxChars);
+int WriteLine(int handle, const char* buf, int count); // writes count bytes (-1: strlen) and the line end
+int WriteFile(int handle, const char* buf, int count);
+int CloseFile(int handle);
+int DeleteFile(const char* path);
+int GetFileInfo(const char* path, long* size); // 1 exists, 0 not
+
+enum ArrayGrouping { VAL_GROUPS_TOGETHER = 0, VAL_DATA_MULTIPLEXED = 1 };
+enum ArrayLayout { VAL_GROUPS_AS_COLUMNS = 0, VAL_GROUPS_AS_ROWS = 1 };
+enum FieldWidth { VAL_CONST_WIDTH = 0, VAL_SEP_BY_TAB = 1 };
+// Writes numbers, one per line (one group), in fields of the given width.
+// VAL_DOUBLE fields keep enough decimals to read back unchanged to 1e-6.
+int ArrayToFile(const char* path, const void* array, int dataType, int numElements, int numGroups,
+                int grouping, int layout, int widthKind, int fieldWidth, int fileType, int action);
+// Reads up to numElements numbers separated by white space. Returns the count
+// read (>= 0), or a negative error: file missing, a token that is no number,
+// or a value that does not fit the element type. On an error nothing is stored.
+int FileToArray(const char* path, void* array, int dataType, int numElements, int numGroups, int grouping,
+                int layout, int fileType);
+
+// Bounded snprintf.
+template <typename... Args> int Fmt(char* buf, size_t size, const char* format, Args... args) {
+    int n = std::snprintf(buf, size, format, args...);
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Combo box history over a string control
+int Combo_NewComboBox(int panel, int ctrl);
+int Combo_DiscardComboBox(int panel, int ctrl);
+int Combo_InsertComboItem(int panel, int ctrl, int index, const char* text); // -1 appends
+int Combo_DeleteComboItem(int panel, int ctrl, int index, int count);        // count -1: to the end
+int Combo_GetIndexFromValue(int panel, int ctrl, int* index, const char* text); // -1 when absent
+int Combo_GetValueFromIndex(int panel, int ctrl, int index, char* text, size_t size);
+int Combo_GetComboAttribute(int panel, int ctrl, int attr, int* value);
+int Combo_SetComboAttribute(int panel, int ctrl, int attr, int value);

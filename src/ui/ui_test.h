@@ -1,0 +1,38 @@
+// Hooks of the platform layer for tests and tools: scripted popups, operator
+// actions, and access to the widgets behind panel and control handles.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+struct PopupRecord {
+    std::string kind; // "message", "confirm", "file"
+    std::string title;
+    std::string text;
+};
+
+// With the script on, popups never show: MessagePopup returns at once,
+// ConfirmPopup and FileSelectPopup take the next queued answer. A confirm or
+// file popup without a queued answer counts as unexpected and answers 0.
+void UiTest_SetPopupScript(bool on);
+void UiTest_QueueConfirm(int answer);
+void UiTest_QueueFileSelect(int result, const char* path);
+const std::vector<PopupRecord>& UiTest_Popups();
+void UiTest_ClearPopups();
+int UiTest_UnexpectedPopups();
+
+// Widgets behind handles (nullptr when unknown).
+QWidget* UiTest_PanelWidget(int panel);
+QWidget* UiTest_Widget(int panel, int ctrl);
+
+// Operator actions: each behaves as the operator's mouse or keyboard would,
+// so a dimmed control gets nothing. They return 1 when the event was delivered.
+int UiTest_Commit(int panel, int ctrl);                    // click a button, or commit a field as it is
+int UiTest_UserSetValue(int panel, int ctrl, double value); // type a value / pick a ring value: VAL_CHANGED + COMMIT
+int UiTest_UserSetText(int panel, int ctrl, const char* text);
+int UiTest_Event(int panel, int ctrl, int event);          // LEFT_CLICK, LEFT_DOUBLE_CLICK, RIGHT_CLICK...
+int UiTest_PanelEvent(int panel, int event);               // EVENT_CLOSE, EVENT_PANEL_SIZE
+// Discards all panels and forgets loaded resources, so a test can start over.
+void UiTest_Reset();
