@@ -2,6 +2,7 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
@@ -44,11 +45,14 @@ int CBF_ButtonGo(int, int, int event, int, int) {
         SetBusy(1);
         RunAcquisition();
         SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonGo");
     }
     return 0;
 }
 
 int CBF_ButtonStop(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) RunFlag = 0;
+    else if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonStop");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "live/livedisplay.h"
 #include "live/source.h"
 #include "live/zoom.h"
+#include "shell/helptexts.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -24,9 +25,10 @@ const SignalChart kSignalCharts[] = {
 };
 
 // Left click: fixed axis; double click: zoom. The next frame's plot uses it.
-void ChartClick(int event) {
+void ChartClick(int event, const char* callbackName) {
     if (event == EVENT_LEFT_CLICK) SignalAutoZoom = 0;
     else if (event == EVENT_LEFT_DOUBLE_CLICK) SignalAutoZoom = 1;
+    else if (event == EVENT_RIGHT_CLICK) ShowHelpText(callbackName);
 }
 } // namespace
 
@@ -47,16 +49,16 @@ void PlotSelectedSignal() {
 }
 
 int CBF_GraphNormInt(int, int, int event, int, int) {
-    ChartClick(event);
+    ChartClick(event, "CBF_GraphNormInt");
     return 0;
 }
 
 int CBF_GraphGF(int, int, int event, int, int) {
-    ChartClick(event);
+    ChartClick(event, "CBF_GraphGF");
     return 0;
 }
 
 int CBF_GraphRaw1(int, int, int event, int, int) {
-    ChartClick(event);
+    ChartClick(event, "CBF_GraphRaw1");
     return 0;
 }
