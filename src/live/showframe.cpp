@@ -36,15 +36,15 @@ void ShowDataFrame() {
     SetCtrlVal(hDATAP, DATAP_NORM, static_cast<unsigned>(m.norm));
     SetCtrlVal(hDATAP, DATAP_INT, static_cast<unsigned>(m.intensity));
     SetCtrlVal(hDATAP, DATAP_GF, m.gf);
-    SetCtrlVal(hGFPANEL, GFPANEL_GFBIG, m.gf);
+    SetCtrlVal(hGFPANEL, GFPANEL_GF, m.gf);
     SetCtrlVal(hCALIBP2, CALIBP2_GFRAW, m.gfRaw);
-    SetCtrlVal(hDATAP, DATAP_VECNO, static_cast<unsigned>(m.vectorNo));
-    SetCtrlVal(hVECPANEL, VECPANEL_VECBIG, static_cast<unsigned>(m.vectorNo));
+    SetCtrlVal(hDATAP, DATAP_VEC, static_cast<unsigned>(m.vectorNo));
+    SetCtrlVal(hVECPANEL, VECPANEL_VEC, static_cast<unsigned>(m.vectorNo));
     SetCtrlVal(hDATAP, DATAP_TEMP, static_cast<unsigned>(m.temp));
     SetCtrlVal(hDATAP, DATAP_PP, m.pp);
     SetCtrlVal(hDATAP, DATAP_TRIGLED, m.trigState != 0 ? 1 : 0);
 
-    SetCtrlAttribute(hGFPANEL, GFPANEL_GFBIG, ATTR_TEXT_BGCOLOR,
+    SetCtrlAttribute(hGFPANEL, GFPANEL_GF, ATTR_TEXT_BGCOLOR,
                      m.vectorNo == kNoVector ? kNoVectorColour : kVectorColour);
 
     int source = kSourceNorm;
