@@ -130,7 +130,7 @@ void SimModel::MakeProfile(double glossTenths) {
     profileMin = 0xFFFF;
     for (int i = 0; i < length; ++i) {
         const double v = glossTenths + half * std::sin(2.0 * kPi * i / length) + Noise();
-        profile[i] = static_cast<uint16_t>(Clip(static_cast<int>(v), 0, 0xFFFF));
+        profile[i] = static_cast<uint16_t>(Clip(static_cast<int>(std::lround(v)), 0, 0xFFFF));
         if (profile[i] > profileMax) profileMax = profile[i];
         if (profile[i] < profileMin) profileMin = profile[i];
     }

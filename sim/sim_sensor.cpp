@@ -21,6 +21,7 @@ constexpr uint8_t kStrayByte = 0x5A;
 constexpr int kMidFrameBytes = kFrameBytes / 2;
 constexpr int kReadChunk = 4096; // bytes per read of the pty master
 constexpr int kMaxWrongEchoWord = kFrameWords - 1;
+constexpr int kCloseLingerMs = 20; // between the last bytes and the close, ms
 
 speed_t SpeedOfBaudCode(int code) {
     switch (code) {
@@ -313,7 +314,10 @@ void SimSensor::Pump() {
             AddTrace(job.kind, job.command, reinterpret_cast<const uint8_t*>(job.bytes.constData()),
                      static_cast<int>(job.bytes.size()));
         if (job.closeAfter) {
-            CloseClient();
+            // Give the client a moment to take the last bytes: a pty drops unread
+            // input when its master closes.
+            out_.clear();
+            QTimer::singleShot(kCloseLingerMs, this, [this]() { CloseClient(); });
             return;
         }
         if (job.command == 190 && job.kind != TraceKind::Stream && ptySlave_ >= 0) {
