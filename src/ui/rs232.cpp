@@ -64,9 +64,10 @@ QSerialPort* SlotPort(int port) {
         slot.port = new QSerialPort(); // lives as long as the program
         QSerialPort* p = slot.port;
         // The other end went away (e.g. the master of a pseudo-terminal closed):
-        // QSerialPort stays open but dead, so close it here.
+        // QSerialPort reports a resource or read error on every pass but stays
+        // open, so close it here.
         QObject::connect(p, &QSerialPort::errorOccurred, p, [p](QSerialPort::SerialPortError error) {
-            if (error == QSerialPort::ResourceError && p->isOpen()) p->close();
+            if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && p->isOpen()) p->close();
         });
     }
     return slot.port;

@@ -12,7 +12,7 @@
 // The input queue holds at most the queue size given to OpenComConfig; bytes
 // beyond it wait in the driver. Bytes arrive in the queue while events are
 // processed (ProcessSystemEvents). When the other end of the line goes away
-// (a pseudo-terminal's master closes) the port is closed here.
+// (a pseudo-terminal's master closes) or reading fails, the port is closed here.
 #pragma once
 
 #include <cstddef>
