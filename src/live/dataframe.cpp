@@ -1,5 +1,7 @@
 #include "live/dataframe.h"
 
+#include "link/frame.h"
+
 namespace {
 constexpr int kFirstDataWord = 2; // words 0 and 1 (mark, command) carry no measured value
 constexpr double kTenths = 10.0;
@@ -24,3 +26,5 @@ void DecodeAnswerWords(const uint16_t* words, MeasuredFrame* frame) {
     frame->gfRaw = static_cast<double>(frame->gfRawWord) / kTenths;
     frame->pp = static_cast<double>(frame->ppWord) / kTenths;
 }
+
+void DecodeDataAnswer() { DecodeAnswerWords(AnswerWords, &MeasuredValues); }

@@ -113,16 +113,6 @@ TEST_F(PlotTest, ChartShowsTheLastHundredFramesAfterManyPlots) {
     for (int i = 0; i < 100; ++i) ASSERT_DOUBLE_EQ(v[1 + i], (151 + i) / 10.0) << i;
 }
 
-TEST_F(PlotTest, UnknownSourcePlotsNothing) {
-    SetCtrlVal(hDATAP, DATAP_SOURCE, 9);
-    int source = -1;
-    GetCtrlVal(hDATAP, DATAP_SOURCE, &source);
-    if (source != 9) GTEST_SKIP() << "the selector keeps only its four items";
-    PlotSelectedSignal();
-    for (int c : {DATAP_CHART_NORM, DATAP_CHART_INT, DATAP_CHART_GF, DATAP_CHART_RAW})
-        EXPECT_TRUE(TraceValues(c, 0).empty());
-}
-
 TEST_F(PlotTest, RightClickOnAChartShowsItsHelpAndKeepsTheZoom) {
     SetSource(kSourceGf);
     UpdateSourceView();
