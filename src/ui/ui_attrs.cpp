@@ -124,6 +124,9 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
         return 0;
     case ATTR_VISIBLE:
         w->setVisible(value != 0);
+        // the caption that the panel file puts beside the control comes and goes with it
+        if (auto* lbl = w->window()->findChild<QLabel*>(w->objectName() + QStringLiteral("_LABEL")))
+            lbl->setVisible(value != 0);
         return 0;
     case ATTR_CMD_BUTTON_COLOR:
         if (c.cmdColor != value) {

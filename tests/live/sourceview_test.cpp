@@ -1,6 +1,9 @@
 // Which displays and chart each SOURCE shows.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QWidget>
+
 #include "live/acquisition.h"
 #include "live/source.h"
 #include "live_fixture.h"
@@ -16,6 +19,13 @@ int Visible(int ctrl) {
     int v = -1;
     GetCtrlAttribute(hDATAP, ctrl, ATTR_VISIBLE, &v);
     return v;
+}
+
+// The caption beside a display (none for bars and charts): -1 when there is none.
+int LabelVisible(int ctrl) {
+    QWidget* w = UiTest_Widget(hDATAP, ctrl);
+    auto* lbl = w ? w->window()->findChild<QLabel*>(w->objectName() + "_LABEL") : nullptr;
+    return lbl ? (lbl->isHidden() ? 0 : 1) : -1;
 }
 
 const int kCtrls[] = {DATAP_NORM,      DATAP_INT,        DATAP_GF,        DATAP_CHREF,
@@ -36,7 +46,11 @@ TEST_F(SourceViewTest, VisibilityTable) {
     for (int source : {kSourceRaw, kSourceNorm, kSourceGf, kSourceInt, kSourceNorm}) {
         SetSource(source);
         UpdateSourceView();
-        for (int i = 0; i < 11; ++i) EXPECT_EQ(Visible(kCtrls[i]), kShown[source][i]) << source << "/" << i;
+        for (int i = 0; i < 11; ++i) {
+            EXPECT_EQ(Visible(kCtrls[i]), kShown[source][i]) << source << "/" << i;
+            const int label = LabelVisible(kCtrls[i]);
+            if (label >= 0) EXPECT_EQ(label, kShown[source][i]) << "caption of " << source << "/" << i;
+        }
         EXPECT_EQ(Visible(DATAP_CHDIR), 0);
         EXPECT_EQ(Visible(DATAP_CHART_PROFILE), 1);
     }
