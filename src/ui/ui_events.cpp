@@ -91,7 +91,8 @@ bool UiFilter::ctrlEvent(int ci, QWidget* w, QEvent* ev) {
         int x = static_cast<int>(me->position().x());
         if (me->button() == Qt::RightButton) {
             // A right click only asks for help: it never reaches the widget.
-            if (t == QEvent::MouseButtonPress && !repeat) {
+            // the second press of a double click comes as a double-click event
+            if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) && !repeat) {
                 DispatchCtrl(ci, EVENT_RIGHT_CLICK, y, x);
             }
             return true;
@@ -149,7 +150,8 @@ bool UiFilter::panelEvent(int panel, QWidget* w, QEvent* ev) {
             DispatchPanel(panel, EVENT_PANEL_SIZE, 0, 0);
         }
         return false;
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(ev);
         if (me->button() == Qt::RightButton) {
             DispatchPanel(panel, EVENT_RIGHT_CLICK, static_cast<int>(me->position().y()),
@@ -183,6 +185,10 @@ static void AttachSpin(int ci, QAbstractSpinBox* sb) {
     }
     auto changed = [ci](double v) {
         CtrlRec& c = gCtrl[ci];
+        if (v == c.shown) {
+            return; // Enter re-reads the text and reports the same value again
+        }
+        c.shown = v;
         c.value = v;
         c.dirty = 1;
         DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);

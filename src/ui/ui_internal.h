@@ -43,6 +43,7 @@ struct CtrlRec {
     QWidget* w;
     UiCallback cb;
     double value; // exact value of numeric, slide, bar, LED controls
+    double shown; // what a numeric's widget holds (value rounded to its decimals)
     int indicator;
     int dirty; // operator changed the value since the last commit
     int typing;
@@ -106,6 +107,12 @@ int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);
 void ClearComboOf(int ci);
 void ForgetPlots(int ci);
+
+// A value as shown with a few decimals: halves round away from zero as the
+// operator reads the number (87.35 with one decimal shows 87.4), although the
+// double nearest to 87.35 lies just below it.
+constexpr double kDisplayNudge = 1e-12; // relative
+inline double DisplayValue(double v) { return v + v * kDisplayNudge; }
 
 // Colour helpers: program colours are 0xRRGGBB ints.
 #include <QColor>

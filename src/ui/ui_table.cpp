@@ -12,7 +12,7 @@ constexpr int kDefaultDecimals = 2; // when the panel file gives the table no `d
 
 static void ShowCell(QTableWidgetItem* it) {
     int dec = it->data(kDecimalsRole).toInt();
-    it->setData(Qt::DisplayRole, QString::number(it->data(kExactRole).toDouble(), 'f', dec));
+    it->setData(Qt::DisplayRole, QString::number(DisplayValue(it->data(kExactRole).toDouble()), 'f', dec));
 }
 
 void InitTable(int ci) {
