@@ -74,8 +74,8 @@ static bool ChangesValue(CtrlKind k) {
 bool UiFilter::ctrlEvent(int ci, QWidget* w, QEvent* ev) {
     CtrlRec& c = gCtrl[ci];
     QEvent::Type t = ev->type();
-    bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-                 t == QEvent::MouseButtonDblClick;
+    bool mouse =
+        t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
     if (mouse) {
         if (!IsOperable(ci)) {
             return true;
@@ -237,7 +237,8 @@ void AttachCtrlEvents(int ci) {
         AttachSpin(ci, static_cast<QAbstractSpinBox*>(w));
         break;
     case KIND_RING:
-        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, [ci](int) { ValueThenCommit(ci); });
+        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w,
+                         [ci](int) { ValueThenCommit(ci); });
         break;
     case KIND_STRING: {
         auto* le = static_cast<QLineEdit*>(w);

@@ -17,7 +17,7 @@ constexpr int kMaxCtrlsPerPanel = 400;
 constexpr int kMaxTraces = 8;
 constexpr int kTextSize = 260;
 constexpr int kFontNameSize = 64;
-constexpr int kAutoCtrlIdBase = 10000;   // controls with a callback but no constant
+constexpr int kAutoCtrlIdBase = 10000;    // controls with a callback but no constant
 constexpr int kCreatedCtrlIdBase = 20000; // controls made by NewCtrl
 constexpr int kUnset = -1;                // an attribute never set from code
 
@@ -87,7 +87,7 @@ UiCallback LookupCallback(const char* name, int* found);
 void DispatchCtrl(int ci, int event, int d1, int d2);
 void DispatchPanel(int panel, int event, int d1, int d2);
 void FlushPendingDeletes();
-void AttachCtrlEvents(int ci);  // signals and the mouse filter of one control
+void AttachCtrlEvents(int ci); // signals and the mouse filter of one control
 void AttachPanelEvents(int panel);
 void DetachCtrl(int ci);
 QObject* EventFilterObject();
@@ -112,9 +112,15 @@ void ForgetPlots(int ci);
 // operator reads the number (87.35 with one decimal shows 87.4), although the
 // double nearest to 87.35 lies just below it.
 constexpr double kDisplayNudge = 1e-12; // relative
-inline double DisplayValue(double v) { return v + v * kDisplayNudge; }
+inline double DisplayValue(double v) {
+    return v + v * kDisplayNudge;
+}
 
 // Colour helpers: program colours are 0xRRGGBB ints.
 #include <QColor>
-inline QColor ToQColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-inline int FromQColor(const QColor& c) { return (c.red() << 16) | (c.green() << 8) | c.blue(); }
+inline QColor ToQColor(int rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+inline int FromQColor(const QColor& c) {
+    return (c.red() << 16) | (c.green() << 8) | c.blue();
+}

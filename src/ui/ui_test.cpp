@@ -16,8 +16,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-void ForgetResources();  // ui_panels.cpp
-void DiscardAllPanels(); // ui_panels.cpp
+void ForgetResources();            // ui_panels.cpp
+void DiscardAllPanels();           // ui_panels.cpp
 void ComboPick(int ci, int index); // ui_combo.cpp
 
 static quint64 gSyntheticStamp = 1;

@@ -242,8 +242,12 @@ int SetCtrlVal(int panel, int ctrl, double value) {
     return WriteCtrlDouble(ci, value);
 }
 
-int SetCtrlVal(int panel, int ctrl, int value) { return SetCtrlVal(panel, ctrl, static_cast<double>(value)); }
-int SetCtrlVal(int panel, int ctrl, unsigned value) { return SetCtrlVal(panel, ctrl, static_cast<double>(value)); }
+int SetCtrlVal(int panel, int ctrl, int value) {
+    return SetCtrlVal(panel, ctrl, static_cast<double>(value));
+}
+int SetCtrlVal(int panel, int ctrl, unsigned value) {
+    return SetCtrlVal(panel, ctrl, static_cast<double>(value));
+}
 
 int SetCtrlVal(int panel, int ctrl, const char* value) {
     int ci = FindCtrl(panel, ctrl);

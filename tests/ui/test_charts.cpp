@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
-static QCustomPlot* Plot(int p, int c) { return static_cast<QCustomPlot*>(UiTest_Widget(p, c)); }
+static QCustomPlot* Plot(int p, int c) {
+    return static_cast<QCustomPlot*>(UiTest_Widget(p, c));
+}
 
 TEST_F(UiTest, StripChartKeepsPointsPerScreenOfEachInterleavedTrace) {
     int p = LoadTestPanel();
@@ -24,9 +26,9 @@ TEST_F(UiTest, StripChartKeepsPointsPerScreenOfEachInterleavedTrace) {
     double buf[300];
     for (int frame = 0; frame < 500; frame++) {
         for (int s = 0; s < 100; s++) {
-            buf[3 * s] = frame * 100 + s;  // value
-            buf[3 * s + 1] = 1000 + s;     // upper limit
-            buf[3 * s + 2] = -1000 - s;    // lower limit
+            buf[3 * s] = frame * 100 + s; // value
+            buf[3 * s + 1] = 1000 + s;    // upper limit
+            buf[3 * s + 2] = -1000 - s;   // lower limit
         }
         ASSERT_EQ(PlotStripChart(p, TESTP_STRIP, buf, 300, 0, 0, VAL_DOUBLE), 0);
         for (int t = 0; t < 3; t++) {
@@ -98,7 +100,8 @@ TEST_F(UiTest, GraphSegmentsStayCheapAndClear) {
         ASSERT_GT(h, 0);
         if (i % 1000 == 999) {
             plot->replot(QCustomPlot::rpImmediateRefresh); // as the screen would
-            lastPlotMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
+            lastPlotMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
         }
     }
     double totalS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 using V = std::vector<int>;
@@ -64,7 +65,8 @@ TEST_F(UiTest, RightClickNeverCommitsOrChangesAnything) {
     int p = LoadTestPanel();
     DisplayPanel(p);
     SetCtrlVal(p, TESTP_TOGGLE, 0);
-    const int ctrls[] = {TESTP_BUTTON, TESTP_TOGGLE, TESTP_NUM, TESTP_RING, TESTP_SWITCH, TESTP_TABLE, TESTP_STRIP};
+    const int ctrls[] = {TESTP_BUTTON, TESTP_TOGGLE, TESTP_NUM,  TESTP_RING,
+                         TESTP_SWITCH, TESTP_TABLE,  TESTP_STRIP};
     for (int c : ctrls) {
         gEvents.clear();
         QWidget* w = UiTest_Widget(p, c);
@@ -208,4 +210,12 @@ TEST_F(UiTest, CallbackMayDiscardItsOwnPanel) {
     QApplication::processEvents();
     EXPECT_EQ(gSelfPanel, -1);
     RegisterFixtureTables();
+}
+
+TEST_F(UiTest, EventLoopEndsWithTheQuitCode) {
+    QTimer::singleShot(10, []() { QuitUserInterface(3); });
+    EXPECT_EQ(RunUserInterface(), 3);
+    // asked to end before it runs (a close during start-up): it returns at once
+    QuitUserInterface(0);
+    EXPECT_EQ(RunUserInterface(), 0);
 }

@@ -136,8 +136,8 @@ TEST_F(FilesTest, ArraysRoundTripInConstantWidthFields) {
     EXPECT_EQ(text.substr(0, 12), "         0\r\n");
     EXPECT_EQ(text.substr(24, 12), "     87.35\r\n");
     EXPECT_EQ(text.substr(12, 12), "        -1\r\n");
-    ASSERT_EQ(FileToArray(cal.c_str(), cellsBack, VAL_DOUBLE, 100, 1, VAL_GROUPS_TOGETHER, VAL_GROUPS_AS_COLUMNS,
-                          VAL_ASCII),
+    ASSERT_EQ(FileToArray(cal.c_str(), cellsBack, VAL_DOUBLE, 100, 1, VAL_GROUPS_TOGETHER,
+                          VAL_GROUPS_AS_COLUMNS, VAL_ASCII),
               100);
     for (int i = 0; i < 100; i++) {
         if (i != 3) {
@@ -183,11 +183,13 @@ TEST_F(FilesTest, FileToArrayRefusesBadInputAndStoresNothing) {
         EXPECT_EQ(d[0], 1.0) << c.what;
     }
     uint16_t u[2] = {1, 2};
-    EXPECT_LT(FileToArray(Path("missing.ini").c_str(), u, VAL_UNSIGNED_SHORT_INTEGER, 2, 1, 0, 0, VAL_ASCII), 0);
+    EXPECT_LT(FileToArray(Path("missing.ini").c_str(), u, VAL_UNSIGNED_SHORT_INTEGER, 2, 1, 0, 0, VAL_ASCII),
+              0);
     EXPECT_EQ(u[0], 1);
     // an empty file reads nothing, and that is no error
     Spit(Path("empty.ini"), "");
-    EXPECT_EQ(FileToArray(Path("empty.ini").c_str(), u, VAL_UNSIGNED_SHORT_INTEGER, 2, 1, 0, 0, VAL_ASCII), 0);
+    EXPECT_EQ(FileToArray(Path("empty.ini").c_str(), u, VAL_UNSIGNED_SHORT_INTEGER, 2, 1, 0, 0, VAL_ASCII),
+              0);
 }
 
 TEST(Utilities, TimeDatePathsAndShift) {

@@ -72,8 +72,9 @@ TEST_F(UiTest, IntegerReadsTruncateTowardZeroAndKeepLowBits) {
         int16_t i16;
         int i;
     } cases[] = {
-        {-1.0, 65535, -1, -1},   {65536.0, 0, 0, 65536}, {1234.99, 1234, 1234, 1234},
-        {-0.9, 0, 0, 0},         {70000.7, 4464, 4464, 70000}, {32768.0, 32768, -32768, 32768},
+        {-1.0, 65535, -1, -1},         {65536.0, 0, 0, 65536},
+        {1234.99, 1234, 1234, 1234},   {-0.9, 0, 0, 0},
+        {70000.7, 4464, 4464, 70000},  {32768.0, 32768, -32768, 32768},
         {-65537.5, 65535, -1, -65537},
     };
     for (const Case& c : cases) {
@@ -115,6 +116,23 @@ TEST_F(UiTest, RingsUseItemValues) {
     EXPECT_STREQ(label, "X");
 }
 
+TEST_F(UiTest, SlideLabelAndLedFollowTheirValues) {
+    int p = LoadTestPanel();
+    SetCtrlVal(p, TESTP_SLIDE, 77);
+    auto* lbl = UiTest_PanelWidget(p)->findChild<QLabel*>("TESTP_SLIDE_VALUE");
+    EXPECT_EQ(lbl->text(), "77");
+    UiTest_UserSetValue(p, TESTP_SLIDE, 12);
+    EXPECT_EQ(lbl->text(), "12");
+    QWidget* led = UiTest_Widget(p, TESTP_LED);
+    SetCtrlVal(p, TESTP_LED, 0);
+    QColor off = led->palette().color(QPalette::Window);
+    SetCtrlVal(p, TESTP_LED, 1);
+    EXPECT_NE(led->palette().color(QPalette::Window), off);
+    int on = 0;
+    GetCtrlVal(p, TESTP_LED, &on);
+    EXPECT_EQ(on, 1);
+}
+
 TEST_F(UiTest, TextGettersAreBoundedAndTerminated) {
     int p = LoadTestPanel();
     SetCtrlVal(p, TESTP_STRING, "192.168.100.200");
@@ -140,13 +158,20 @@ TEST_F(UiTest, AttributesReadBackAsSet) {
     struct Case {
         int ctrl, attr, value;
     } cases[] = {
-        {TESTP_BUTTON, ATTR_CMD_BUTTON_COLOR, VAL_RED},  {TESTP_BUTTON, ATTR_CMD_BUTTON_COLOR, VAL_LT_GRAY},
-        {TESTP_NUM, ATTR_TEXT_BGCOLOR, VAL_GREEN},       {TESTP_MSG, ATTR_TEXT_BGCOLOR, VAL_TRANSPARENT},
-        {TESTP_MSG, ATTR_TEXT_COLOR, VAL_BLUE},          {TESTP_MSG, ATTR_TEXT_POINT_SIZE, 22},
-        {TESTP_DECO, ATTR_FRAME_COLOR, 0x123456},        {TESTP_NUM, ATTR_DIMMED, 1},
-        {TESTP_NUM, ATTR_VISIBLE, 0},                    {TESTP_NUM, ATTR_CTRL_MODE, VAL_INDICATOR},
-        {TESTP_IND, ATTR_CTRL_MODE, VAL_HOT},            {TESTP_PIC, ATTR_LEFT, 321},
-        {TESTP_PIC, ATTR_TOP, 45},                       {TESTP_NUM, ATTR_PRECISION, 3},
+        {TESTP_BUTTON, ATTR_CMD_BUTTON_COLOR, VAL_RED},
+        {TESTP_BUTTON, ATTR_CMD_BUTTON_COLOR, VAL_LT_GRAY},
+        {TESTP_NUM, ATTR_TEXT_BGCOLOR, VAL_GREEN},
+        {TESTP_MSG, ATTR_TEXT_BGCOLOR, VAL_TRANSPARENT},
+        {TESTP_MSG, ATTR_TEXT_COLOR, VAL_BLUE},
+        {TESTP_MSG, ATTR_TEXT_POINT_SIZE, 22},
+        {TESTP_DECO, ATTR_FRAME_COLOR, 0x123456},
+        {TESTP_NUM, ATTR_DIMMED, 1},
+        {TESTP_NUM, ATTR_VISIBLE, 0},
+        {TESTP_NUM, ATTR_CTRL_MODE, VAL_INDICATOR},
+        {TESTP_IND, ATTR_CTRL_MODE, VAL_HOT},
+        {TESTP_PIC, ATTR_LEFT, 321},
+        {TESTP_PIC, ATTR_TOP, 45},
+        {TESTP_NUM, ATTR_PRECISION, 3},
         {TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 250},
     };
     for (const Case& c : cases) {
