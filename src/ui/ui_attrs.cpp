@@ -20,9 +20,9 @@
 
 static const char* kDialogFontName = "NIDialogMetaFont"; // the program's name for the dialog font
 
-int SetChartAttribute(int ci, int attr, int value);   // ui_charts.cpp
+int SetChartAttribute(int ci, int attr, int value);  // ui_charts.cpp
 int GetChartAttribute(int ci, int attr, int* value); // ui_charts.cpp
-void SetTablePrecision(int ci, int decimals);         // ui_table.cpp
+void SetTablePrecision(int ci, int decimals);        // ui_table.cpp
 
 static int CtrlOf(int panel, int ctrl) {
     int ci = FindCtrl(panel, ctrl);
@@ -205,7 +205,8 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, double value) {
         if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
             attr == ATTR_MIN_VALUE ? d->setMinimum(value) : d->setMaximum(value);
         } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
-            attr == ATTR_MIN_VALUE ? s->setMinimum(static_cast<int>(value)) : s->setMaximum(static_cast<int>(value));
+            attr == ATTR_MIN_VALUE ? s->setMinimum(static_cast<int>(value))
+                                   : s->setMaximum(static_cast<int>(value));
         } else {
             return UIE_WRONG_KIND;
         }
@@ -238,7 +239,9 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, const char* value) {
     }
 }
 
-static int ColorOr(int set, QColor fallback) { return set != kUnset ? set : FromQColor(fallback); }
+static int ColorOr(int set, QColor fallback) {
+    return set != kUnset ? set : FromQColor(fallback);
+}
 
 int GetCtrlAttribute(int panel, int ctrl, int attr, int* value) {
     int ci = CtrlOf(panel, ctrl);
