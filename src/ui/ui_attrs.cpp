@@ -82,6 +82,14 @@ void ApplyTextStyle(int ci) {
     }
 }
 
+// The caption (<object>_LABEL) and value display (<object>_VALUE) that the panel
+// file puts beside a control are shown, hidden and dimmed with it.
+template <typename F> static void ForEachCompanion(QWidget* w, F apply) {
+    QWidget* top = w->window();
+    for (const char* suffix : {"_LABEL", "_VALUE"})
+        if (auto* l = top->findChild<QLabel*>(w->objectName() + QLatin1String(suffix))) apply(l);
+}
+
 static void SetLabelText(int ci, const char* text) {
     CtrlRec& c = gCtrl[ci];
     CopyText(c.label, sizeof c.label, text);
@@ -121,9 +129,11 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
     switch (attr) {
     case ATTR_DIMMED:
         w->setEnabled(value == 0);
+        ForEachCompanion(w, [value](QWidget* l) { l->setEnabled(value == 0); });
         return 0;
     case ATTR_VISIBLE:
         w->setVisible(value != 0);
+        ForEachCompanion(w, [value](QWidget* l) { l->setVisible(value != 0); });
         return 0;
     case ATTR_CMD_BUTTON_COLOR:
         if (c.cmdColor != value) {
