@@ -49,7 +49,9 @@ TEST_F(SourceViewTest, VisibilityTable) {
         for (int i = 0; i < 11; ++i) {
             EXPECT_EQ(Visible(kCtrls[i]), kShown[source][i]) << source << "/" << i;
             const int label = LabelVisible(kCtrls[i]);
-            if (label >= 0) EXPECT_EQ(label, kShown[source][i]) << "caption of " << source << "/" << i;
+            if (label >= 0) {
+                EXPECT_EQ(label, kShown[source][i]) << "caption of " << source << "/" << i;
+            }
         }
         EXPECT_EQ(Visible(DATAP_CHDIR), 0);
         EXPECT_EQ(Visible(DATAP_CHART_PROFILE), 1);
