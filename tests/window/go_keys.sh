@@ -16,7 +16,7 @@ dir=$(fresh_program_dir)
 trace="$dir/sim.trace"
 "$BIN/korvex-sim" --tcp 0 --trace "$trace" > "$dir/sim.out" 2>&1 &
 sim=$!
-trap 'kill $sim 2>/dev/null; kill $prog 2>/dev/null' EXIT
+trap 'kill $sim 2>/dev/null; kill ${prog:-} 2>/dev/null' EXIT
 for _ in $(seq 1 50); do grep -q '^tcp ' "$dir/sim.out" 2>/dev/null && break; sleep 0.1; done
 port=$(awk '/^tcp /{print $3; exit}' "$dir/sim.out")
 [ -n "$port" ] || fail "korvex-sim did not report its port"
