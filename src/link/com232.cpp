@@ -17,6 +17,18 @@ namespace {
 constexpr int kScratchBytes = 1024;     // stray TCP bytes read and dropped at once
 constexpr int kConnectionPanel = 1;     // ShowChildPanel: INTERFACEP
 constexpr int kNoRestore = 0;
+constexpr double kMsPerSecond = 1000.0;
+
+// End of the answer wait that runs (Timer seconds), 0 while none runs: the TCP
+// handler waits for missing bytes no longer than the transaction does.
+double gWaitDeadline = 0.0;
+
+unsigned HandlerReadTimeoutMs() {
+    if (gWaitDeadline <= 0.0) return kLinkTcpReadTimeoutMs;
+    const double leftMs = (gWaitDeadline - Timer()) * kMsPerSecond;
+    if (leftMs <= 0.0) return 0;
+    return leftMs < kLinkTcpReadTimeoutMs ? static_cast<unsigned>(leftMs) : kLinkTcpReadTimeoutMs;
+}
 
 struct ErrorText {
     int code;
@@ -139,7 +151,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 const int offset = BytesReceived - BytesOutstanding;
                 if (offset < 0 || BytesReceived > kFrameBufferBytes) break; // counters not set by a wait
                 const int n = ClientTCPRead(TcpHandle, RxFrame + offset, static_cast<size_t>(BytesOutstanding),
-                                            kLinkTcpReadTimeoutMs);
+                                            HandlerReadTimeoutMs());
                 // A failed read or a dropped connection ends the handler, so the
                 // waiting transaction runs into its time-out instead of this loop
                 // reading again without end.
@@ -174,11 +186,13 @@ void AwaitAnswer(double timeoutS) {
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
+        gWaitDeadline = StartTime + timeoutS;
         while (BytesOutstanding > 0) {
             ProcessSystemEvents(); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
             if (ElapsedTime > timeoutS) break;
         }
+        gWaitDeadline = 0.0;
         return;
     }
     for (;;) {
