@@ -23,7 +23,6 @@ int CBF_ButtonCalibrate(int, int, int, int, int) { return 0; }
 int CBF_ButtonChangeBaudrate(int, int, int, int, int) { return 0; }
 int CBF_ButtonConnect(int, int, int, int, int) { return 0; }
 int CBF_ButtonGet(int, int, int, int, int) { return 0; }
-int CBF_ButtonGo(int, int, int, int, int) { return 0; }
 int CBF_ButtonGpClose(int, int, int, int, int) { return 0; }
 int CBF_ButtonManualRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonMonitor(int, int, int, int, int) { return 0; }
