@@ -95,7 +95,8 @@ void ExpectShowsSensorFrame(const uint16_t* w) {
     EXPECT_EQ(Shown(hDATAP, DATAP_CHREF), w[2]);
     EXPECT_EQ(Shown(hDATAP, DATAP_BAR_CHREF), w[2]);
     EXPECT_EQ(Shown(hDATAP, DATAP_CHDIR), w[3]);
-    EXPECT_EQ(Shown(hDATAP, DATAP_BAR_CHDIR), w[3] > 4095 ? 4095 : w[3]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_BAR_CHDIR), w[3]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_BAR_CHDIF), w[4]);
     EXPECT_EQ(Shown(hDATAP, DATAP_CHDIF), w[4]);
     EXPECT_EQ(Shown(hDATAP, DATAP_NORM), w[5]);
     EXPECT_EQ(Shown(hDATAP, DATAP_INT), w[6]);
