@@ -93,8 +93,8 @@ Phase Go(double seconds, const std::string& trace) {
 }
 
 void Print(const char* name, const Phase& p) {
-    std::printf("%-12s %6ld frames in %6.2f s: %7.2f frames/s, CPU %.3f ms per frame\n", name, p.frames, p.seconds,
-                p.frames / p.seconds, 1000.0 * p.cpu / (p.frames ? p.frames : 1));
+    std::printf("%-12s %6ld frames in %6.2f s: %7.2f frames/s, CPU %.3f ms per frame\n", name, p.frames,
+                p.seconds, p.frames / p.seconds, 1000.0 * p.cpu / (p.frames ? p.frames : 1));
 }
 
 } // namespace
@@ -103,8 +103,10 @@ int main(int argc, char** argv) {
     double seconds = 10;
     double rssMinutes = 0;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[++i]);
-        else if (std::strcmp(argv[i], "--rss-minutes") == 0) rssMinutes = std::atof(argv[++i]);
+        if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--rss-minutes") == 0)
+            rssMinutes = std::atof(argv[++i]);
     }
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
@@ -112,7 +114,8 @@ int main(int argc, char** argv) {
     int fd = mkstemp(tracePath);
     if (fd >= 0) close(fd);
     sim::SimProcess sensor;
-    if (sim::StartSimProcess(sim::SimProgramPath(argv[0]), {"--tcp", "0", "--trace", tracePath}, &sensor) != 0) {
+    if (sim::StartSimProcess(sim::SimProgramPath(argv[0]), {"--tcp", "0", "--trace", tracePath}, &sensor) !=
+        0) {
         std::fprintf(stderr, "korvex-sim did not start\n");
         return 1;
     }
@@ -146,8 +149,8 @@ int main(int argc, char** argv) {
         Phase go = Go(rssMinutes * 60.0, tracePath);
         Print("GO", go);
         const double rssEnd = RssMb();
-        std::printf("RSS after 1 minute %.1f MB, after %.0f minutes %.1f MB, growth %.2f MB\n", gRssAtFirstSample,
-                    rssMinutes, rssEnd, rssEnd - gRssAtFirstSample);
+        std::printf("RSS after 1 minute %.1f MB, after %.0f minutes %.1f MB, growth %.2f MB\n",
+                    gRssAtFirstSample, rssMinutes, rssEnd, rssEnd - gRssAtFirstSample);
     } else {
         Go(1.0, tracePath); // warm-up: first replots, caches
         Phase bare = BareClient(seconds, tracePath);

@@ -6,7 +6,9 @@
 uint16_t RunFlag = 0;
 
 int CBF_ButtonStop(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT) RunFlag = 0;
-    else if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonStop");
+    if (event == EVENT_COMMIT)
+        RunFlag = 0;
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_ButtonStop");
     return 0;
 }

@@ -4,14 +4,18 @@
 #include "ui/ui.h"
 
 int CBF_DispGF(int, int, int event, int, int) {
-    if (event == EVENT_LEFT_DOUBLE_CLICK) DisplayPanel(hGFPANEL);
-    else if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_DispGF");
+    if (event == EVENT_LEFT_DOUBLE_CLICK)
+        DisplayPanel(hGFPANEL);
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_DispGF");
     return 0;
 }
 
 int CBF_DispVec(int, int, int event, int, int) {
-    if (event == EVENT_LEFT_DOUBLE_CLICK) DisplayPanel(hVECPANEL);
-    else if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_DispVec");
+    if (event == EVENT_LEFT_DOUBLE_CLICK)
+        DisplayPanel(hVECPANEL);
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_DispVec");
     return 0;
 }
 

@@ -27,4 +27,6 @@ void DecodeAnswerWords(const uint16_t* words, MeasuredFrame* frame) {
     frame->pp = static_cast<double>(frame->ppWord) / kTenths;
 }
 
-void DecodeDataAnswer() { DecodeAnswerWords(AnswerWords, &MeasuredValues); }
+void DecodeDataAnswer() {
+    DecodeAnswerWords(AnswerWords, &MeasuredValues);
+}

@@ -26,9 +26,12 @@ const SignalChart kSignalCharts[] = {
 
 // Left click: fixed axis; double click: zoom. The next frame's plot uses it.
 void ChartClick(int event, const char* callbackName) {
-    if (event == EVENT_LEFT_CLICK) SignalAutoZoom = 0;
-    else if (event == EVENT_LEFT_DOUBLE_CLICK) SignalAutoZoom = 1;
-    else if (event == EVENT_RIGHT_CLICK) ShowHelpText(callbackName);
+    if (event == EVENT_LEFT_CLICK)
+        SignalAutoZoom = 0;
+    else if (event == EVENT_LEFT_DOUBLE_CLICK)
+        SignalAutoZoom = 1;
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText(callbackName);
 }
 } // namespace
 

@@ -15,8 +15,8 @@ struct SourceVisibility {
     int shown[kSourceCount];
 };
 const SourceVisibility kSourceView[] = {
-    {DATAP_NORM, {1, 1, 0, 0}},      {DATAP_INT, {1, 1, 0, 0}},       {DATAP_GF, {0, 0, 1, 0}},
-    {DATAP_CHREF, {0, 0, 1, 1}},     {DATAP_BAR_CHREF, {0, 0, 1, 1}}, {DATAP_CHDIF, {1, 1, 0, 1}},
+    {DATAP_NORM, {1, 1, 0, 0}},      {DATAP_INT, {1, 1, 0, 0}},        {DATAP_GF, {0, 0, 1, 0}},
+    {DATAP_CHREF, {0, 0, 1, 1}},     {DATAP_BAR_CHREF, {0, 0, 1, 1}},  {DATAP_CHDIF, {1, 1, 0, 1}},
     {DATAP_BAR_CHDIF, {1, 1, 0, 1}}, {DATAP_CHART_NORM, {1, 0, 0, 0}}, {DATAP_CHART_INT, {0, 1, 0, 0}},
     {DATAP_CHART_GF, {0, 0, 1, 0}},  {DATAP_CHART_RAW, {0, 0, 0, 1}},
 };

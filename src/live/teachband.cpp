@@ -22,8 +22,12 @@ int32_t TruncToInt(double x) {
     return static_cast<int32_t>(x);
 }
 
-int32_t CapAbove(int32_t v, int32_t top) { return v > top ? top : v; }
-int32_t RaiseBelow(int32_t v, int32_t bottom) { return v < bottom ? bottom : v; }
+int32_t CapAbove(int32_t v, int32_t top) {
+    return v > top ? top : v;
+}
+int32_t RaiseBelow(int32_t v, int32_t bottom) {
+    return v < bottom ? bottom : v;
+}
 } // namespace
 
 TeachBandLimits TeachBand = {};

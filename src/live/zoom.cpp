@@ -16,11 +16,20 @@ constexpr SignalScale kRawScale = {4096.0, 25.0};  // counts
 
 int GetSignalScale(int source, SignalScale* scale) {
     switch (source) {
-    case kSourceNorm: *scale = kNormScale; return 1;
-    case kSourceInt: *scale = kIntScale; return 1;
-    case kSourceGf: *scale = kGfScale; return 1;
-    case kSourceRaw: *scale = kRawScale; return 1;
-    default: return 0;
+    case kSourceNorm:
+        *scale = kNormScale;
+        return 1;
+    case kSourceInt:
+        *scale = kIntScale;
+        return 1;
+    case kSourceGf:
+        *scale = kGfScale;
+        return 1;
+    case kSourceRaw:
+        *scale = kRawScale;
+        return 1;
+    default:
+        return 0;
     }
 }
 

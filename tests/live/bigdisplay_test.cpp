@@ -24,7 +24,8 @@ struct BigCase {
 };
 
 TEST_F(BigDisplayTest, DoubleClickOpensRightClickOrCloseHides) {
-    const BigCase cases[] = {{"GF", DATAP_GF, &hGFPANEL, GFPANEL_GF}, {"V-No:", DATAP_VEC, &hVECPANEL, VECPANEL_VEC}};
+    const BigCase cases[] = {{"GF", DATAP_GF, &hGFPANEL, GFPANEL_GF},
+                             {"V-No:", DATAP_VEC, &hVECPANEL, VECPANEL_VEC}};
     for (const BigCase& c : cases) {
         SetCtrlAttribute(hDATAP, c.display, ATTR_VISIBLE, 1);
         HidePanel(*c.panel);

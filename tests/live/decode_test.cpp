@@ -9,7 +9,8 @@ namespace {
 
 // An answer with distinct words everywhere, so a shifted or swapped copy shows.
 void FillDistinct(uint16_t* words) {
-    for (int i = 0; i < 18; ++i) words[i] = static_cast<uint16_t>(0x0100 * i + 0x11);
+    for (int i = 0; i < 18; ++i)
+        words[i] = static_cast<uint16_t>(0x0100 * i + 0x11);
 }
 
 TEST(DecodeAnswerWords, CopiesWordsTwoToTwelveInOrderAndIgnoresTheRest) {
@@ -17,15 +18,17 @@ TEST(DecodeAnswerWords, CopiesWordsTwoToTwelveInOrderAndIgnoresTheRest) {
     FillDistinct(w);
     MeasuredFrame f = {};
     DecodeAnswerWords(w, &f);
-    const uint16_t got[11] = {f.chRef,   f.chDir, f.chDif,     f.norm,   f.intensity, f.gfWord,
-                              f.vectorNo, f.temp, f.gfRawWord, f.ppWord, f.trigState};
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(got[i], w[2 + i]) << "field " << i;
+    const uint16_t got[11] = {f.chRef,    f.chDir, f.chDif,     f.norm,   f.intensity, f.gfWord,
+                              f.vectorNo, f.temp,  f.gfRawWord, f.ppWord, f.trigState};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(got[i], w[2 + i]) << "field " << i;
 
     // Words 0, 1 and 13..17 carry nothing: changing them changes nothing.
     MeasuredFrame g = {};
     w[0] = 0xDEAD;
     w[1] = 0xBEEF;
-    for (int i = 13; i < 18; ++i) w[i] = 0xFFFF;
+    for (int i = 13; i < 18; ++i)
+        w[i] = 0xFFFF;
     DecodeAnswerWords(w, &g);
     EXPECT_EQ(g.chRef, f.chRef);
     EXPECT_EQ(g.trigState, f.trigState);

@@ -28,7 +28,7 @@ constexpr uint16_t kLinkTcp = 1;
 constexpr int kTestComPort = 7;
 
 class GoTest : public LivePanels {
-protected:
+  protected:
     void SetUp() override {
         LivePanels::SetUp();
         DisplayPanel(hMAINP);
@@ -137,7 +137,8 @@ TEST_F(GoTest, ShowsWhatTheSensorSentOverEitherLink) {
         EXPECT_EQ(profileVisible, 0) << "GO hides the profile chart";
 
         // Each request was a data request; every answer was decoded and shown.
-        for (uint16_t cmd : sensor_->RequestCommands()) ASSERT_EQ(cmd, 5);
+        for (uint16_t cmd : sensor_->RequestCommands())
+            ASSERT_EQ(cmd, 5);
         ExpectShowsSensorFrame(sensor_->Model().lastData);
         EXPECT_DOUBLE_EQ(NormChartBuffer[297], sensor_->Model().lastData[5]);
         std::vector<double> norm = TraceValues(DATAP_CHART_NORM, 0);
@@ -203,7 +204,8 @@ TEST_F(GoTest, ChartsTheSelectedSourceWhileRunning) {
     const int valueWord[4] = {5, 6, 7, 2};
     for (int source = kSourceNorm; source <= kSourceRaw; ++source) {
         const double* row = source == kSourceGf ? gf : normInt;
-        for (int c = 0; c < 4; ++c) SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, 1), row[c]);
+        for (int c = 0; c < 4; ++c)
+            SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, 1), row[c]);
         ASSERT_EQ(UiTest_UserSetValue(hDATAP, DATAP_SOURCE, source), 1);
         const int first = sensor_->FramesSent();
         RunGo([&] { return sensor_->FramesSent() >= first + 120; });

@@ -27,20 +27,27 @@ void LivePanels::SetUp() {
     std::memset(GfHistory, 0, sizeof GfHistory);
     SignalAutoZoom = 0;
     RunFlag = 0;
-    for (int c : kSignalCharts) ClearStripChart(hDATAP, c);
+    for (int c : kSignalCharts)
+        ClearStripChart(hDATAP, c);
     for (int row = 1; row <= 31; ++row)
-        for (int col = 1; col <= 4; ++col) SetTableCellVal(hTTP, TTP_TABLE, MakePoint(col, row), 0.0);
+        for (int col = 1; col <= 4; ++col)
+            SetTableCellVal(hTTP, TTP_TABLE, MakePoint(col, row), 0.0);
     SetCtrlVal(hTTP, TTP_NO, 0);
     UiTest_ClearPopups();
 }
 
-void LivePanels::TearDown() { EXPECT_EQ(UiTest_UnexpectedPopups(), 0); }
+void LivePanels::TearDown() {
+    EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
+}
 
-void SetSource(int source) { SetCtrlVal(hDATAP, DATAP_SOURCE, source); }
+void SetSource(int source) {
+    SetCtrlVal(hDATAP, DATAP_SOURCE, source);
+}
 
 void DecodeWords(const uint16_t* dataWords) {
     uint16_t w[18] = {};
-    for (int i = 0; i < 11; ++i) w[2 + i] = dataWords[i];
+    for (int i = 0; i < 11; ++i)
+        w[2 + i] = dataWords[i];
     DecodeAnswerWords(w, &MeasuredValues);
 }
 
@@ -48,7 +55,8 @@ std::vector<double> TraceValues(int chartCtrl, int trace) {
     std::vector<double> v;
     auto* plot = qobject_cast<QCustomPlot*>(UiTest_Widget(hDATAP, chartCtrl));
     if (plot == nullptr || trace >= plot->graphCount()) return v;
-    for (auto it = plot->graph(trace)->data()->constBegin(); it != plot->graph(trace)->data()->constEnd(); ++it)
+    for (auto it = plot->graph(trace)->data()->constBegin(); it != plot->graph(trace)->data()->constEnd();
+         ++it)
         v.push_back(it->value);
     return v;
 }

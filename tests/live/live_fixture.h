@@ -10,7 +10,7 @@
 // Every test starts from the program's start state: no frame received, fixed
 // axes, empty charts, SOURCE as given, an empty teach table, No.: 0.
 class LivePanels : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };

@@ -13,7 +13,8 @@ namespace {
 using PlotTest = LivePanels;
 
 void FillGf(double smallest, double largest) {
-    for (int i = 0; i < kChartBufferLen; ++i) GfChartBuffer[i] = (smallest + largest) / 2;
+    for (int i = 0; i < kChartBufferLen; ++i)
+        GfChartBuffer[i] = (smallest + largest) / 2;
     GfChartBuffer[1] = largest; // an upper band limit
     GfChartBuffer[299] = smallest;
 }
@@ -70,7 +71,8 @@ TEST_F(PlotTest, ZoomIsSharedByAllSignalCharts) {
     ASSERT_EQ(UiTest_Event(hDATAP, DATAP_CHART_RAW, EVENT_LEFT_DOUBLE_CLICK), 1);
     SetSource(kSourceNorm);
     UpdateSourceView();
-    for (int i = 0; i < kChartBufferLen; ++i) NormChartBuffer[i] = 5 + i % 7; // smallest 5
+    for (int i = 0; i < kChartBufferLen; ++i)
+        NormChartBuffer[i] = 5 + i % 7; // smallest 5
     PlotSelectedSignal();
     double lo, hi;
     ChartYRange(hDATAP, DATAP_CHART_NORM, &lo, &hi);
@@ -94,7 +96,8 @@ TEST_F(PlotTest, NewlySelectedChartShowsFramesReceivedWhileHidden) {
     std::vector<double> v = TraceValues(DATAP_CHART_RAW, 0);
     ASSERT_EQ(v.size(), 100u);
     const double last[6] = {100, 200, 300, 400, 500, 500};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(v[94 + i], last[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(v[94 + i], last[i]) << i;
 }
 
 TEST_F(PlotTest, ChartShowsTheLastHundredFramesAfterManyPlots) {
@@ -110,7 +113,8 @@ TEST_F(PlotTest, ChartShowsTheLastHundredFramesAfterManyPlots) {
     // 101 points per screen: the last 100 frames and the newest point of the plot before.
     ASSERT_EQ(v.size(), 101u);
     EXPECT_DOUBLE_EQ(v[0], 24.9); // newest of the plot before
-    for (int i = 0; i < 100; ++i) ASSERT_DOUBLE_EQ(v[1 + i], (151 + i) / 10.0) << i;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_DOUBLE_EQ(v[1 + i], (151 + i) / 10.0) << i;
 }
 
 TEST_F(PlotTest, RightClickOnAChartShowsItsHelpAndKeepsTheZoom) {

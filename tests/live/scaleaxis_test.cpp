@@ -82,7 +82,8 @@ TEST_F(ScaleAxisTest, ResetWritesTheDefaultsAndAppliesThem) {
     const struct {
         int ctrl;
         double value;
-    } fields[] = {{SCALEAXISP_YMAX, 2200}, {SCALEAXISP_YMIN, 0}, {SCALEAXISP_XMAX, 2100}, {SCALEAXISP_XMIN, 0}};
+    } fields[] = {
+        {SCALEAXISP_YMAX, 2200}, {SCALEAXISP_YMIN, 0}, {SCALEAXISP_XMAX, 2100}, {SCALEAXISP_XMIN, 0}};
     for (const auto& f : fields) {
         double v = -1;
         GetCtrlVal(hSCALEAXISP, f.ctrl, &v);

@@ -24,11 +24,11 @@ TEST_F(ShowDataFrameTest, EveryDisplayShowsItsValue) {
     DecodeWords(kFrame);
     ShowDataFrame();
     const Shown shown[] = {
-        {hDATAP, DATAP_CHREF, 3001},  {hDATAP, DATAP_BAR_CHREF, 3001}, {hDATAP, DATAP_CHDIR, 3502},
-        {hDATAP, DATAP_BAR_CHDIR, 3502}, {hDATAP, DATAP_CHDIF, 703},   {hDATAP, DATAP_BAR_CHDIF, 703},
-        {hDATAP, DATAP_NORM, 833},    {hDATAP, DATAP_INT, 2102},       {hDATAP, DATAP_GF, 123.4},
-        {hGFPANEL, GFPANEL_GF, 123.4}, {hCALIBP2, CALIBP2_GFRAW, 87.1}, {hDATAP, DATAP_VEC, 17},
-        {hVECPANEL, VECPANEL_VEC, 17}, {hDATAP, DATAP_TEMP, 31},       {hDATAP, DATAP_PP, 0.7},
+        {hDATAP, DATAP_CHREF, 3001},     {hDATAP, DATAP_BAR_CHREF, 3001}, {hDATAP, DATAP_CHDIR, 3502},
+        {hDATAP, DATAP_BAR_CHDIR, 3502}, {hDATAP, DATAP_CHDIF, 703},      {hDATAP, DATAP_BAR_CHDIF, 703},
+        {hDATAP, DATAP_NORM, 833},       {hDATAP, DATAP_INT, 2102},       {hDATAP, DATAP_GF, 123.4},
+        {hGFPANEL, GFPANEL_GF, 123.4},   {hCALIBP2, CALIBP2_GFRAW, 87.1}, {hDATAP, DATAP_VEC, 17},
+        {hVECPANEL, VECPANEL_VEC, 17},   {hDATAP, DATAP_TEMP, 31},        {hDATAP, DATAP_PP, 0.7},
         {hDATAP, DATAP_TRIGLED, 1},
     };
     for (const Shown& s : shown) {
@@ -55,7 +55,8 @@ TEST_F(ShowDataFrameTest, BigGfBackgroundRedOnlyWithoutVector) {
     const struct {
         uint16_t vectorNo;
         int colour;
-    } cases[] = {{255, VAL_RED}, {0, VAL_GREEN}, {30, VAL_GREEN}, {255, VAL_RED}, {254, VAL_GREEN}, {256, VAL_GREEN}};
+    } cases[] = {{255, VAL_RED}, {0, VAL_GREEN},   {30, VAL_GREEN},
+                 {255, VAL_RED}, {254, VAL_GREEN}, {256, VAL_GREEN}};
     for (const auto& c : cases) {
         uint16_t f[11] = {};
         f[6] = c.vectorNo;
@@ -80,7 +81,8 @@ TEST_F(ShowDataFrameTest, BandFromTheRowOfNoIntoTheSelectedBuffer) {
     };
     const double row[4] = {990, 25, 1500, 100};
     SetCtrlVal(hTTP, TTP_NO, 3);
-    for (int c = 0; c < 4; ++c) SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, 4), row[c]);
+    for (int c = 0; c < 4; ++c)
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, 4), row[c]);
     SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 8), 50.0); // row of V-No: 7: not used
 
     for (const auto& c : cases) {
@@ -142,12 +144,14 @@ TEST_F(ShowDataFrameTest, FirstFrameAfterStartCharts99ZeroTriplesThenTheNewOne) 
     DecodeWords(f);
     ShowDataFrame();
     PlotSelectedSignal();
-    for (int i = 0; i < 297; ++i) ASSERT_EQ(RawChartBuffer[i], 0.0) << i;
+    for (int i = 0; i < 297; ++i)
+        ASSERT_EQ(RawChartBuffer[i], 0.0) << i;
     const double newest[3] = {1111, 2222, 3333};
     for (int t = 0; t < 3; ++t) {
         std::vector<double> v = TraceValues(DATAP_CHART_RAW, t);
         ASSERT_EQ(v.size(), 100u) << "trace " << t;
-        for (int i = 0; i < 99; ++i) ASSERT_EQ(v[i], 0.0) << "trace " << t << " point " << i;
+        for (int i = 0; i < 99; ++i)
+            ASSERT_EQ(v[i], 0.0) << "trace " << t << " point " << i;
         EXPECT_EQ(v[99], newest[t]) << "trace " << t;
     }
 }

@@ -28,9 +28,9 @@ int LabelVisible(int ctrl) {
     return lbl ? (lbl->isHidden() ? 0 : 1) : -1;
 }
 
-const int kCtrls[] = {DATAP_NORM,      DATAP_INT,        DATAP_GF,        DATAP_CHREF,
-                      DATAP_BAR_CHREF, DATAP_CHDIF,      DATAP_BAR_CHDIF, DATAP_CHART_NORM,
-                      DATAP_CHART_INT, DATAP_CHART_GF,   DATAP_CHART_RAW};
+const int kCtrls[] = {DATAP_NORM,      DATAP_INT,      DATAP_GF,        DATAP_CHREF,
+                      DATAP_BAR_CHREF, DATAP_CHDIF,    DATAP_BAR_CHDIF, DATAP_CHART_NORM,
+                      DATAP_CHART_INT, DATAP_CHART_GF, DATAP_CHART_RAW};
 // Rows: NORM, INT, GF, RAW; columns in the order of kCtrls.
 const int kShown[4][11] = {
     {1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0},

@@ -35,7 +35,8 @@ TEST(SignalYRange, FixedAndZoomedTable) {
     for (const ZoomCase& c : kCases) {
         double buf[kChartBufferLen];
         // Smallest and largest at the two ends, the rest in between: the scan must see all 300.
-        for (int i = 0; i < kChartBufferLen; ++i) buf[i] = (c.smallest + c.largest) / 2;
+        for (int i = 0; i < kChartBufferLen; ++i)
+            buf[i] = (c.smallest + c.largest) / 2;
         buf[0] = c.smallest;
         buf[kChartBufferLen - 1] = c.largest;
         SignalScale s = {};
