@@ -1,0 +1,11 @@
+// State of the calibration that other parts of the program look at.
+#pragma once
+
+#include <cstdint>
+
+// 1 while the sensor runs with the parameters of the calibration against
+// another system; ended by every change of the left-hand panel.
+extern uint16_t OtherSystemMode;
+
+// Writes back the parameters saved when the calibration started.
+void RestoreSavedCalibParams();

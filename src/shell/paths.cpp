@@ -1,0 +1,28 @@
+#include "shell/paths.h"
+
+#include <cstring>
+
+#include "ui/ui.h"
+
+char ProgramDir[kPathBufferBytes];
+char ServerHistoryPath[kPathBufferBytes];
+char ComSettingsPath[kPathBufferBytes];
+char RecordFilePath[kPathBufferBytes];
+char ParameterFilePath[kPathBufferBytes];
+char CalibFilePath[kPathBufferBytes];
+
+namespace {
+void CopyBounded(char* out, const char* in) {
+    std::strncpy(out, in, kPathBufferBytes - 1);
+    out[kPathBufferBytes - 1] = '\0';
+}
+} // namespace
+
+void BuildFilePaths() {
+    GetProjectDir(ProgramDir, sizeof ProgramDir);
+    JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, ProgramDir, "IPComboBox.cfg");
+    JoinPath(ComSettingsPath, sizeof ComSettingsPath, ProgramDir, "ComSettings.cfg");
+    JoinPath(RecordFilePath, sizeof RecordFilePath, ProgramDir, "RecordFile.dat");
+    CopyBounded(ParameterFilePath, ProgramDir);
+    CopyBounded(CalibFilePath, ProgramDir);
+}
