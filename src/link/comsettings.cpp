@@ -48,7 +48,6 @@ int WriteNumber(int handle, unsigned value) {
 
 } // namespace
 
-char ComSettingsPath[kPathBytes];
 char PortText[kPortTextMax + 1];
 
 uint16_t LeadingDigitsValue16(const char* text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "link/com232.h"
+#include "shell/paths.h" // ComSettingsPath, ServerHistoryPath
 
 // Limits of the settings texts, in characters (without the terminating zero).
 constexpr int kSettingsNumberLineMax = 100; // lines 1 to 3 of ComSettings.cfg
@@ -14,12 +15,6 @@ constexpr int kServerNameMax = 99;          // a server name in the history
 constexpr int kHistoryRecordBytes = 100;    // one record of IPComboBox.cfg before its line end
 constexpr int kHistoryMaxItems = 10;
 constexpr int kSensorIdMax = 111;
-constexpr int kPathBytes = 260;
-
-// Paths of the two settings files beside the program, built at start-up.
-extern char ComSettingsPath[kPathBytes];
-extern char ServerHistoryPath[kPathBytes];
-
 // TCP port number as typed; TcpPort takes its value at each connection attempt.
 extern char PortText[kPortTextMax + 1];
 

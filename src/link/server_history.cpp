@@ -21,7 +21,6 @@ void CopyName(char* out, const char* text, size_t textLen) {
 
 } // namespace
 
-char ServerHistoryPath[kPathBytes];
 char ServerHistory[kHistoryMaxItems][kServerNameMax + 1];
 int32_t ServerHistoryCount;
 
