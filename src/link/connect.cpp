@@ -15,9 +15,7 @@ namespace {
 
 constexpr uint16_t kLinkRs232 = 0;
 constexpr uint16_t kLinkTcp = 1;
-constexpr uint16_t kCommandBaudRate = 190;
 constexpr int kBaudAckWords = 3; // mark, command and the new baud code come back
-constexpr int kFrameBytes = 36;
 
 void ShowStatus(const char* text) {
     SetCtrlVal(hDATAP, DATAP_STATUS, text);
@@ -124,7 +122,7 @@ void ChangeSensorBaudRate() {
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "Try to change Baudrate!");
     FlushInQ(ComPort);
     FlushOutQ(ComPort);
-    BuildRequest(kCommandBaudRate, BaudCode, 0, 0);
+    BuildRequest(kCmdChangeBaud, BaudCode, 0, 0);
     ComWrt(ComPort, TxFrame, kFrameBytes);
     AwaitAcknowledge(kBaudAckWords);
     if (LinkOk != 1) return; // the time-out reaction has run

@@ -3,7 +3,7 @@
 
 #include "link/com232.h"
 #include "link/connect.h"
-#include "live/acquisition.h"
+#include "live/runflag.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"
@@ -15,8 +15,12 @@ constexpr int kShowInterface = 1;
 constexpr int kShowParameters = 2;
 
 // ACCEPT (and the baud-rate change) wait for the next successful identification.
-void DimAccept() { SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 1); }
-void DimBaudChange() { SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 1); }
+void DimAccept() {
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 1);
+}
+void DimBaudChange() {
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 1);
+}
 
 } // namespace
 
@@ -126,4 +130,6 @@ int CBF_EditID(int, int, int event, int, int) {
     return 0;
 }
 
-int CBF_INTERFACEP(int, int, int, int, int) { return 0; }
+int CBF_INTERFACEP(int, int, int, int, int) {
+    return 0;
+}

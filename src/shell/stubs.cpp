@@ -7,7 +7,6 @@ int CBF_MAINP(int, int, int, int, int) { return 0; }
 int CBF_PARAP(int, int, int, int, int) { return 0; }
 int CBF_TTP(int, int, int, int, int) { return 0; }
 int CBF_DATAP(int, int, int, int, int) { return 0; }
-int CBF_INTERFACEP(int, int, int, int, int) { return 0; }
 int CBF_RECP(int, int, int, int, int) { return 0; }
 int CBF_GRAPHP(int, int, int, int, int) { return 0; }
 int CBF_CALIBP1(int, int, int, int, int) { return 0; }
@@ -21,14 +20,11 @@ int CBF_AnaOutBegEnd(int, int, int, int, int) { return 0; }
 int CBF_BarChDif(int, int, int, int, int) { return 0; }
 int CBF_BarChDir(int, int, int, int, int) { return 0; }
 int CBF_BarChRef(int, int, int, int, int) { return 0; }
-int CBF_ButtonAccept(int, int, int, int, int) { return 0; }
 int CBF_ButtonAssignCal2(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalcCalibData(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalibToOtherSystem(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalibrate(int, int, int, int, int) { return 0; }
-int CBF_ButtonChangeBaudrate(int, int, int, int, int) { return 0; }
 int CBF_ButtonCloseScaleAxis(int, int, int, int, int) { return 0; }
-int CBF_ButtonConnect(int, int, int, int, int) { return 0; }
 int CBF_ButtonGet(int, int, int, int, int) { return 0; }
 int CBF_ButtonGo(int, int, int, int, int) { return 0; }
 int CBF_ButtonGpClose(int, int, int, int, int) { return 0; }
@@ -60,7 +56,6 @@ int CBF_ButtonStopRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonStopTrigRec(int, int, int, int, int) { return 0; }
 int CBF_ButtonTeachDataTo(int, int, int, int, int) { return 0; }
 int CBF_ButtonTeachTable(int, int, int, int, int) { return 0; }
-int CBF_ButtonTryToConnect(int, int, int, int, int) { return 0; }
 int CBF_ButtonWriteTableTo(int, int, int, int, int) { return 0; }
 int CBF_DispBad(int, int, int, int, int) { return 0; }
 int CBF_DispChDif(int, int, int, int, int) { return 0; }
@@ -82,10 +77,8 @@ int CBF_DispVec(int, int, int, int, int) { return 0; }
 int CBF_DispVecBig(int, int, int, int, int) { return 0; }
 int CBF_EditAverage(int, int, int, int, int) { return 0; }
 int CBF_EditBias(int, int, int, int, int) { return 0; }
-int CBF_EditCommunicationProtocol(int, int, int, int, int) { return 0; }
 int CBF_EditDigitalOutmode(int, int, int, int, int) { return 0; }
 int CBF_EditHold(int, int, int, int, int) { return 0; }
-int CBF_EditID(int, int, int, int, int) { return 0; }
 int CBF_EditInterval(int, int, int, int, int) { return 0; }
 int CBF_EditIntlim(int, int, int, int, int) { return 0; }
 int CBF_EditMaxNo(int, int, int, int, int) { return 0; }
@@ -93,8 +86,6 @@ int CBF_EditNo(int, int, int, int, int) { return 0; }
 int CBF_EditPmode(int, int, int, int, int) { return 0; }
 int CBF_EditRecVal(int, int, int, int, int) { return 0; }
 int CBF_EditScaleAxis(int, int, int, int, int) { return 0; }
-int CBF_EditSelectBaudrate(int, int, int, int, int) { return 0; }
-int CBF_EditSelectComPort(int, int, int, int, int) { return 0; }
 int CBF_EditSelectDataRec(int, int, int, int, int) { return 0; }
 int CBF_EditSignal(int, int, int, int, int) { return 0; }
 int CBF_EditStTrsh(int, int, int, int, int) { return 0; }
@@ -118,6 +109,4 @@ int CBF_SelectRAM(int, int, int, int, int) { return 0; }
 int CBF_SelectSource(int, int, int, int, int) { return 0; }
 int CBF_SlidePower(int, int, int, int, int) { return 0; }
 int CBF_SlideRefPower(int, int, int, int, int) { return 0; }
-int CBF_StringIpAdress(int, int, int, int, int) { return 0; }
-int CBF_StringPortNumber(int, int, int, int, int) { return 0; }
 // clang-format on
