@@ -128,7 +128,8 @@ void ChangeSensorBaudRate() {
     if (LinkOk != 1) return; // the time-out reaction has run
 
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "Success!");
-    OpenSerialPort(); // the sensor talks at the new rate from now on
+    ProcessSystemEvents(); // let "Success!" be drawn before the new attempt says "TRY"
+    OpenSerialPort();      // the sensor talks at the new rate from now on
     TryToConnect();
     if (LinkOk == 1) MessagePopup("INFO!", "Success! \n\nConfirme new Baudrate \nwith EEPROM and SEND.");
 }
