@@ -1,3 +1,5 @@
+// The connection tests create the application only when they run: test
+// discovery needs no display.
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
