@@ -13,14 +13,7 @@
 
 namespace {
 
-constexpr uint16_t kLinkRs232 = 0;
-constexpr uint16_t kLinkTcp = 1;
 constexpr int kBaudAckWords = 3; // mark, command and the new baud code come back
-
-void ShowStatus(const char* text) {
-    SetCtrlVal(hDATAP, DATAP_STATUS, text);
-    SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, text);
-}
 
 // The interface fields into the connection settings.
 void ReadInterfaceFields() {
@@ -80,8 +73,8 @@ void SaveServerHistory() {
 
 void ApplyLinkKindView() {
     GetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, &LinkKind);
-    if (LinkKind != kLinkRs232 && LinkKind != kLinkTcp) return;
-    int serial = LinkKind == kLinkRs232 ? 1 : 0;
+    if (LinkKind != kLinkKindRs232 && LinkKind != kLinkKindTcp) return;
+    int serial = LinkKind == kLinkKindRs232 ? 1 : 0;
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_COMPORT, ATTR_VISIBLE, serial);
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_BAUDRATE, ATTR_VISIBLE, serial);
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_VISIBLE, serial);
@@ -91,7 +84,7 @@ void ApplyLinkKindView() {
 
 void TryToConnect() {
     CloseCom(ComPort);
-    ShowStatus("TRY");
+    ShowLinkStatus("TRY");
     ReadInterfaceFields();
     ProcessSystemEvents(); // let "TRY" be drawn
 
@@ -100,12 +93,12 @@ void TryToConnect() {
     TcpPort = LeadingDigitsValue32(PortText);
 
     int opened = 0;
-    if (LinkKind == kLinkRs232) {
+    if (LinkKind == kLinkKindRs232) {
         SetCtrlAttribute(hDATAP, DATAP_COMPORT, ATTR_VISIBLE, 1);
         SetCtrlAttribute(hDATAP, DATAP_SERVER, ATTR_VISIBLE, 0);
         OpenSerialPort();
         opened = OpenResult >= 0;
-    } else if (LinkKind == kLinkTcp) {
+    } else if (LinkKind == kLinkKindTcp) {
         SetCtrlAttribute(hDATAP, DATAP_COMPORT, ATTR_VISIBLE, 0);
         SetCtrlAttribute(hDATAP, DATAP_SERVER, ATTR_VISIBLE, 1);
         ConnectTcp();

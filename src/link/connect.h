@@ -8,11 +8,11 @@
 #include "shell/paths.h" // ComSettingsPath, ServerHistoryPath
 
 // Limits of the settings texts, in characters (without the terminating zero).
-constexpr int kSettingsNumberLineMax = 100; // lines 1 to 3 of ComSettings.cfg
-constexpr int kServerLineMax = 255;         // line 4 of ComSettings.cfg
-constexpr int kPortTextMax = 31;            // line 5 of ComSettings.cfg, the port-number field
-constexpr int kServerNameMax = 99;          // a server name in the history
-constexpr int kHistoryRecordBytes = 100;    // one record of IPComboBox.cfg before its line end
+constexpr int kSettingsNumberLineMax = 100;          // lines 1 to 3 of ComSettings.cfg
+constexpr int kServerLineMax = kServerNameBytes - 1; // line 4 of ComSettings.cfg
+constexpr int kPortTextMax = 31;                     // line 5 of ComSettings.cfg, the port-number field
+constexpr int kServerNameMax = 99;                   // a server name in the history
+constexpr int kHistoryRecordBytes = 100;             // one record of IPComboBox.cfg before its line end
 constexpr int kHistoryMaxItems = 10;
 constexpr int kSensorIdMax = 111;
 // TCP port number as typed; TcpPort takes its value at each connection attempt.
