@@ -541,6 +541,33 @@ TEST_F(ConnectPanel, ConnectButtonStopsLoopsAndShowsInterfaceDimmed) {
     EXPECT_EQ(Attr(hMAINP, MAINP_CONNECT, ATTR_CMD_BUTTON_COLOR), VAL_GRAY);
 }
 
+TEST_F(ConnectPanel, RightClickShowsHelpAndChangesNothing) {
+    ShowChildPanel(1, 0);
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
+    const struct {
+        const int* panel;
+        int ctrl;
+    } ctrls[] = {{&hMAINP, MAINP_CONNECT},
+                 {&hINTERFACEP, INTERFACEP_TRYCONNECT},
+                 {&hINTERFACEP, INTERFACEP_ACCEPT},
+                 {&hINTERFACEP, INTERFACEP_CHANGEBAUD},
+                 {&hINTERFACEP, INTERFACEP_PROTOCOL},
+                 {&hINTERFACEP, INTERFACEP_COMPORT},
+                 {&hINTERFACEP, INTERFACEP_BAUDRATE},
+                 {&hINTERFACEP, INTERFACEP_ID}};
+    for (const auto& c : ctrls) {
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_Event(*c.panel, c.ctrl, EVENT_RIGHT_CLICK), 1) << c.ctrl;
+        ASSERT_EQ(UiTest_Popups().size(), 1u) << c.ctrl;
+        EXPECT_EQ(UiTest_Popups()[0].title, "INFO!");
+    }
+    EXPECT_EQ(UiTest_Popups()[0].text.find("Enter an identification"), 1u);
+    EXPECT_EQ(Attr(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED), 0);
+    EXPECT_EQ(Attr(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED), 0);
+    EXPECT_FALSE(fs::exists(ComSettingsPath));
+}
+
 TEST_F(ConnectPanel, RendersForBothInterfaces) {
     fs::path shots = fs::path(BinDir()) / ".." / "shots";
     fs::create_directories(shots);
