@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ int StartSimProcess(const std::string& program, const std::vector<std::string>& 
         return -1;
     }
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM); // the simulator ends with whoever started it
         ::dup2(pipeFd[1], STDOUT_FILENO);
         ::close(pipeFd[0]);
         ::close(pipeFd[1]);

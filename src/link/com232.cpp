@@ -157,7 +157,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 // reading again without end.
                 if (n <= 0) break;
                 BytesOutstanding -= n;
-                ProcessSystemEvents();
+                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only: a pass may sleep 1 ms
             }
         } else {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
