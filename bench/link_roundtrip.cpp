@@ -40,8 +40,10 @@ struct Stats {
 Stats Summarise(std::vector<double>& s) {
     std::sort(s.begin(), s.end());
     double sum = 0;
-    for (double v : s) sum += v;
-    return {sum / s.size() * kUsPerSecond, s[s.size() / 2] * kUsPerSecond, s[s.size() * 99 / 100] * kUsPerSecond};
+    for (double v : s)
+        sum += v;
+    return {sum / s.size() * kUsPerSecond, s[s.size() / 2] * kUsPerSecond,
+            s[s.size() * 99 / 100] * kUsPerSecond};
 }
 
 double CpuSeconds() {
@@ -102,7 +104,8 @@ void Report(const char* what, const Stats& link, const Stats& bare) {
                 link.p99Us);
     std::printf("%-5s bare  mean %8.1f us  median %8.1f us  p99 %8.1f us\n", what, bare.meanUs, bare.medianUs,
                 bare.p99Us);
-    std::printf("%-5s link/bare (median) %.2f\n", what, bare.medianUs > 0 ? link.medianUs / bare.medianUs : 0.0);
+    std::printf("%-5s link/bare (median) %.2f\n", what,
+                bare.medianUs > 0 ? link.medianUs / bare.medianUs : 0.0);
 }
 
 int OpenBareTcp(int port) {
@@ -134,7 +137,8 @@ void ConnectLinkTcp(int port) {
     TcpPort = port;
     ConnectTcp();
     const double t0 = Timer();
-    while (Timer() - t0 < 0.05) ProcessSystemEvents();
+    while (Timer() - t0 < 0.05)
+        ProcessSystemEvents();
 }
 
 void OpenLinkPty(const char* path) {
@@ -151,8 +155,9 @@ void MeasureIdleWait(const char* what) {
     const double wall0 = Timer(), cpu0 = CpuSeconds();
     DataTransaction();
     const double wall = Timer() - wall0, cpu = CpuSeconds() - cpu0;
-    std::printf("%-5s time-out wait: %.3f s wall, %.3f s CPU = %.1f %% of a core (answer missing: %d bytes)\n", what,
-                wall, cpu, 100.0 * cpu / wall, BytesOutstanding);
+    std::printf(
+        "%-5s time-out wait: %.3f s wall, %.3f s CPU = %.1f %% of a core (answer missing: %d bytes)\n", what,
+        wall, cpu, 100.0 * cpu / wall, BytesOutstanding);
 }
 
 } // namespace
@@ -163,7 +168,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : kDefaultRounds;
     const std::string sim = sim::SimProgramPath(argv[0]);
     MakeRequest();
-    std::printf("%d rounds of command 5 after %d warm-up rounds; simulator %s\n", rounds, kWarmupRounds, sim.c_str());
+    std::printf("%d rounds of command 5 after %d warm-up rounds; simulator %s\n", rounds, kWarmupRounds,
+                sim.c_str());
 
     sim::SimProcess tcpSim, ptySim, silentTcp, silentPty;
     if (sim::StartSimProcess(sim, {"--tcp", "0", "--noise", "0"}, &tcpSim) != 0 ||
@@ -180,7 +186,8 @@ int main(int argc, char** argv) {
     DisconnectFromTCPServer(TcpHandle);
     TcpConnected = 0;
     const int tcpFd = OpenBareTcp(tcpSim.tcpPort);
-    const Stats tcpBare = Measure(rounds, [tcpFd]() { return BareRound(tcpFd); }, &okBare);
+    const Stats tcpBare = Measure(
+        rounds, [tcpFd]() { return BareRound(tcpFd); }, &okBare);
     close(tcpFd);
     if (!okLink || !okBare) std::printf("TCP: an exchange failed\n");
     Report("TCP", tcpLink, tcpBare);
@@ -189,7 +196,8 @@ int main(int argc, char** argv) {
     const Stats ptyLink = Measure(rounds, LinkRound, &okLink);
     CloseCom(kBenchComPort);
     const int ptyFd = OpenBarePty(ptySim.firstLine.c_str());
-    const Stats ptyBare = Measure(rounds, [ptyFd]() { return BareRound(ptyFd); }, &okBare);
+    const Stats ptyBare = Measure(
+        rounds, [ptyFd]() { return BareRound(ptyFd); }, &okBare);
     close(ptyFd);
     if (!okLink || !okBare) std::printf("pty: an exchange failed\n");
     Report("pty", ptyLink, ptyBare);
@@ -202,6 +210,7 @@ int main(int argc, char** argv) {
     MeasureIdleWait("pty");
     CloseCom(kBenchComPort);
 
-    for (sim::SimProcess* p : {&tcpSim, &ptySim, &silentTcp, &silentPty}) sim::StopSimProcess(p);
+    for (sim::SimProcess* p : {&tcpSim, &ptySim, &silentTcp, &silentPty})
+        sim::StopSimProcess(p);
     return 0;
 }
