@@ -7,7 +7,7 @@ pkgs=(
   libqt6uitools6 libqt6svg6 qt6-qpa-plugins
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils libx11-dev imagemagick
   fonts-dejavu-core
 )
 missing=()

@@ -1,0 +1,89 @@
+#include "shell/navigation.h"
+
+#include "calib/calib_state.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kNavColour = VAL_LT_GRAY;     // every navigation button
+constexpr int kCurrentColour = VAL_GRAY;    // the button of the panel shown
+
+struct CtrlRef {
+    const int* panel;
+    int ctrl;
+};
+
+// The six command buttons whose colour marks the current panel.
+const CtrlRef kNavButtons[] = {
+    {&hMAINP, MAINP_CONNECT},   {&hMAINP, MAINP_PARA},     {&hMAINP, MAINP_TEACHTABLE},
+    {&hMAINP, MAINP_CALIBRATE}, {&hMAINP, MAINP_RECORDER}, {&hMAINP, MAINP_MONITOR},
+};
+
+// The panels that share the left-hand place, and the ones hidden with them.
+const int* const kLeftPanels[] = {&hINTERFACEP, &hPARAP, &hTTP, &hCALIBP1, &hCALIBP2, &hCALIBP3, &hRECP};
+
+// Every control that starts a long operation or changes its settings.
+const CtrlRef kBusyList[] = {
+    {&hMAINP, MAINP_SEND},
+    {&hMAINP, MAINP_GET},
+    {&hMAINP, MAINP_GO},
+    {&hMAINP, MAINP_RAM},
+    {&hMAINP, MAINP_EEPROM},
+    {&hMAINP, MAINP_FILE},
+    {&hDATAP, DATAP_PROFILE},
+    {&hINTERFACEP, INTERFACEP_TRYCONNECT},
+    {&hINTERFACEP, INTERFACEP_BAUDRATE},
+    {&hRECP, RECP_SELRECFILE},
+    {&hRECP, RECP_RECMODE},
+    {&hRECP, RECP_STARTRECORD},
+    {&hRECP, RECP_STARTTRIGREC},
+    {&hCALIBP1, CALIBP1_REF1START},
+    {&hCALIBP1, CALIBP1_REF2START},
+    {&hCALIBP1, CALIBP1_OTHERSYSTEM},
+    {&hCALIBP2, CALIBP2_READTABLE},
+    {&hCALIBP2, CALIBP2_WRITETABLE},
+    {&hCALIBP3, CALIBP3_REF1SEND},
+    {&hCALIBP3, CALIBP3_REF2SEND},
+    {&hMONITORP, MONITORP_START},
+    // the window size of the trend: changing it while a run lasts would mix windows
+    {&hMONITORP, MONITORP_TRENDVALUES},
+};
+
+void Highlight(int ctrl, int panel) {
+    SetCtrlAttribute(hMAINP, ctrl, ATTR_CMD_BUTTON_COLOR, kCurrentColour);
+    DisplayPanel(panel);
+}
+
+} // namespace
+
+void ShowChildPanel(int n, int restore) {
+    for (const CtrlRef& b : kNavButtons) SetCtrlAttribute(*b.panel, b.ctrl, ATTR_CMD_BUTTON_COLOR, kNavColour);
+    for (const int* p : kLeftPanels) HidePanel(*p);
+
+    if (OtherSystemMode == 1 && restore == 1) RestoreSavedCalibParams();
+    OtherSystemMode = 0;
+
+    switch (n) {
+    case 1:
+        SetCtrlAttribute(hMAINP, MAINP_CONNECT, ATTR_CMD_BUTTON_COLOR, kCurrentColour);
+        SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 1);
+        SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 1);
+        DisplayPanel(hINTERFACEP);
+        break;
+    case 2: Highlight(MAINP_PARA, hPARAP); break;
+    case 3: Highlight(MAINP_TEACHTABLE, hTTP); break;
+    case 4: Highlight(MAINP_CALIBRATE, hCALIBP1); break;
+    case 5: Highlight(MAINP_RECORDER, hRECP); break;
+    default: break; // the left-hand place stays empty
+    }
+}
+
+void SetBusy(int on) {
+    for (const CtrlRef& c : kBusyList) SetCtrlAttribute(*c.panel, c.ctrl, ATTR_DIMMED, on);
+}
+
+void ReturnToMainWindow() {
+    HidePanel(hMONITORP);
+    DisplayPanel(hMAINP);
+}

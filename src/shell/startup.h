@@ -1,0 +1,21 @@
+// Start-up and shutdown of the program.
+#pragma once
+
+constexpr const char* kResourceFile = "Korvex2RefV48.uir";
+constexpr const char* kProgramTitle = "KORVEX-2DEV-Rerer V4.8";
+constexpr int kExitFailure = -1;
+
+// Registers the callback and panel tables and loads the fourteen panels in their
+// order (MAINP first, then its children, then the top-level windows).
+// Returns 0, or -1 at the first panel that cannot be loaded.
+int LoadAllPanels(const char* resourceFile);
+
+// Title of the main window and the places of the child panels.
+void PlacePanels();
+
+// Start-up state, paths, brand, the panels' parameters into the models,
+// connection settings and one connection attempt.
+void InitApplication();
+
+// The whole program: returns 0 after a normal end, -1 when the platform or a panel fails.
+int KorvexMain(int argc, char** argv);

@@ -1,0 +1,18 @@
+// Shared set-up of the test programs: the application object, the fourteen
+// panels loaded offscreen from the built resource file, popups scripted.
+#pragma once
+
+#include <string>
+
+// Directory of the built program (KORVEX_BIN_DIR, set by CTest).
+std::string BinDir();
+
+// Creates the application once per test program.
+void EnsureApplication();
+
+// Loads all fourteen panels once per test program and places them as the
+// program does; popups are scripted from then on. Returns false on failure.
+bool EnsurePanelsLoaded();
+
+// Waits the given seconds while processing events.
+void PumpEvents(double seconds);

@@ -1,0 +1,35 @@
+# Helpers for the real-window tests. Source it; $BIN is the build's bin folder.
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Copies the program with its resource file and logos into a fresh folder, so
+# that no settings file of another run lies beside it.
+fresh_program_dir() {
+  local dir
+  dir=$(mktemp -d)
+  cp "$BIN/Korvex2RefV48" "$BIN/Korvex2RefV48.uir" "$dir/"
+  cp "$BIN"/*.png "$dir/" 2>/dev/null || true
+  echo "$dir"
+}
+
+# Waits up to $2 seconds for a window whose name is exactly $1; prints its id.
+wait_window() {
+  local name=$1 limit=${2:-20} win=""
+  for _ in $(seq 1 $((limit * 5))); do
+    win=$(xdotool search --name "^${name}\$" 2>/dev/null | head -1)
+    [ -n "$win" ] && { echo "$win"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits up to $2 seconds for process $1 to end; prints its exit status.
+wait_exit() {
+  local pid=$1 limit=${2:-20}
+  for _ in $(seq 1 $((limit * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"; echo $?; return 0
+    fi
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null; echo timeout; return 1
+}

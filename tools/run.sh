@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The demo: builds what is missing, starts the simulated sensor on loopback,
+# writes a ComSettings.cfg for it beside the program when there is none, and
+# starts the program, which connects to the simulated sensor at start.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/build.sh
+bin="$PWD/build/bin"
+port="${KORVEX_SIM_PORT:-50321}"
+
+"$bin/korvex-sim" --tcp "$port" &
+sim=$!
+trap 'kill $sim 2>/dev/null || true' EXIT
+# wait until the simulated sensor listens
+for _ in $(seq 1 50); do
+  (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && break
+  sleep 0.1
+done
+
+if [ ! -f "$bin/ComSettings.cfg" ]; then
+  # TCP/IP, COM1, 19200 baud, the simulator's address and port; CR LF lines
+  printf '1\r\n1\r\n1\r\n127.0.0.1\r\n%s\r\n' "$port" > "$bin/ComSettings.cfg"
+fi
+
+status=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "no display found: starting the program under xvfb-run" >&2
+  xvfb-run -a "$bin/Korvex2RefV48" || status=$?
+else
+  "$bin/Korvex2RefV48" || status=$?
+fi
+exit $status
