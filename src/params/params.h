@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "params/transfer.h"
+
 constexpr int ParamWords = 16;     // parameter words at the head of the block
 constexpr int TeachRows = 31;      // reference vectors of the teach table
 constexpr int TeachColumns = 4;    // values per vector
@@ -57,3 +59,10 @@ void PackParameterBlock();
 void ApplyParameterAnswer();
 // The whole ParameterBlock, as loaded from a parameter file, into the models.
 void UnpackParameterBlock();
+
+// The sixteen PARAP controls into ParameterSet (word order), then the TTP cells
+// into TeachTable (row by row, columns 1 to 4).
+void ReadParameterPanels();
+// ParameterSet into the PARAP controls and TeachTable into the TTP cells, in
+// the same order.
+void ShowParameterPanels();

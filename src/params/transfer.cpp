@@ -1,0 +1,144 @@
+// SEND and GET between the panels and the sensor's RAM or EEPROM.
+#include "params/transfer.h"
+
+#include "link/com232.h"
+#include "link/frame.h"
+#include "live/acquisition.h"
+#include "params/paramfile.h"
+#include "params/params.h"
+#include "shell/helptexts.h"
+#include "shell/navigation.h"
+#include "shell/panelrules.h"
+#include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/ui.h"
+
+uint16_t TransferTarget = TargetRam;
+
+namespace {
+
+// Commands of the parameter transfer.
+constexpr uint16_t kCmdWriteParams = 1;   // sixteen parameter words into RAM
+constexpr uint16_t kCmdWriteRow = 2;      // one teach row into RAM
+constexpr uint16_t kCmdReadParams = 3;    // sixteen parameter words from RAM
+constexpr uint16_t kCmdReadRow = 4;       // one teach row from RAM
+constexpr uint16_t kCmdStoreEeprom = 6;   // RAM into EEPROM
+constexpr uint16_t kCmdLoadEeprom = 8;    // EEPROM into RAM
+
+// Words of the echo that each acknowledge compares.
+constexpr int kAckWholeRequest = 18;
+constexpr int kAckRow = 6;      // mark, command, row and three teach words
+constexpr int kAckCommand = 2;  // mark and command
+
+constexpr double kEepromStoreWaitS = 0.5; // the sensor writes its EEPROM meanwhile
+
+constexpr uint16_t kLinkRs232 = 0;
+
+void FlushSerialQueues() {
+    if (LinkKind != kLinkRs232) return;
+    FlushInQ(ComPort);
+    FlushOutQ(ComPort);
+}
+
+void WaitProcessingEvents(double seconds) {
+    const double start = Timer();
+    while (Timer() - start < seconds) ProcessSystemEvents();
+}
+
+} // namespace
+
+void SendParameters() {
+    RunFlag = 0;
+    ReadParameterPanels();
+    PackParameterBlock();
+    FlushSerialQueues();
+
+    BuildRequest(kCmdWriteParams, 0, 0, 0);
+    WriteRequest();
+    AwaitAcknowledge(kAckWholeRequest);
+    if (LinkOk == 0) return;
+
+    for (uint16_t row = 0; row < TeachRows; ++row) {
+        ProcessSystemEvents();
+        BuildRequest(kCmdWriteRow, row, 0, 0);
+        WriteRequest();
+        AwaitAcknowledge(kAckRow);
+        if (LinkOk == 0) return;
+    }
+
+    if (TransferTarget == TargetEeprom) {
+        BuildRequest(kCmdStoreEeprom, 0, 0, 0);
+        WriteRequest();
+        AwaitAcknowledge(kAckCommand);
+        WaitProcessingEvents(kEepromStoreWaitS); // whatever the acknowledge gave
+    }
+}
+
+void GetParameters() {
+    RunFlag = 0;
+    LinkOk = 1;
+    FlushSerialQueues();
+
+    if (TransferTarget == TargetEeprom) {
+        BuildRequest(kCmdLoadEeprom, 0, 0, 0);
+        WriteRequest();
+        AwaitAcknowledge(kAckCommand);
+        if (LinkOk == 0) return;
+    }
+
+    // Each answer is applied to the models as it arrives; the rows are decoded
+    // with the EVALMODE that the parameter answer has just brought.
+    BuildRequest(kCmdReadParams, 0, 0, 0);
+    ReadBackTransaction();
+    if (LinkOk == 0) return;
+
+    for (uint16_t row = 0; row < TeachRows; ++row) {
+        BuildRequest(kCmdReadRow, row, 0, 0);
+        ReadBackTransaction();
+        if (LinkOk == 0) return;
+    }
+
+    ShowReceivedParameters();
+}
+
+void SendParameterWords() {
+    for (int w = 0; w < ParamWords; ++w) ParameterBlock[w] = ParameterSet[w];
+    FlushSerialQueues();
+    BuildRequest(kCmdWriteParams, 0, 0, 0);
+    WriteRequest();
+}
+
+void ShowReceivedParameters() {
+    SetCtrlVal(hPARAP, PARAP_EXTTEACH, static_cast<int>(ParameterSet[PW_EXTTEACH]));
+    ApplyExternTeachView();
+    ShowParameterPanels(); // the received TRIGGER, not what the list change left on the panel
+    ApplyEvalModeView();
+}
+
+int CBF_ButtonSend(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SetBusy(1);
+        if (TransferTarget == TargetFile)
+            SaveParameterFile();
+        else
+            SendParameters();
+        SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonSend");
+    }
+    return 0;
+}
+
+int CBF_ButtonGet(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SetBusy(1);
+        if (TransferTarget == TargetFile)
+            LoadParameterFile();
+        else
+            GetParameters();
+        SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonGet");
+    }
+    return 0;
+}
