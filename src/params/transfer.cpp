@@ -17,14 +17,6 @@ uint16_t TransferTarget = TargetRam;
 
 namespace {
 
-// Commands of the parameter transfer.
-constexpr uint16_t kCmdWriteParams = 1;   // sixteen parameter words into RAM
-constexpr uint16_t kCmdWriteRow = 2;      // one teach row into RAM
-constexpr uint16_t kCmdReadParams = 3;    // sixteen parameter words from RAM
-constexpr uint16_t kCmdReadRow = 4;       // one teach row from RAM
-constexpr uint16_t kCmdStoreEeprom = 6;   // RAM into EEPROM
-constexpr uint16_t kCmdLoadEeprom = 8;    // EEPROM into RAM
-
 // Words of the echo that each acknowledge compares.
 constexpr int kAckWholeRequest = 18;
 constexpr int kAckRow = 6;      // mark, command, row and three teach words
@@ -53,14 +45,14 @@ void SendParameters() {
     PackParameterBlock();
     FlushSerialQueues();
 
-    BuildRequest(kCmdWriteParams, 0, 0, 0);
+    BuildRequest(kCmdWriteParameters, 0, 0, 0);
     WriteRequest();
     AwaitAcknowledge(kAckWholeRequest);
     if (LinkOk == 0) return;
 
     for (uint16_t row = 0; row < TeachRows; ++row) {
         ProcessSystemEvents();
-        BuildRequest(kCmdWriteRow, row, 0, 0);
+        BuildRequest(kCmdWriteTeachRow, row, 0, 0);
         WriteRequest();
         AwaitAcknowledge(kAckRow);
         if (LinkOk == 0) return;
@@ -88,12 +80,12 @@ void GetParameters() {
 
     // Each answer is applied to the models as it arrives; the rows are decoded
     // with the EVALMODE that the parameter answer has just brought.
-    BuildRequest(kCmdReadParams, 0, 0, 0);
+    BuildRequest(kCmdReadParameters, 0, 0, 0);
     ReadBackTransaction();
     if (LinkOk == 0) return;
 
     for (uint16_t row = 0; row < TeachRows; ++row) {
-        BuildRequest(kCmdReadRow, row, 0, 0);
+        BuildRequest(kCmdReadTeachRow, row, 0, 0);
         ReadBackTransaction();
         if (LinkOk == 0) return;
     }
@@ -104,7 +96,7 @@ void GetParameters() {
 void SendParameterWords() {
     for (int w = 0; w < ParamWords; ++w) ParameterBlock[w] = ParameterSet[w];
     FlushSerialQueues();
-    BuildRequest(kCmdWriteParams, 0, 0, 0);
+    BuildRequest(kCmdWriteParameters, 0, 0, 0);
     WriteRequest();
 }
 
