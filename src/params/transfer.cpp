@@ -101,7 +101,7 @@ void SendParameterWords() {
 }
 
 void ShowReceivedParameters() {
-    SetCtrlVal(hPARAP, PARAP_EXTTEACH, static_cast<int>(ParameterSet[PW_EXTTEACH]));
+    SetCtrlVal(hPARAP, PARAP_EXTERNTEACH, static_cast<int>(ParameterSet[PW_EXTTEACH]));
     ApplyExternTeachView();
     ShowParameterPanels(); // the received TRIGGER, not what the list change left on the panel
     ApplyEvalModeView();

@@ -115,7 +115,7 @@ void ApplyEvalModeView() {
 }
 
 void ApplyExternTeachView() {
-    const int externTeach = FieldInt(hPARAP, PARAP_EXTTEACH);
+    const int externTeach = FieldInt(hPARAP, PARAP_EXTERNTEACH);
     int items = 0;
     if (externTeach == 0) {
         GetNumListItems(hPARAP, PARAP_TRIGGER, &items);
@@ -136,21 +136,21 @@ void ApplyTriggerView() {
     if (trigger >= 0 && trigger < kTriggerViewCount) {
         const TriggerView& v = kTriggerViews[trigger];
         if (v.externTeach == EXT_OFF_DIMMED) {
-            SetCtrlVal(hPARAP, PARAP_EXTTEACH, 0);
-            SetDimmed(hPARAP, PARAP_EXTTEACH, kDimmed);
+            SetCtrlVal(hPARAP, PARAP_EXTERNTEACH, 0);
+            SetDimmed(hPARAP, PARAP_EXTERNTEACH, kDimmed);
         } else {
-            SetDimmed(hPARAP, PARAP_EXTTEACH, kEnabled);
+            SetDimmed(hPARAP, PARAP_EXTERNTEACH, kEnabled);
         }
         SetDimmed(hPARAP, PARAP_AVERAGE, v.averageDimmed);
         SetDimmed(hPARAP, PARAP_STTRSH, v.stTrshDimmed);
-        SetDimmed(hPARAP, PARAP_PROFILE_BEG, v.profileRangeDimmed);
-        SetDimmed(hPARAP, PARAP_PROFILE_END, v.profileRangeDimmed);
+        SetDimmed(hPARAP, PARAP_PROFILEBEGIN, v.profileRangeDimmed);
+        SetDimmed(hPARAP, PARAP_PROFILEEND, v.profileRangeDimmed);
         SetShown(hDATAP, DATAP_PROFILE, v.profileShown);
         SetShown(hDATAP, DATAP_PP, v.profileShown);
         SetShown(hMAINP, MAINP_MONITOR, v.monitor == MONITOR_BY_EVALMODE && evalMode != EvalNormInt);
         SetShown(hDATAP, DATAP_TRIGLED, v.trigLedShown);
-        SetShown(hCALIBP1, CALIBP1_REF2START, v.ref2Shown);
-        SetShown(hCALIBP3, CALIBP3_REF2SEND, v.ref2Shown);
+        SetShown(hCALIBP1, CALIBP1_REF2, v.ref2Shown);
+        SetShown(hCALIBP3, CALIBP3_SENDREF2, v.ref2Shown);
     }
     ApplyTeachTableView();
 }

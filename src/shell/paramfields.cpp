@@ -42,14 +42,14 @@ int CBF_EditPmode(int, int, int event, int, int) {
 
 int CBF_ProfileBegEnd(int, int, int event, int, int) {
     if (event == EVENT_COMMIT &&
-        RangeTooSmall(FieldWord(PARAP_PROFILE_BEG), FieldWord(PARAP_PROFILE_END), kMinProfileRangePercent))
+        RangeTooSmall(FieldWord(PARAP_PROFILEBEGIN), FieldWord(PARAP_PROFILEEND), kMinProfileRangePercent))
         MessagePopup("INFO!", kProfileRangeNotice);
     return HelpOnRightClick(event, "CBF_ProfileBegEnd");
 }
 
 int CBF_AnaOutBegEnd(int, int, int event, int, int) {
     if (event == EVENT_COMMIT &&
-        RangeTooSmall(FieldWord(PARAP_ANAOUT_BEG), FieldWord(PARAP_ANAOUT_END), kMinAnalogRangeUnits))
+        RangeTooSmall(FieldWord(PARAP_ANALOGBEGIN), FieldWord(PARAP_ANALOGEND), kMinAnalogRangeUnits))
         MessagePopup("INFO!", kAnalogRangeNotice);
     return HelpOnRightClick(event, "CBF_AnaOutBegEnd");
 }
