@@ -18,3 +18,18 @@ int MessagesShown(const char* title);
 // Panels loaded, popups scripted and cleared; EXTERN TEACH off with the full
 // TRIGGER list, EVALMODE 0, TRIGGER CONT, OUTMODE BINARY, MAXVEC-No. 3, PMODE STAT.
 bool ResetParameterPanels();
+
+// Everything the parameter panels hold: the sixteen PARAP fields and the 124 cells.
+struct PanelSnapshot {
+    double fields[16];
+    double cells[31][4];
+    int triggerItems;
+};
+PanelSnapshot TakePanelSnapshot();
+bool SameSnapshot(const PanelSnapshot& a, const PanelSnapshot& b);
+
+// A scratch directory for files, emptied for each test.
+std::string ScratchDir();
+std::string ScratchFile(const char* name);
+void WriteText(const std::string& path, const std::string& text);
+std::string ReadText(const std::string& path);
