@@ -58,7 +58,9 @@ class Transfer : public ::testing::Test {
         EXPECT_EQ(StatusText(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
         EXPECT_EQ(LinkOk, 0);
         EXPECT_EQ(RunFlag, 0);
-        EXPECT_EQ(Visible(hINTERFACEP, 0) == 0 ? 0 : 1, 1);
+        int shown = 0;
+        GetPanelAttribute(hINTERFACEP, ATTR_VISIBLE, &shown);
+        EXPECT_EQ(shown, 1); // the connection panel comes up
     }
     sim::SimSensor* sensor_ = nullptr;
 };
