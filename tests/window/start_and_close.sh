@@ -9,7 +9,7 @@ if [ -z "${KORVEX_IN_XVFB:-}" ]; then
   KORVEX_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" bash "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
-source "$HERE/lib.sh"
+source "$HERE/lib.bash"
 title="KORVEX-2DEV-Rerer V4.8"
 
 dir=$(fresh_program_dir)

@@ -1,0 +1,358 @@
+#include "sim_sensor.h"
+
+#include <QHostAddress>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+constexpr uint8_t kExtraByte = 0xEE;
+constexpr uint8_t kStrayByte = 0x5A;
+constexpr int kMidFrameBytes = kFrameBytes / 2;
+constexpr int kReadChunk = 4096; // bytes per read of the pty master
+constexpr int kMaxWrongEchoWord = kFrameWords - 1;
+constexpr int kCloseLingerMs = 20; // between the last bytes and the close, ms
+
+speed_t SpeedOfBaudCode(int code) {
+    switch (code) {
+    case 0: return B9600;
+    case 2: return B38400;
+    case 3: return B57600;
+    case 4: return B115200;
+    default: return B19200;
+    }
+}
+
+} // namespace
+
+const char* TraceKindName(TraceKind kind) {
+    switch (kind) {
+    case TraceKind::Request: return "REQUEST";
+    case TraceKind::Answer: return "ANSWER";
+    case TraceKind::Piece: return "PIECE";
+    case TraceKind::Stream: return "STREAM";
+    case TraceKind::Stray: return "STRAY";
+    case TraceKind::NoAnswer: return "NOANSWER";
+    case TraceKind::Closed: return "CLOSED";
+    case TraceKind::Note: return "NOTE";
+    }
+    return "?";
+}
+
+std::string FormatTraceEntry(const TraceEntry& e) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%10.6f %-8s cmd %3u ", e.timeS, TraceKindName(e.kind), e.command);
+    std::string line = head;
+    char hex[4];
+    for (size_t i = 0; i < e.bytes.size(); ++i) {
+        std::snprintf(hex, sizeof hex, "%s%02X", i ? " " : "", e.bytes[i]);
+        line += hex;
+    }
+    if (!e.note.empty()) {
+        line += e.bytes.empty() ? "" : "  ";
+        line += "(" + e.note + ")";
+    }
+    return line;
+}
+
+SimSensor::SimSensor(const SimOptions& options, QObject* parent)
+    : QObject(parent), options_(options), model_(options.target, options.idText.c_str()) {
+    clock_.start();
+    outTimer_.setSingleShot(true);
+    outTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&outTimer_, &QTimer::timeout, this, [this]() { Pump(); });
+    streamTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&streamTimer_, &QTimer::timeout, this, [this]() { OnStreamTick(); });
+    connect(&strayTimer_, &QTimer::timeout, this, [this]() { OnStrayTick(); });
+    if (options_.strayBytes > 0) strayTimer_.start(options_.strayIntervalMs);
+    if (!options_.tracePath.empty()) traceFile_ = std::fopen(options_.tracePath.c_str(), "w");
+}
+
+SimSensor::~SimSensor() {
+    if (ptyMaster_ >= 0) ::close(ptyMaster_);
+    if (ptySlave_ >= 0) ::close(ptySlave_);
+    if (traceFile_) std::fclose(traceFile_);
+}
+
+double SimSensor::Now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+
+void SimSensor::AddTrace(TraceKind kind, uint16_t command, const uint8_t* bytes, int count, const char* note) {
+    TraceEntry e{Now(), kind, command, {}, note ? note : ""};
+    if (bytes && count > 0) e.bytes.assign(bytes, bytes + count);
+    if (traceFile_) {
+        std::fprintf(traceFile_, "%s\n", FormatTraceEntry(e).c_str());
+        std::fflush(traceFile_);
+    }
+    trace_.push_back(std::move(e));
+}
+
+std::vector<uint16_t> SimSensor::RequestCommands() const {
+    std::vector<uint16_t> out;
+    for (const TraceEntry& e : trace_)
+        if (e.kind == TraceKind::Request) out.push_back(e.command);
+    return out;
+}
+
+bool SimSensor::HasClient() const { return client_ != nullptr || ptyMaster_ >= 0; }
+
+// ---------------------------------------------------------------------------
+// Transports
+
+int SimSensor::ListenTcp(int port) {
+    if (!server_) {
+        server_ = new QTcpServer(this);
+        connect(server_, &QTcpServer::newConnection, this, [this]() { OnNewConnection(); });
+    }
+    if (!server_->isListening() && !server_->listen(QHostAddress::LocalHost, static_cast<quint16>(port))) return -1;
+    tcpPort_ = server_->serverPort();
+    return tcpPort_;
+}
+
+void SimSensor::OnNewConnection() {
+    while (QTcpSocket* s = server_->nextPendingConnection()) {
+        if (client_) { // one client at a time: a new one replaces the old
+            client_->disconnect(this);
+            client_->abort();
+            client_->deleteLater();
+        }
+        client_ = s;
+        inBuffer_.clear();
+        AddTrace(TraceKind::Note, 0, nullptr, 0, "client connected");
+        connect(s, &QTcpSocket::readyRead, this, [this, s]() {
+            if (s == client_) OnBytes(s->readAll());
+        });
+        connect(s, &QTcpSocket::disconnected, this, [this, s]() {
+            if (s != client_) return;
+            client_ = nullptr;
+            AddTrace(TraceKind::Note, 0, nullptr, 0, "client disconnected");
+            s->deleteLater();
+        });
+    }
+}
+
+const char* SimSensor::OpenPty() {
+    if (ptyMaster_ >= 0) return ptyPath_;
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, ptyPath_, nullptr, nullptr) != 0) {
+        ptyPath_[0] = '\0';
+        return nullptr;
+    }
+    // The slave starts in cooked mode with echo; a serial line is raw.
+    termios tio;
+    if (::tcgetattr(slave, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::cfsetspeed(&tio, SpeedOfBaudCode(model_.baudCode));
+        ::tcsetattr(slave, TCSANOW, &tio);
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ptyMaster_ = master;
+    ptySlave_ = slave; // kept open so that the master never sees a hang-up between clients
+    ptyNotifier_ = new QSocketNotifier(master, QSocketNotifier::Read, this);
+    connect(ptyNotifier_, &QSocketNotifier::activated, this, [this]() { OnPtyReadable(); });
+    return ptyPath_;
+}
+
+void SimSensor::OnPtyReadable() {
+    char buf[kReadChunk];
+    for (;;) {
+        const ssize_t n = ::read(ptyMaster_, buf, sizeof buf);
+        if (n > 0) {
+            OnBytes(QByteArray(buf, static_cast<int>(n)));
+            if (ptyMaster_ < 0) return; // closed by a fault while answering
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        // The line is gone: stop listening instead of spinning on it.
+        ptyNotifier_->setEnabled(false);
+        return;
+    }
+}
+
+void SimSensor::WriteOut(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    if (client_) {
+        client_->write(bytes);
+        client_->flush();
+    }
+    if (ptyMaster_ >= 0) {
+        const char* p = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(ptyMaster_, p, static_cast<size_t>(left));
+            if (n > 0) {
+                p += n;
+                left -= n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                AddTrace(TraceKind::Note, 0, nullptr, 0, "line full, bytes dropped");
+                break;
+            }
+        }
+    }
+}
+
+void SimSensor::CloseClient() {
+    if (client_) {
+        QTcpSocket* s = client_;
+        client_ = nullptr;
+        s->disconnect(this);
+        s->disconnectFromHost();
+        s->deleteLater();
+    }
+    if (ptyMaster_ >= 0) {
+        delete ptyNotifier_;
+        ptyNotifier_ = nullptr;
+        ::close(ptyMaster_);
+        ::close(ptySlave_);
+        ptyMaster_ = ptySlave_ = -1;
+    }
+    out_.clear();
+    inBuffer_.clear();
+    AddTrace(TraceKind::Closed, 0, nullptr, 0, "connection closed by the sensor");
+}
+
+void SimSensor::SendRaw(const uint8_t* bytes, int count) {
+    WriteOut(QByteArray(reinterpret_cast<const char*>(bytes), count));
+    AddTrace(TraceKind::Stray, 0, bytes, count);
+}
+
+// ---------------------------------------------------------------------------
+// Requests and answers
+
+void SimSensor::OnBytes(const QByteArray& data) {
+    inBuffer_.append(data);
+    int skipped = 0;
+    while (inBuffer_.size() >= 2) {
+        // A request starts with the sync word; anything else before it is line noise.
+        if (inBuffer_[0] != 0x00 || inBuffer_[1] != 0x55) {
+            inBuffer_.remove(0, 1);
+            ++skipped;
+            continue;
+        }
+        if (inBuffer_.size() < kFrameBytes) break;
+        uint8_t req[kFrameBytes];
+        std::memcpy(req, inBuffer_.constData(), kFrameBytes);
+        inBuffer_.remove(0, kFrameBytes);
+        if (skipped) {
+            AddTrace(TraceKind::Note, 0, nullptr, 0, "bytes before a sync word skipped");
+            skipped = 0;
+        }
+        HandleRequest(req);
+        if (!HasClient()) return;
+    }
+}
+
+void SimSensor::HandleRequest(const uint8_t* req) {
+    const uint16_t cmd = GetWord(req, 1);
+    ++requests_;
+    AddTrace(TraceKind::Request, cmd, req, kFrameBytes);
+    const char* fault = nullptr;
+    if (options_.silent)
+        fault = "silent";
+    else if (options_.answerFirst >= 0 && requests_ > options_.answerFirst)
+        fault = "answers only the first requests";
+    else if (options_.dropCommand >= 0 && cmd == options_.dropCommand)
+        fault = "command dropped";
+    if (fault) {
+        AddTrace(TraceKind::NoAnswer, cmd, nullptr, 0, fault);
+        return;
+    }
+    uint8_t ans[kFrameBytes];
+    const int n = model_.Answer(req, ans);
+    UpdateStreamTimer();
+    if (n == 0) {
+        AddTrace(TraceKind::NoAnswer, cmd, nullptr, 0, cmd == 50 ? (model_.streaming ? "stream on" : "stream off")
+                                                                 : "unknown command");
+        return;
+    }
+    const int w = options_.wrongEchoWord;
+    if (w > 0 && w <= kMaxWrongEchoWord && ans[0] == 0x00 && ans[1] == 0xAA) ans[2 * w + 1] ^= 0x01;
+    SendFrame(ans, TraceKind::Answer, cmd);
+}
+
+void SimSensor::SendFrame(const uint8_t* frame, TraceKind kind, uint16_t command) {
+    if (closed_) return;
+    const qint64 due = clock_.elapsed() + (options_.delayMs > 0 ? options_.delayMs : 0);
+    QByteArray bytes(reinterpret_cast<const char*>(frame), kFrameBytes);
+    if (options_.closeAfterFrames >= 0 && framesSent_ >= options_.closeAfterFrames) {
+        closed_ = true;
+        Queue({due, options_.closeMidFrame ? bytes.left(kMidFrameBytes) : QByteArray(), TraceKind::Piece, command, true});
+        return;
+    }
+    ++framesSent_;
+    if (options_.extraBytes > 0) bytes.append(options_.extraBytes, static_cast<char>(kExtraByte));
+    if (options_.splitAt > 0 && options_.splitAt < bytes.size()) {
+        Queue({due, bytes.left(options_.splitAt), TraceKind::Piece, command, false});
+        Queue({due + options_.splitGapMs, bytes.mid(options_.splitAt), TraceKind::Piece, command, false});
+    } else {
+        Queue({due, bytes, kind, command, false});
+    }
+}
+
+void SimSensor::Queue(OutJob job) {
+    out_.push_back(std::move(job));
+    Pump();
+}
+
+void SimSensor::Pump() {
+    while (!out_.empty() && out_.front().dueMs <= clock_.elapsed()) {
+        OutJob job = std::move(out_.front());
+        out_.pop_front();
+        WriteOut(job.bytes);
+        if (!job.bytes.isEmpty())
+            AddTrace(job.kind, job.command, reinterpret_cast<const uint8_t*>(job.bytes.constData()),
+                     static_cast<int>(job.bytes.size()));
+        if (job.closeAfter) {
+            // Give the client a moment to take the last bytes: a pty drops unread
+            // input when its master closes.
+            out_.clear();
+            QTimer::singleShot(kCloseLingerMs, this, [this]() { CloseClient(); });
+            return;
+        }
+        if (job.command == 190 && job.kind != TraceKind::Stream && ptySlave_ >= 0) {
+            // The echo went out at the old rate; now the line changes (nominal on a pty).
+            termios tio;
+            if (::tcgetattr(ptySlave_, &tio) == 0) {
+                ::cfsetspeed(&tio, SpeedOfBaudCode(model_.baudCode));
+                ::tcsetattr(ptySlave_, TCSADRAIN, &tio);
+            }
+        }
+    }
+    if (!out_.empty()) {
+        const qint64 wait = out_.front().dueMs - clock_.elapsed();
+        outTimer_.start(static_cast<int>(wait > 0 ? wait : 0));
+    }
+}
+
+void SimSensor::UpdateStreamTimer() {
+    if (model_.streaming && !streamTimer_.isActive())
+        streamTimer_.start(options_.streamIntervalMs > 0 ? options_.streamIntervalMs : 1);
+    else if (!model_.streaming && streamTimer_.isActive())
+        streamTimer_.stop();
+}
+
+void SimSensor::OnStreamTick() {
+    if (!model_.streaming || !HasClient()) return;
+    uint8_t frame[kFrameBytes];
+    model_.MakeDataFrame(frame);
+    SendFrame(frame, TraceKind::Stream, 5);
+}
+
+void SimSensor::OnStrayTick() {
+    if (options_.strayBytes <= 0 || !out_.empty() || !HasClient()) return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(options_.strayBytes), kStrayByte);
+    SendRaw(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+} // namespace sim

@@ -1,0 +1,3 @@
+#include "live/runflag.h"
+
+uint16_t RunFlag = 0;

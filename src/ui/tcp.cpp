@@ -1,0 +1,220 @@
+#include "ui/tcp.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+constexpr int kWaitTickMs = 1; // longest sleep of one pass of a waiting read, ms
+
+struct TcpSlot {
+    QTcpSocket* socket;
+    unsigned handle;   // 0: slot free
+    TcpClientCallback callback;
+    void* callbackData;
+    int inLayerCall;   // > 0 while ClientTCPWrite/ClientTCPRead run: events wait
+    bool pendingData;
+    bool pendingDisconnect;
+    bool inCallback;
+};
+
+TcpSlot g_slots[kMaxTcpConnections];
+unsigned g_lastHandle = 0;
+
+TcpSlot* FindSlot(unsigned handle) {
+    if (handle == 0) return nullptr;
+    for (TcpSlot& s : g_slots)
+        if (s.handle == handle) return &s;
+    return nullptr;
+}
+
+void DispatchDisconnect(TcpSlot* s);
+void DispatchData(TcpSlot* s);
+
+void ScheduleData(TcpSlot* s) {
+    const unsigned handle = s->handle;
+    QTimer::singleShot(0, s->socket, [s, handle]() {
+        if (s->handle == handle) DispatchData(s);
+    });
+}
+
+void DispatchData(TcpSlot* s) {
+    if (!s->handle || !s->callback) return;
+    if (s->inLayerCall > 0 || s->inCallback) {
+        s->pendingData = true;
+        return;
+    }
+    s->pendingData = false;
+    const unsigned handle = s->handle;
+    const qint64 before = s->socket->bytesAvailable();
+    if (before <= 0) return;
+    s->inCallback = true;
+    s->callback(handle, TCP_DATAREADY, 0, s->callbackData);
+    s->inCallback = false;
+    if (s->handle != handle) return; // disconnected meanwhile
+    // Bytes left after the callback took some (or that came while it ran) get another turn.
+    const qint64 after = s->socket->bytesAvailable();
+    if (after > 0 && (after < before || s->pendingData)) ScheduleData(s);
+    if (s->pendingDisconnect) DispatchDisconnect(s);
+}
+
+void DispatchDisconnect(TcpSlot* s) {
+    if (!s->handle) return;
+    if (s->inLayerCall > 0 || s->inCallback) {
+        s->pendingDisconnect = true;
+        return;
+    }
+    const unsigned handle = s->handle;
+    TcpClientCallback cb = s->callback;
+    void* data = s->callbackData;
+    s->handle = 0; // the handle ends with the connection
+    s->pendingDisconnect = false;
+    s->pendingData = false;
+    if (cb) cb(handle, TCP_DISCONNECT, 0, data);
+}
+
+// Events pending after a layer call that deferred them run at the next event processing.
+void ReleaseDeferred(TcpSlot* s) {
+    const unsigned handle = s->handle;
+    if (!handle || s->inLayerCall > 0) return;
+    if (s->pendingData || s->pendingDisconnect)
+        QTimer::singleShot(0, s->socket, [s, handle]() {
+            if (s->handle != handle) return;
+            if (s->pendingData) DispatchData(s);
+            if (s->handle == handle && s->pendingDisconnect) DispatchDisconnect(s);
+        });
+}
+
+QTcpSocket* SlotSocket(TcpSlot* s) {
+    if (!s->socket) {
+        s->socket = new QTcpSocket(); // lives as long as the program
+        QObject::connect(s->socket, &QTcpSocket::readyRead, s->socket, [s]() { DispatchData(s); });
+        QObject::connect(s->socket, &QTcpSocket::disconnected, s->socket, [s]() {
+            if (s->handle) DispatchDisconnect(s);
+        });
+    }
+    return s->socket;
+}
+
+int ConnectErrorCode(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::SocketTimeoutError: return TCP_ERR_TIMEOUT;
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::NetworkError: return TCP_ERR_UNABLE_TO_ESTABLISH_CONNECTION;
+    case QAbstractSocket::SocketResourceError: return TCP_ERR_OUT_OF_MEMORY;
+    default: return TCP_ERR_FAILED_TO_CONNECT;
+    }
+}
+
+// One pass of a waiting read: handle what is pending, sleep at most a tick.
+void WaitPass() {
+    static QTimer* tick = nullptr;
+    if (!QCoreApplication::instance()) return;
+    if (!tick) {
+        tick = new QTimer();
+        tick->setTimerType(Qt::PreciseTimer);
+        tick->setInterval(kWaitTickMs);
+    }
+    if (!tick->isActive()) tick->start();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
+
+int ConnectToTCPServer(unsigned* handle, unsigned port, const char* server, TcpClientCallback callback,
+                       void* callbackData, unsigned timeoutMs) {
+    if (!handle || !server || port > 65535) return TCP_ERR_INVALID_PARAMETER;
+    *handle = 0;
+    TcpSlot* s = nullptr;
+    for (TcpSlot& candidate : g_slots)
+        if (!candidate.handle) {
+            s = &candidate;
+            break;
+        }
+    if (!s) return TCP_ERR_TOO_MANY_CONNECTIONS;
+    QTcpSocket* socket = SlotSocket(s);
+    socket->abort();
+    socket->connectToHost(QString::fromLocal8Bit(server), static_cast<quint16>(port));
+    if (!socket->waitForConnected(static_cast<int>(timeoutMs))) {
+        const int code = ConnectErrorCode(socket->error());
+        socket->abort();
+        return code;
+    }
+    s->handle = ++g_lastHandle;
+    if (s->handle == 0) s->handle = ++g_lastHandle;
+    s->callback = callback;
+    s->callbackData = callbackData;
+    s->inLayerCall = 0;
+    s->pendingData = false;
+    s->pendingDisconnect = false;
+    s->inCallback = false;
+    *handle = s->handle;
+    if (socket->bytesAvailable() > 0) ScheduleData(s);
+    return 0;
+}
+
+int DisconnectFromTCPServer(unsigned handle) {
+    TcpSlot* s = FindSlot(handle);
+    if (!s) return TCP_ERR_INVALID_PARAMETER;
+    s->handle = 0; // our own close sends no TCP_DISCONNECT
+    s->socket->abort();
+    return 0;
+}
+
+int ClientTCPWrite(unsigned handle, const void* data, size_t count, unsigned timeoutMs) {
+    TcpSlot* s = FindSlot(handle);
+    if (!s) return TCP_ERR_INVALID_PARAMETER;
+    QTcpSocket* socket = s->socket;
+    if (socket->state() != QAbstractSocket::ConnectedState) return TCP_ERR_CONNECTION_CLOSED;
+    if (count == 0) return 0;
+    ++s->inLayerCall;
+    const qint64 queued = socket->write(static_cast<const char*>(data), static_cast<qint64>(count));
+    qint64 pending = 0;
+    if (queued >= 0) {
+        // write() only queues: push the bytes out and wait for the rest.
+        QElapsedTimer clock;
+        clock.start();
+        socket->flush();
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0 &&
+               clock.elapsed() < static_cast<qint64>(timeoutMs))
+            socket->waitForBytesWritten(static_cast<int>(timeoutMs - clock.elapsed()));
+        pending = socket->bytesToWrite();
+    }
+    --s->inLayerCall;
+    ReleaseDeferred(s);
+    if (queued < 0) return TCP_ERR_WRITE_FAILED;
+    const qint64 written = static_cast<qint64>(count) - pending;
+    return static_cast<int>(written < 0 ? 0 : written);
+}
+
+int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutMs) {
+    TcpSlot* s = FindSlot(handle);
+    if (!s) return TCP_ERR_INVALID_PARAMETER;
+    if (count == 0) return 0;
+    QTcpSocket* socket = s->socket;
+    if (socket->bytesAvailable() <= 0) {
+        ++s->inLayerCall;
+        QElapsedTimer clock;
+        clock.start();
+        while (s->handle == handle && socket->bytesAvailable() <= 0 &&
+               socket->state() == QAbstractSocket::ConnectedState && clock.elapsed() < static_cast<qint64>(timeoutMs)) {
+            if (QCoreApplication::instance())
+                WaitPass();
+            else
+                socket->waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed()));
+        }
+        --s->inLayerCall;
+        if (socket->bytesAvailable() <= 0) {
+            const bool gone = socket->state() != QAbstractSocket::ConnectedState || s->handle != handle;
+            ReleaseDeferred(s);
+            return gone ? TCP_ERR_CONNECTION_CLOSED : TCP_ERR_TIMEOUT;
+        }
+    }
+    const qint64 got = socket->read(static_cast<char*>(buffer), static_cast<qint64>(count));
+    ReleaseDeferred(s);
+    return got < 0 ? TCP_ERR_READ_FAILED : static_cast<int>(got);
+}

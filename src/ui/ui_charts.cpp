@@ -1,0 +1,446 @@
+// Strip charts and graphs on QCustomPlot.
+// A strip chart keeps only the points its screen shows. A graph keeps one curve
+// per colour and style, its plots separated by NaN, so thousands of small
+// segments cost no more than one long line.
+#include "ui/ui_internal.h"
+
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <limits>
+
+constexpr int kDefaultPointsPerScreen = 100;
+constexpr int kMaxPointsPerScreen = 1000000;
+constexpr int kPlotRecords = 64; // plots of a graph that can be deleted one by one
+static const int kTraceColors[kMaxTraces] = {0x0000C0, 0xE00000, 0x00A000, 0xC000C0,
+                                             0x00A0A0, 0xA0A000, 0x000000, 0x808080};
+
+struct PlotRec {
+    int used;
+    int ci;
+    int handle;
+    QCPCurve* curve;
+    double tFirst, tLast; // range of the curve's sort keys that belong to the plot
+};
+static PlotRec gPlot[kPlotRecords];
+static int gPlotNext = 0;
+
+static QCustomPlot* PlotOf(int ci) { return qobject_cast<QCustomPlot*>(gCtrl[ci].w); }
+
+static double DoubleProp(QWidget* w, const char* name, double fallback, bool* found) {
+    QVariant v = w->property(name);
+    *found = v.isValid();
+    return v.isValid() ? v.toDouble() : fallback;
+}
+
+void InitChart(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QCustomPlot* p = PlotOf(ci);
+    if (p == nullptr) {
+        return;
+    }
+    p->clearPlottables();
+    p->xAxis->setLabel(p->property("xLabel").toString());
+    p->yAxis->setLabel(p->property("yLabel").toString());
+    bool hasMin = false, hasMax = false;
+    c.yMin = DoubleProp(p, "yMin", 0.0, &hasMin);
+    c.yMax = DoubleProp(p, "yMax", 10.0, &hasMax);
+    c.yMode = (hasMin || hasMax) ? VAL_MANUAL : VAL_AUTOSCALE;
+    p->yAxis->setRange(c.yMin, c.yMax);
+    for (int t = 0; t < kMaxTraces; t++) {
+        c.traceColor[t] = kTraceColors[t];
+        c.traceVisible[t] = 1;
+    }
+    if (c.kind == KIND_STRIP_CHART) {
+        c.traces = p->property("traces").isValid() ? p->property("traces").toInt() : 1;
+        if (c.traces < 1) {
+            c.traces = 1;
+        }
+        if (c.traces > kMaxTraces) {
+            c.traces = kMaxTraces;
+        }
+        c.pointsPerScreen = p->property("pointsPerScreen").isValid() ? p->property("pointsPerScreen").toInt()
+                                                                     : kDefaultPointsPerScreen;
+        if (c.pointsPerScreen < 2) {
+            c.pointsPerScreen = 2;
+        }
+        c.xMode = VAL_AUTOSCALE;
+        for (int t = 0; t < c.traces; t++) {
+            QCPGraph* g = p->addGraph();
+            g->setPen(QPen(ToQColor(c.traceColor[t])));
+            g->setAdaptiveSampling(true);
+        }
+        p->xAxis->setRange(0, c.pointsPerScreen - 1);
+    } else {
+        c.traces = 0;
+        bool hx0 = false, hx1 = false;
+        c.xMin = DoubleProp(p, "xMin", 0.0, &hx0);
+        c.xMax = DoubleProp(p, "xMax", 10.0, &hx1);
+        c.xMode = (hx0 || hx1) ? VAL_MANUAL : VAL_AUTOSCALE;
+        p->xAxis->setRange(c.xMin, c.xMax);
+    }
+}
+
+static void ApplyStripAxes(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QCustomPlot* p = PlotOf(ci);
+    double first = static_cast<double>(c.samples - c.pointsPerScreen);
+    if (first < 0) {
+        first = 0;
+    }
+    if (c.xMode == VAL_MANUAL && c.xMax > c.xMin) {
+        p->xAxis->setRange(c.xMin, c.xMax);
+    } else {
+        p->xAxis->setRange(first, first + c.pointsPerScreen - 1);
+    }
+    if (c.yMode == VAL_MANUAL) {
+        p->yAxis->setRange(c.yMin, c.yMax);
+    } else {
+        bool any = false;
+        QCPRange all;
+        for (int t = 0; t < p->graphCount(); t++) {
+            bool found = false;
+            QCPRange r = p->graph(t)->getValueRange(found);
+            if (found) {
+                all = any ? QCPRange(qMin(all.lower, r.lower), qMax(all.upper, r.upper)) : r;
+                any = true;
+            }
+        }
+        if (any) {
+            if (all.upper <= all.lower) {
+                all = QCPRange(all.lower - 1.0, all.upper + 1.0);
+            }
+            p->yAxis->setRange(all);
+        }
+    }
+}
+
+static void TrimStrip(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QCustomPlot* p = PlotOf(ci);
+    double keep = static_cast<double>(c.samples - c.pointsPerScreen);
+    for (int t = 0; t < p->graphCount(); t++) {
+        p->graph(t)->data()->removeBefore(keep);
+    }
+}
+
+static int ChartCtrl(int panel, int ctrl, CtrlKind kind) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    if (gCtrl[ci].kind != kind || PlotOf(ci) == nullptr) {
+        return UIE_WRONG_KIND;
+    }
+    return ci;
+}
+
+int PlotStripChart(int panel, int ctrl, const double* data, int numPoints, int start, int skip, int dataType) {
+    int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
+    if (ci < 0) {
+        return ci;
+    }
+    if (dataType != VAL_DOUBLE || data == nullptr || numPoints < 0 || start < 0 || skip < 0) {
+        return UIE_BAD_INDEX;
+    }
+    CtrlRec& c = gCtrl[ci];
+    QCustomPlot* p = PlotOf(ci);
+    int step = skip + 1;
+    int trace = 0;
+    // Only the last screen of the data can stay; skip what would be trimmed at once.
+    int perTrace = numPoints / c.traces;
+    int firstStep = perTrace > c.pointsPerScreen ? perTrace - c.pointsPerScreen : 0;
+    c.samples += firstStep;
+    for (int i = firstStep * c.traces; i < numPoints; i++) {
+        double v = data[start + static_cast<int64_t>(i) * step];
+        p->graph(trace)->addData(static_cast<double>(c.samples), v);
+        if (++trace == c.traces) {
+            trace = 0;
+            c.samples++;
+        }
+    }
+    TrimStrip(ci);
+    ApplyStripAxes(ci);
+    p->replot(QCustomPlot::rpQueuedReplot);
+    return 0;
+}
+
+int ClearStripChart(int panel, int ctrl) {
+    int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
+    if (ci < 0) {
+        return ci;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    for (int t = 0; t < p->graphCount(); t++) {
+        p->graph(t)->data()->clear();
+    }
+    gCtrl[ci].samples = 0;
+    ApplyStripAxes(ci);
+    p->replot(QCustomPlot::rpQueuedReplot);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+static QCPCurve* CurveFor(QCustomPlot* p, int color, int style) {
+    QString key = QStringLiteral("%1/%2").arg(color).arg(style);
+    for (int i = 0; i < p->plottableCount(); i++) {
+        auto* cv = qobject_cast<QCPCurve*>(p->plottable(i));
+        if (cv != nullptr && cv->name() == key) {
+            return cv;
+        }
+    }
+    auto* cv = new QCPCurve(p->xAxis, p->yAxis);
+    cv->setName(key);
+    cv->setPen(QPen(ToQColor(color)));
+    if (style == VAL_SCATTER) {
+        cv->setLineStyle(QCPCurve::lsNone);
+        cv->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+    }
+    return cv;
+}
+
+static void ApplyGraphAxes(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QCustomPlot* p = PlotOf(ci);
+    if (c.xMode == VAL_AUTOSCALE || c.yMode == VAL_AUTOSCALE) {
+        bool any = false;
+        QCPRange kx, vy;
+        for (int i = 0; i < p->plottableCount(); i++) {
+            bool fk = false, fv = false;
+            QCPRange rk = p->plottable(i)->getKeyRange(fk);
+            QCPRange rv = p->plottable(i)->getValueRange(fv);
+            if (fk && fv) {
+                kx = any ? QCPRange(qMin(kx.lower, rk.lower), qMax(kx.upper, rk.upper)) : rk;
+                vy = any ? QCPRange(qMin(vy.lower, rv.lower), qMax(vy.upper, rv.upper)) : rv;
+                any = true;
+            }
+        }
+        if (any) {
+            if (c.xMode == VAL_AUTOSCALE) {
+                p->xAxis->setRange(kx.upper > kx.lower ? kx : QCPRange(kx.lower - 1.0, kx.upper + 1.0));
+            }
+            if (c.yMode == VAL_AUTOSCALE) {
+                p->yAxis->setRange(vy.upper > vy.lower ? vy : QCPRange(vy.lower - 1.0, vy.upper + 1.0));
+            }
+        }
+    }
+    if (c.xMode == VAL_MANUAL) {
+        p->xAxis->setRange(c.xMin, c.xMax);
+    }
+    if (c.yMode == VAL_MANUAL) {
+        p->yAxis->setRange(c.yMin, c.yMax);
+    }
+}
+
+int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints, int plotStyle, int color) {
+    int ci = ChartCtrl(panel, ctrl, KIND_GRAPH);
+    if (ci < 0) {
+        return ci;
+    }
+    if (x == nullptr || y == nullptr || numPoints < 1) {
+        return UIE_BAD_INDEX;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    QCPCurve* cv = CurveFor(p, color, plotStyle);
+    auto data = cv->data();
+    double t = data->isEmpty() ? 0.0 : (data->constEnd() - 1)->t + 1.0;
+    if (!data->isEmpty()) {
+        cv->addData(t, x[0], std::numeric_limits<double>::quiet_NaN()); // gap to the previous plot
+        t += 1.0;
+    }
+    double tFirst = t;
+    for (int i = 0; i < numPoints; i++) {
+        cv->addData(t, x[i], y[i]);
+        t += 1.0;
+    }
+    CtrlRec& c = gCtrl[ci];
+    int handle = ++c.nextPlotHandle;
+    PlotRec& r = gPlot[gPlotNext];
+    gPlotNext = (gPlotNext + 1) % kPlotRecords;
+    r.used = 1;
+    r.ci = ci;
+    r.handle = handle;
+    r.curve = cv;
+    r.tFirst = tFirst;
+    r.tLast = t - 1.0;
+    ApplyGraphAxes(ci);
+    p->replot(QCustomPlot::rpQueuedReplot);
+    return handle;
+}
+
+int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
+    int ci = ChartCtrl(panel, ctrl, KIND_GRAPH);
+    if (ci < 0) {
+        return ci;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    if (plotHandle == VAL_ALL_PLOTS) {
+        p->clearPlottables();
+        for (auto& r : gPlot) {
+            if (r.ci == ci) {
+                r.used = 0;
+            }
+        }
+    } else {
+        int found = 0;
+        for (auto& r : gPlot) {
+            if (r.used && r.ci == ci && r.handle == plotHandle) {
+                // the plot and the gap in front of it
+                r.curve->data()->remove(r.tFirst - 1.0, r.tLast + 0.5);
+                r.used = 0;
+                found = 1;
+            }
+        }
+        if (!found) {
+            return UIE_BAD_INDEX;
+        }
+    }
+    ApplyGraphAxes(ci);
+    p->replot(refresh == VAL_IMMEDIATE_DRAW ? QCustomPlot::rpImmediateRefresh : QCustomPlot::rpQueuedReplot);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    CtrlRec& c = gCtrl[ci];
+    if (PlotOf(ci) == nullptr) {
+        return UIE_WRONG_KIND;
+    }
+    if (mode == VAL_MANUAL && !(max > min)) {
+        return UIE_BAD_INDEX;
+    }
+    if (axis == VAL_XAXIS) {
+        c.xMode = mode;
+        if (mode == VAL_MANUAL) {
+            c.xMin = min;
+            c.xMax = max;
+        }
+    } else if (axis == VAL_LEFT_YAXIS) {
+        c.yMode = mode;
+        if (mode == VAL_MANUAL) {
+            c.yMin = min;
+            c.yMax = max;
+        }
+    } else {
+        return UIE_BAD_INDEX;
+    }
+    c.kind == KIND_STRIP_CHART ? ApplyStripAxes(ci) : ApplyGraphAxes(ci);
+    PlotOf(ci)->replot(QCustomPlot::rpQueuedReplot);
+    return 0;
+}
+
+int GetAxisScalingMode(int panel, int ctrl, int axis, int* mode, double* min, double* max) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    if (p == nullptr) {
+        return UIE_WRONG_KIND;
+    }
+    const CtrlRec& c = gCtrl[ci];
+    QCPAxis* a = nullptr;
+    if (axis == VAL_XAXIS) {
+        a = p->xAxis;
+        *mode = c.xMode;
+    } else if (axis == VAL_LEFT_YAXIS) {
+        a = p->yAxis;
+        *mode = c.yMode;
+    } else {
+        return UIE_BAD_INDEX;
+    }
+    *min = a->range().lower;
+    *max = a->range().upper;
+    return 0;
+}
+
+int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value) {
+    int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
+    if (ci < 0) {
+        return ci;
+    }
+    CtrlRec& c = gCtrl[ci];
+    if (trace < 1 || trace > c.traces) {
+        return UIE_BAD_INDEX;
+    }
+    QCPGraph* g = PlotOf(ci)->graph(trace - 1);
+    switch (attr) {
+    case ATTR_TRACE_VISIBLE:
+        c.traceVisible[trace - 1] = value != 0;
+        g->setVisible(value != 0);
+        break;
+    case ATTR_TRACE_COLOR:
+        c.traceColor[trace - 1] = value;
+        g->setPen(QPen(ToQColor(value)));
+        break;
+    default:
+        return UIE_WRONG_KIND;
+    }
+    PlotOf(ci)->replot(QCustomPlot::rpQueuedReplot);
+    return 0;
+}
+
+int GetTraceAttribute(int panel, int ctrl, int trace, int attr, int* value) {
+    int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
+    if (ci < 0) {
+        return ci;
+    }
+    const CtrlRec& c = gCtrl[ci];
+    if (trace < 1 || trace > c.traces) {
+        return UIE_BAD_INDEX;
+    }
+    switch (attr) {
+    case ATTR_TRACE_VISIBLE:
+        *value = c.traceVisible[trace - 1];
+        return 0;
+    case ATTR_TRACE_COLOR:
+        *value = c.traceColor[trace - 1];
+        return 0;
+    default:
+        return UIE_WRONG_KIND;
+    }
+}
+
+int SetChartAttribute(int ci, int attr, int value) {
+    CtrlRec& c = gCtrl[ci];
+    if (c.kind != KIND_STRIP_CHART || PlotOf(ci) == nullptr) {
+        return UIE_WRONG_KIND;
+    }
+    if (attr != ATTR_POINTS_PER_SCREEN || value < 2 || value > kMaxPointsPerScreen) {
+        return UIE_BAD_INDEX;
+    }
+    c.pointsPerScreen = value;
+    TrimStrip(ci);
+    ApplyStripAxes(ci);
+    PlotOf(ci)->replot(QCustomPlot::rpQueuedReplot);
+    return 0;
+}
+
+int GetChartAttribute(int ci, int attr, int* value) {
+    const CtrlRec& c = gCtrl[ci];
+    if (c.kind != KIND_STRIP_CHART) {
+        return UIE_WRONG_KIND;
+    }
+    *value = attr == ATTR_POINTS_PER_SCREEN ? c.pointsPerScreen : c.traces;
+    return 0;
+}
+
+void ForgetPlots(int ci) {
+    for (auto& r : gPlot) {
+        if (r.ci == ci) {
+            r.used = 0;
+        }
+    }
+}
+
+// Draws every chart of a panel now (before a screenshot).
+void ReplotAll(QWidget* panelWidget) {
+    const QList<QCustomPlot*> plots = panelWidget->findChildren<QCustomPlot*>();
+    for (QCustomPlot* p : plots) {
+        p->replot(QCustomPlot::rpImmediateRefresh);
+    }
+}

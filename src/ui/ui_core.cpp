@@ -1,0 +1,222 @@
+// The application object, the event loop, the tables of panels and controls, and
+// the delivery of events to callbacks.
+#include "ui/ui_internal.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+
+constexpr int kWakeIntervalMs = 1; // longest sleep of ProcessSystemEvents on an empty queue
+constexpr int kMaxPendingDeletes = 64;
+
+PanelRec gPanel[kMaxPanels];
+CtrlRec gCtrl[kMaxCtrls];
+int gDispatchDepth = 0;
+const PanelDef* gPanelDefs = nullptr;
+int gPanelDefCount = 0;
+const CtrlDef* gCtrlDefs = nullptr;
+int gCtrlDefCount = 0;
+const CallbackEntry* gCallbacks = nullptr;
+int gCallbackCount = 0;
+
+static QApplication* gApp = nullptr;
+static int gOwnArgc = 1;
+static char gOwnArg0[] = "korvex";
+static char* gOwnArgv[] = {gOwnArg0, nullptr};
+static QTimer* gWakeTimer = nullptr;
+static int gQuitRequested = 0;
+static int gQuitCode = 0;
+static QPointer<QWidget> gPendingDelete[kMaxPendingDeletes];
+
+int InitUserInterface(int argc, char** argv) {
+    if (gApp != nullptr || QApplication::instance() != nullptr) {
+        return 0;
+    }
+    if (argc <= 0 || argv == nullptr) {
+        gApp = new QApplication(gOwnArgc, gOwnArgv);
+    } else {
+        static int keptArgc = argc; // QApplication keeps a reference to it
+        gApp = new QApplication(keptArgc, argv);
+    }
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    gQuitRequested = 0;
+    return 0;
+}
+
+int RunUserInterface() {
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    if (gQuitRequested) {
+        gQuitRequested = 0;
+        return gQuitCode;
+    }
+    int code = QApplication::exec();
+    gQuitRequested = 0;
+    return code;
+}
+
+int QuitUserInterface(int code) {
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    gQuitRequested = 1;
+    gQuitCode = code;
+    QApplication::exit(code);
+    return 0;
+}
+
+int ProcessSystemEvents() {
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    // A running 1 ms precise timer bounds the sleep of WaitForMoreEvents: the
+    // call handles what is pending at once and otherwise waits for the next
+    // event for at most about a millisecond instead of spinning.
+    if (gWakeTimer == nullptr) {
+        gWakeTimer = new QTimer();
+        gWakeTimer->setTimerType(Qt::PreciseTimer);
+        gWakeTimer->setSingleShot(true);
+        gWakeTimer->setInterval(kWakeIntervalMs);
+    }
+    if (!gWakeTimer->isActive()) {
+        gWakeTimer->start();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+void RegisterCallbacks(const CallbackEntry* table, int count) {
+    gCallbacks = table;
+    gCallbackCount = count;
+}
+
+void RegisterPanelDefs(const PanelDef* panels, int panelCount, const CtrlDef* ctrls, int ctrlCount) {
+    gPanelDefs = panels;
+    gPanelDefCount = panelCount;
+    gCtrlDefs = ctrls;
+    gCtrlDefCount = ctrlCount;
+}
+
+UiCallback LookupCallback(const char* name, int* found) {
+    *found = 0;
+    for (int i = 0; i < gCallbackCount; i++) {
+        if (gCallbacks[i].name != nullptr && std::strcmp(gCallbacks[i].name, name) == 0) {
+            *found = 1;
+            return gCallbacks[i].fn;
+        }
+    }
+    return nullptr;
+}
+
+PanelRec* FindPanel(int panel) {
+    if (panel < 1 || panel > kMaxPanels) {
+        return nullptr;
+    }
+    PanelRec* p = &gPanel[panel - 1];
+    return p->used ? p : nullptr;
+}
+
+int FindCtrl(int panel, int ctrl) {
+    PanelRec* p = FindPanel(panel);
+    if (p == nullptr) {
+        return -1;
+    }
+    for (int i = 0; i < p->nCtrls; i++) {
+        int ci = p->ctrl[i];
+        if (gCtrl[ci].used && gCtrl[ci].id == ctrl) {
+            return ci;
+        }
+    }
+    return -1;
+}
+
+int AddCtrl(int panel, int id, QWidget* w, UiCallback cb, int declared, CtrlKind declaredKind) {
+    PanelRec* p = FindPanel(panel);
+    if (p == nullptr || p->nCtrls >= kMaxCtrlsPerPanel) {
+        return -1;
+    }
+    for (int ci = 0; ci < kMaxCtrls; ci++) {
+        if (gCtrl[ci].used) {
+            continue;
+        }
+        CtrlRec& c = gCtrl[ci];
+        std::memset(static_cast<void*>(&c), 0, sizeof c);
+        c.used = 1;
+        c.panel = panel;
+        c.id = id;
+        c.w = w;
+        c.cb = cb;
+        c.kind = KindOfWidget(w);
+        c.declared = declared;
+        c.declaredKind = declared ? declaredKind : c.kind;
+        c.cmdColor = c.textBgColor = c.textColor = c.frameColor = c.pointSize = kUnset;
+        c.comboFrameColor = kUnset;
+        c.comboVisible = 1;
+        p->ctrl[p->nCtrls++] = static_cast<int16_t>(ci);
+        return ci;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Callbacks may discard panels while a widget of that panel is still inside
+// one of its own event handlers; such widgets are hidden and deleted once the
+// outermost callback has returned.
+void DeferDelete(QWidget* w) {
+    for (int i = 0; i < kMaxPendingDeletes; i++) {
+        if (gPendingDelete[i].isNull()) {
+            gPendingDelete[i] = w;
+            return;
+        }
+    }
+    w->deleteLater(); // table full: leave it to the event loop
+}
+
+void FlushPendingDeletes() {
+    for (int i = 0; i < kMaxPendingDeletes; i++) {
+        QWidget* w = gPendingDelete[i].data();
+        gPendingDelete[i] = nullptr;
+        delete w;
+    }
+}
+
+void DispatchCtrl(int ci, int event, int d1, int d2) {
+    if (ci < 0 || ci >= kMaxCtrls || !gCtrl[ci].used || gCtrl[ci].cb == nullptr) {
+        return;
+    }
+    PanelRec* p = FindPanel(gCtrl[ci].panel);
+    if (p == nullptr || p->loading) {
+        return;
+    }
+    UiCallback cb = gCtrl[ci].cb;
+    int panel = gCtrl[ci].panel;
+    int id = gCtrl[ci].id;
+    gDispatchDepth++;
+    cb(panel, id, event, d1, d2);
+    gDispatchDepth--;
+    if (gDispatchDepth == 0) {
+        FlushPendingDeletes();
+    }
+}
+
+void DispatchPanel(int panel, int event, int d1, int d2) {
+    PanelRec* p = FindPanel(panel);
+    if (p == nullptr || p->cb == nullptr || p->loading) {
+        return;
+    }
+    UiCallback cb = p->cb;
+    gDispatchDepth++;
+    cb(panel, 0, event, d1, d2);
+    gDispatchDepth--;
+    if (gDispatchDepth == 0) {
+        FlushPendingDeletes();
+    }
+}

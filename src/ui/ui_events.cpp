@@ -1,0 +1,313 @@
+// Turns Qt signals and mouse, key and window events into the program's events.
+// Values set from code block the widget's signals, so only the operator's
+// changes arrive here. Dimmed controls get nothing.
+#include "ui/ui_internal.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QWidget>
+
+static const char* kCtrlProp = "_uiCtrl";   // control index on every watched widget
+static const char* kPanelProp = "_uiPanel"; // panel handle on a panel's top widget
+
+void ParseCellEdit(int ci, QTableWidgetItem* item); // ui_table.cpp
+
+class UiFilter : public QObject {
+  public:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+  private:
+    bool ctrlEvent(int ci, QWidget* w, QEvent* ev);
+    bool panelEvent(int panel, QWidget* w, QEvent* ev);
+    // A mouse event that a child ignores reaches its parent again; both are
+    // watched for the same control, so it is delivered only once.
+    int lastCtrl = -1;
+    int lastType = 0;
+    quint64 lastStamp = 0;
+    QPointF lastPos;
+};
+
+static UiFilter* gFilter = nullptr;
+
+QObject* EventFilterObject() {
+    if (gFilter == nullptr) {
+        gFilter = new UiFilter();
+    }
+    return gFilter;
+}
+
+static bool IsOperable(int ci) {
+    const CtrlRec& c = gCtrl[ci];
+    return c.w->isEnabled();
+}
+
+bool UiFilter::eventFilter(QObject* obj, QEvent* ev) {
+    QVariant pv = obj->property(kPanelProp);
+    if (pv.isValid()) {
+        return panelEvent(pv.toInt(), static_cast<QWidget*>(obj), ev);
+    }
+    QVariant cv = obj->property(kCtrlProp);
+    if (cv.isValid()) {
+        int ci = cv.toInt();
+        if (ci >= 0 && ci < kMaxCtrls && gCtrl[ci].used) {
+            return ctrlEvent(ci, static_cast<QWidget*>(obj), ev);
+        }
+    }
+    return false;
+}
+
+static bool ChangesValue(CtrlKind k) {
+    return k == KIND_COMMAND_BUTTON || k == KIND_TOGGLE_BUTTON || k == KIND_BINARY_SWITCH || k == KIND_RING ||
+           k == KIND_SLIDE;
+}
+
+bool UiFilter::ctrlEvent(int ci, QWidget* w, QEvent* ev) {
+    CtrlRec& c = gCtrl[ci];
+    QEvent::Type t = ev->type();
+    bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                 t == QEvent::MouseButtonDblClick;
+    if (mouse) {
+        if (!IsOperable(ci)) {
+            return true;
+        }
+        auto* me = static_cast<QMouseEvent*>(ev);
+        bool repeat = lastCtrl == ci && lastType == static_cast<int>(t) && lastStamp == me->timestamp() &&
+                      lastPos == me->globalPosition();
+        lastCtrl = ci;
+        lastType = static_cast<int>(t);
+        lastStamp = me->timestamp();
+        lastPos = me->globalPosition();
+        int y = static_cast<int>(me->position().y());
+        int x = static_cast<int>(me->position().x());
+        if (me->button() == Qt::RightButton) {
+            // A right click only asks for help: it never reaches the widget.
+            if (t == QEvent::MouseButtonPress && !repeat) {
+                DispatchCtrl(ci, EVENT_RIGHT_CLICK, y, x);
+            }
+            return true;
+        }
+        if (me->button() == Qt::LeftButton && !repeat) {
+            if (t == QEvent::MouseButtonPress) {
+                DispatchCtrl(ci, EVENT_LEFT_CLICK, y, x);
+            } else if (t == QEvent::MouseButtonDblClick) {
+                DispatchCtrl(ci, EVENT_LEFT_DOUBLE_CLICK, y, x);
+            }
+        }
+        // An indicator shows its value but the operator cannot change it.
+        if (c.used && c.indicator && ChangesValue(c.kind)) {
+            return true;
+        }
+        return false;
+    }
+    if (t == QEvent::ContextMenu) {
+        return true;
+    }
+    if (t == QEvent::Wheel && c.indicator && ChangesValue(c.kind)) {
+        return true;
+    }
+    if (t == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        if (c.indicator && ChangesValue(c.kind)) {
+            return true;
+        }
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            c.enter = 1;
+        }
+        return false;
+    }
+    if (t == QEvent::FocusOut && c.kind == KIND_TEXT_BOX && c.dirty) {
+        c.dirty = 0;
+        DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
+    }
+    (void)w;
+    return false;
+}
+
+bool UiFilter::panelEvent(int panel, QWidget* w, QEvent* ev) {
+    PanelRec* p = FindPanel(panel);
+    if (p == nullptr || p->w != w) {
+        return false;
+    }
+    switch (ev->type()) {
+    case QEvent::Close:
+        // The panel callback decides whether the window goes.
+        ev->ignore();
+        DispatchPanel(panel, EVENT_CLOSE, 0, 0);
+        return true;
+    case QEvent::Resize:
+        if (ev->spontaneous() && w->isVisible()) {
+            DispatchPanel(panel, EVENT_PANEL_SIZE, 0, 0);
+        }
+        return false;
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        if (me->button() == Qt::RightButton) {
+            DispatchPanel(panel, EVENT_RIGHT_CLICK, static_cast<int>(me->position().y()),
+                          static_cast<int>(me->position().x()));
+            return true;
+        }
+        return false;
+    }
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+static void Watch(int ci, QWidget* w) {
+    w->setProperty(kCtrlProp, ci);
+    w->installEventFilter(EventFilterObject());
+}
+
+static void ValueThenCommit(int ci) {
+    DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);
+    DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
+}
+
+static void AttachSpin(int ci, QAbstractSpinBox* sb) {
+    QLineEdit* le = sb->findChild<QLineEdit*>();
+    if (le != nullptr) {
+        QObject::connect(le, &QLineEdit::textEdited, sb, [ci]() { gCtrl[ci].typing = 1; });
+    }
+    auto changed = [ci](double v) {
+        CtrlRec& c = gCtrl[ci];
+        c.value = v;
+        c.dirty = 1;
+        DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);
+        if (!c.typing) {
+            // Arrows, wheel and up/down keys commit each step at once.
+            c.dirty = 0;
+            DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
+        }
+    };
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(sb)) {
+        QObject::connect(d, &QDoubleSpinBox::valueChanged, d, changed);
+    } else if (auto* s = qobject_cast<QSpinBox*>(sb)) {
+        QObject::connect(s, &QSpinBox::valueChanged, s, [changed](int v) { changed(v); });
+    }
+    QObject::connect(sb, &QAbstractSpinBox::editingFinished, sb, [ci]() {
+        CtrlRec& c = gCtrl[ci];
+        int go = c.dirty || c.enter;
+        c.dirty = c.typing = c.enter = 0;
+        if (go) {
+            DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
+        }
+    });
+}
+
+void AttachCtrlEvents(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QWidget* w = c.w;
+    Watch(ci, w);
+    const QList<QWidget*> kids = w->findChildren<QWidget*>();
+    for (QWidget* k : kids) {
+        Watch(ci, k);
+    }
+    switch (c.kind) {
+    case KIND_COMMAND_BUTTON:
+        QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w,
+                         [ci]() { DispatchCtrl(ci, EVENT_COMMIT, 0, 0); });
+        break;
+    case KIND_TOGGLE_BUTTON:
+    case KIND_BINARY_SWITCH:
+        QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w, [ci](bool on) {
+            gCtrl[ci].value = on ? 1.0 : 0.0;
+            ValueThenCommit(ci);
+        });
+        break;
+    case KIND_NUMERIC:
+        AttachSpin(ci, static_cast<QAbstractSpinBox*>(w));
+        break;
+    case KIND_RING:
+        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, [ci](int) { ValueThenCommit(ci); });
+        break;
+    case KIND_STRING: {
+        auto* le = static_cast<QLineEdit*>(w);
+        QObject::connect(le, &QLineEdit::textEdited, le, [ci]() {
+            gCtrl[ci].dirty = 1;
+            DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);
+        });
+        QObject::connect(le, &QLineEdit::editingFinished, le, [ci]() {
+            CtrlRec& c = gCtrl[ci];
+            int go = c.dirty || c.enter;
+            c.dirty = c.enter = 0;
+            if (go) {
+                DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
+            }
+        });
+        break;
+    }
+    case KIND_TEXT_BOX:
+        QObject::connect(static_cast<QPlainTextEdit*>(w), &QPlainTextEdit::textChanged, w, [ci]() {
+            gCtrl[ci].dirty = 1;
+            DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);
+        });
+        break;
+    case KIND_SLIDE: {
+        auto* s = static_cast<QSlider*>(w);
+        QObject::connect(s, &QSlider::valueChanged, s, [ci, s](int v) {
+            CtrlRec& c = gCtrl[ci];
+            c.value = v;
+            UpdateSlideLabel(ci);
+            DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);
+            if (s->isSliderDown()) {
+                c.dirty = 1;
+            } else {
+                DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
+            }
+        });
+        QObject::connect(s, &QSlider::sliderReleased, s, [ci]() {
+            if (gCtrl[ci].dirty) {
+                gCtrl[ci].dirty = 0;
+                DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
+            }
+        });
+        break;
+    }
+    case KIND_TABLE: {
+        auto* t = static_cast<QTableWidget*>(w);
+        QObject::connect(t, &QTableWidget::itemChanged, t, [ci](QTableWidgetItem* item) {
+            ParseCellEdit(ci, item);
+            DispatchCtrl(ci, EVENT_VAL_CHANGED, item->row() + 1, item->column() + 1);
+            DispatchCtrl(ci, EVENT_COMMIT, item->row() + 1, item->column() + 1);
+        });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AttachPanelEvents(int panel) {
+    PanelRec* p = FindPanel(panel);
+    p->w->setProperty(kPanelProp, panel);
+    p->w->installEventFilter(EventFilterObject());
+}
+
+void DetachCtrl(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    if (!c.used || c.w == nullptr) {
+        return;
+    }
+    ClearComboOf(ci);
+    ForgetPlots(ci);
+    QList<QWidget*> kids = c.w->findChildren<QWidget*>();
+    kids.append(c.w);
+    for (QWidget* k : kids) {
+        k->removeEventFilter(EventFilterObject());
+        k->setProperty(kCtrlProp, QVariant());
+        QObject::disconnect(k, nullptr, nullptr, nullptr);
+    }
+}

@@ -1,0 +1,383 @@
+// Files: handles, lines with CR LF ends, and numeric arrays as text files.
+#include "ui/ui_internal.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+constexpr int kMaxFiles = 32;
+constexpr int kMaxTokenChars = 64;  // longest number text FileToArray accepts
+constexpr int kMaxFieldWidth = 64;  // widest field ArrayToFile writes
+constexpr int kMaxDoubleDigits = 17; // enough for any double to read back unchanged
+static const char kLineEnd[] = "\r\n"; // the program's files end lines with CR LF everywhere
+
+struct FileRec {
+    FILE* f;
+    int type;
+};
+static FileRec gFile[kMaxFiles];
+
+static FILE* Fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+static bool Exists(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0;
+}
+
+int OpenFile(const char* path, int mode, int action, int type) {
+    if (path == nullptr || path[0] == '\0') {
+        return -1;
+    }
+    int slot = -1;
+    for (int i = 0; i < kMaxFiles; i++) {
+        if (gFile[i].f == nullptr) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) {
+        return -1;
+    }
+    // Always binary at the C level: line ends are written and read here.
+    const char* m = nullptr;
+    bool as_is_new = action == VAL_OPEN_AS_IS && !Exists(path);
+    switch (mode) {
+    case VAL_READ_ONLY:
+        m = "rb";
+        break;
+    case VAL_WRITE_ONLY:
+        m = action == VAL_APPEND ? "ab" : (action == VAL_TRUNCATE || as_is_new) ? "wb" : "r+b";
+        break;
+    case VAL_READ_WRITE:
+        m = action == VAL_APPEND ? "a+b" : (action == VAL_TRUNCATE || as_is_new) ? "w+b" : "r+b";
+        break;
+    default:
+        return -1;
+    }
+    FILE* f = Fopen(path, m);
+    if (f == nullptr) {
+        return -1;
+    }
+    gFile[slot].f = f;
+    gFile[slot].type = type;
+    return slot;
+}
+
+static FILE* FileOf(int handle) {
+    if (handle < 0 || handle >= kMaxFiles) {
+        return nullptr;
+    }
+    return gFile[handle].f;
+}
+
+int ReadLine(int handle, char* buf, int maxChars) {
+    FILE* f = FileOf(handle);
+    if (f == nullptr || buf == nullptr || maxChars < 0) {
+        return -2;
+    }
+    int n = 0;
+    int got = 0; // anything read, line end included
+    for (;;) {
+        int ch = std::getc(f);
+        if (ch == EOF) {
+            if (std::ferror(f)) {
+                buf[n] = '\0';
+                return -2;
+            }
+            break;
+        }
+        got = 1;
+        if (ch == '\n') {
+            break;
+        }
+        if (ch == '\r') {
+            int next = std::getc(f);
+            if (next != '\n' && next != EOF) {
+                std::ungetc(next, f);
+            }
+            break;
+        }
+        if (n < maxChars) {
+            buf[n++] = static_cast<char>(ch); // the rest of a longer line is skipped
+        }
+    }
+    buf[n] = '\0';
+    return got ? n : -1;
+}
+
+int WriteLine(int handle, const char* buf, int count) {
+    FILE* f = FileOf(handle);
+    if (f == nullptr || buf == nullptr) {
+        return -1;
+    }
+    size_t n = count < 0 ? std::strlen(buf) : static_cast<size_t>(count);
+    if (std::fwrite(buf, 1, n, f) != n) {
+        return -1;
+    }
+    const char* end = gFile[handle].type == VAL_BINARY ? "\n" : kLineEnd;
+    if (std::fputs(end, f) == EOF) {
+        return -1;
+    }
+    return static_cast<int>(n);
+}
+
+int WriteFile(int handle, const char* buf, int count) {
+    FILE* f = FileOf(handle);
+    if (f == nullptr || buf == nullptr || count < 0) {
+        return -1;
+    }
+    size_t n = std::fwrite(buf, 1, static_cast<size_t>(count), f);
+    return n == static_cast<size_t>(count) ? count : -1;
+}
+
+int CloseFile(int handle) {
+    FILE* f = FileOf(handle);
+    if (f == nullptr) {
+        return -1;
+    }
+    int rc = std::fclose(f);
+    gFile[handle].f = nullptr;
+    return rc == 0 ? 0 : -1;
+}
+
+int DeleteFile(const char* path) {
+    if (path == nullptr) {
+        return UIE_FILE_NOT_FOUND;
+    }
+    return std::remove(path) == 0 ? 0 : UIE_FILE_NOT_FOUND;
+}
+
+int GetFileInfo(const char* path, long* size) {
+    struct stat st;
+    if (path == nullptr || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (size != nullptr) {
+            *size = 0;
+        }
+        return 0;
+    }
+    if (size != nullptr) {
+        *size = static_cast<long>(st.st_size);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+static int ElementSize(int dataType) {
+    switch (dataType) {
+    case VAL_DOUBLE:
+        return 8;
+    case VAL_UNSIGNED_SHORT_INTEGER:
+    case VAL_SHORT_INTEGER:
+        return 2;
+    case VAL_INTEGER:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+static double ElementAt(const void* array, int dataType, int i) {
+    switch (dataType) {
+    case VAL_DOUBLE:
+        return static_cast<const double*>(array)[i];
+    case VAL_UNSIGNED_SHORT_INTEGER:
+        return static_cast<const uint16_t*>(array)[i];
+    case VAL_SHORT_INTEGER:
+        return static_cast<const int16_t*>(array)[i];
+    default:
+        return static_cast<const int32_t*>(array)[i];
+    }
+}
+
+// The shortest text that reads back as the same double; if it is wider than
+// the field, as many decimals as the field holds.
+static void FormatDouble(char* out, size_t size, double v, int width) {
+    for (int prec = 1; prec <= kMaxDoubleDigits; prec++) {
+        std::snprintf(out, size, "%.*g", prec, v);
+        if (std::strtod(out, nullptr) == v) {
+            break;
+        }
+    }
+    if (static_cast<int>(std::strlen(out)) <= width || std::strchr(out, 'e') != nullptr) {
+        return;
+    }
+    char fixed[kMaxFieldWidth + 32];
+    for (int dec = kMaxDoubleDigits; dec >= 0; dec--) {
+        std::snprintf(fixed, sizeof fixed, "%.*f", dec, v);
+        if (static_cast<int>(std::strlen(fixed)) <= width) {
+            CopyText(out, size, fixed);
+            return;
+        }
+    }
+    // too big for the field at any precision: keep the exact text, wider
+}
+
+static void FormatElement(char* out, size_t size, const void* array, int dataType, int i, int width) {
+    if (dataType == VAL_DOUBLE) {
+        FormatDouble(out, size, ElementAt(array, dataType, i), width);
+    } else {
+        std::snprintf(out, size, "%.0f", ElementAt(array, dataType, i));
+    }
+}
+
+// Index in the array of element e of group g.
+static int IndexOf(int g, int e, int perGroup, int numGroups, int grouping) {
+    return grouping == VAL_DATA_MULTIPLEXED ? e * numGroups + g : g * perGroup + e;
+}
+
+int ArrayToFile(const char* path, const void* array, int dataType, int numElements, int numGroups, int grouping,
+                int layout, int widthKind, int fieldWidth, int fileType, int action) {
+    int es = ElementSize(dataType);
+    if (path == nullptr || array == nullptr || es == 0 || numElements < 0 || numGroups < 1 ||
+        numElements % numGroups != 0 || fieldWidth < 0 || fieldWidth > kMaxFieldWidth) {
+        return UIE_BAD_INDEX;
+    }
+    FILE* f = Fopen(path, action == VAL_APPEND ? "ab" : "wb");
+    if (f == nullptr) {
+        return UIE_FILE_NOT_FOUND;
+    }
+    int ok = 1;
+    if (fileType == VAL_BINARY) {
+        size_t n = static_cast<size_t>(numElements);
+        ok = std::fwrite(array, static_cast<size_t>(es), n, f) == n;
+    } else {
+        int perGroup = numElements / numGroups;
+        int lines = layout == VAL_GROUPS_AS_ROWS ? numGroups : perGroup;
+        int perLine = layout == VAL_GROUPS_AS_ROWS ? perGroup : numGroups;
+        char num[kMaxFieldWidth + 64];
+        for (int l = 0; l < lines && ok; l++) {
+            for (int k = 0; k < perLine && ok; k++) {
+                int g = layout == VAL_GROUPS_AS_ROWS ? l : k;
+                int e = layout == VAL_GROUPS_AS_ROWS ? k : l;
+                FormatElement(num, sizeof num, array, dataType, IndexOf(g, e, perGroup, numGroups, grouping),
+                              fieldWidth);
+                const char* sep = k == 0 ? "" : (widthKind == VAL_SEP_BY_TAB ? "\t" : " ");
+                int w = widthKind == VAL_CONST_WIDTH ? fieldWidth : 0;
+                ok = std::fprintf(f, "%s%*s", sep, w, num) > 0;
+            }
+            ok = ok && std::fputs(kLineEnd, f) != EOF;
+        }
+    }
+    if (std::fclose(f) != 0) {
+        ok = 0;
+    }
+    return ok ? 0 : UIE_BAD_FILE;
+}
+
+// Reads the next token separated by white space or commas; 0 at the end,
+// -1 when it is longer than any number.
+static int NextToken(FILE* f, char* tok) {
+    int ch;
+    do {
+        ch = std::getc(f);
+    } while (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == ',' || ch == '\f' || ch == '\v');
+    if (ch == EOF) {
+        return 0;
+    }
+    int n = 0;
+    while (ch != EOF && ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != ',' && ch != '\f' &&
+           ch != '\v') {
+        if (n >= kMaxTokenChars) {
+            return -1;
+        }
+        tok[n++] = static_cast<char>(ch);
+        ch = std::getc(f);
+    }
+    tok[n] = '\0';
+    return n;
+}
+
+static bool Fits(double v, int dataType) {
+    if (dataType == VAL_DOUBLE) {
+        return std::isfinite(v);
+    }
+    if (v != std::trunc(v)) {
+        return false; // a whole-number element cannot hold a fraction
+    }
+    switch (dataType) {
+    case VAL_UNSIGNED_SHORT_INTEGER:
+        return v >= 0.0 && v <= 65535.0;
+    case VAL_SHORT_INTEGER:
+        return v >= -32768.0 && v <= 32767.0;
+    default:
+        return v >= -2147483648.0 && v <= 2147483647.0;
+    }
+}
+
+static void StoreElement(void* array, int dataType, int i, double v) {
+    switch (dataType) {
+    case VAL_DOUBLE:
+        static_cast<double*>(array)[i] = v;
+        break;
+    case VAL_UNSIGNED_SHORT_INTEGER:
+        static_cast<uint16_t*>(array)[i] = static_cast<uint16_t>(v);
+        break;
+    case VAL_SHORT_INTEGER:
+        static_cast<int16_t*>(array)[i] = static_cast<int16_t>(v);
+        break;
+    default:
+        static_cast<int32_t*>(array)[i] = static_cast<int32_t>(v);
+        break;
+    }
+}
+
+int FileToArray(const char* path, void* array, int dataType, int numElements, int numGroups, int grouping,
+                int layout, int fileType) {
+    int es = ElementSize(dataType);
+    if (path == nullptr || array == nullptr || es == 0 || numElements < 0 || numGroups < 1 ||
+        numElements % numGroups != 0) {
+        return UIE_BAD_INDEX;
+    }
+    FILE* f = Fopen(path, "rb");
+    if (f == nullptr) {
+        return UIE_FILE_NOT_FOUND;
+    }
+    if (fileType == VAL_BINARY) {
+        std::vector<unsigned char> tmp(static_cast<size_t>(numElements) * static_cast<size_t>(es));
+        size_t n = std::fread(tmp.data(), static_cast<size_t>(es), static_cast<size_t>(numElements), f);
+        std::fclose(f);
+        std::memcpy(array, tmp.data(), n * static_cast<size_t>(es));
+        return static_cast<int>(n);
+    }
+    // Everything is checked before anything is stored.
+    std::vector<double> vals;
+    vals.reserve(static_cast<size_t>(numElements));
+    char tok[kMaxTokenChars + 1];
+    int rc = 0;
+    while (static_cast<int>(vals.size()) < numElements) {
+        int n = NextToken(f, tok);
+        if (n == 0) {
+            break;
+        }
+        char* end = nullptr;
+        errno = 0;
+        double v = n > 0 ? std::strtod(tok, &end) : 0.0;
+        if (n < 0 || end == tok || *end != '\0' || errno == ERANGE) {
+            rc = UIE_BAD_FILE; // not a number
+            break;
+        }
+        if (!Fits(v, dataType)) {
+            rc = UIE_BAD_FILE;
+            break;
+        }
+        vals.push_back(v);
+    }
+    std::fclose(f);
+    if (rc < 0) {
+        return rc;
+    }
+    int count = static_cast<int>(vals.size());
+    int perGroup = numElements / numGroups;
+    for (int i = 0; i < count; i++) {
+        // the file holds the values in its lines' order
+        int g = layout == VAL_GROUPS_AS_ROWS ? i / perGroup : i % numGroups;
+        int e = layout == VAL_GROUPS_AS_ROWS ? i % perGroup : i / numGroups;
+        StoreElement(array, dataType, IndexOf(g, e, perGroup, numGroups, grouping), vals[static_cast<size_t>(i)]);
+    }
+    return count;
+}

@@ -1,0 +1,113 @@
+// State shared by the files of the platform layer. Not for the rest of the program.
+#pragma once
+
+#include "ui/ui.h"
+
+#include <cstdint>
+
+class QWidget;
+class QObject;
+class QAction;
+class QMenu;
+class QCustomPlot;
+
+constexpr int kMaxPanels = 64;
+constexpr int kMaxCtrls = 4096;
+constexpr int kMaxCtrlsPerPanel = 400;
+constexpr int kMaxTraces = 8;
+constexpr int kTextSize = 260;
+constexpr int kFontNameSize = 64;
+constexpr int kAutoCtrlIdBase = 10000;   // controls with a callback but no constant
+constexpr int kCreatedCtrlIdBase = 20000; // controls made by NewCtrl
+constexpr int kUnset = -1;                // an attribute never set from code
+
+struct PanelRec {
+    int used;
+    int res;
+    int parent; // handle of the parent panel, 0 for top-level
+    QWidget* w;
+    UiCallback cb;
+    int nCtrls;
+    int16_t ctrl[kMaxCtrlsPerPanel]; // indexes into gCtrl
+    int nextCreatedId;
+    int loading; // no events while the panel is built
+};
+
+struct CtrlRec {
+    int used;
+    int panel; // handle
+    int id;
+    CtrlKind kind;         // what the widget is
+    CtrlKind declaredKind; // what the constants table says
+    int declared;          // 1 when the control has a constant
+    QWidget* w;
+    UiCallback cb;
+    double value; // exact value of numeric, slide, bar, LED controls
+    int indicator;
+    int dirty; // operator changed the value since the last commit
+    int typing;
+    int enter;
+    // attributes kept for read-back
+    int cmdColor, textBgColor, textColor, frameColor, pointSize;
+    char font[kFontNameSize];
+    char label[kTextSize];
+    // strip charts and graphs
+    int traces;
+    int pointsPerScreen;
+    int64_t samples; // x steps plotted so far
+    int traceColor[kMaxTraces];
+    int traceVisible[kMaxTraces];
+    int xMode, yMode;
+    double xMin, xMax, yMin, yMax;
+    int nextPlotHandle;
+    // combo-box history
+    QAction* comboAction;
+    QMenu* comboMenu;
+    int comboFrameColor;
+    int comboVisible;
+};
+
+extern PanelRec gPanel[kMaxPanels];
+extern CtrlRec gCtrl[kMaxCtrls];
+extern int gDispatchDepth;
+extern const PanelDef* gPanelDefs;
+extern int gPanelDefCount;
+extern const CtrlDef* gCtrlDefs;
+extern int gCtrlDefCount;
+extern const CallbackEntry* gCallbacks;
+extern int gCallbackCount;
+
+PanelRec* FindPanel(int panel);
+int FindCtrl(int panel, int ctrl); // index into gCtrl or -1
+int AddCtrl(int panel, int id, QWidget* w, UiCallback cb, int declared, CtrlKind declaredKind);
+CtrlKind KindOfWidget(QWidget* w);
+UiCallback LookupCallback(const char* name, int* found);
+
+void DispatchCtrl(int ci, int event, int d1, int d2);
+void DispatchPanel(int panel, int event, int d1, int d2);
+void FlushPendingDeletes();
+void AttachCtrlEvents(int ci);  // signals and the mouse filter of one control
+void AttachPanelEvents(int panel);
+void DetachCtrl(int ci);
+QObject* EventFilterObject();
+
+// Values, attributes, charts
+void InitCtrlValue(int ci);
+void InitChart(int ci);
+void InitTable(int ci);
+void ApplyTextStyle(int ci);
+void ShowNumeric(int ci);
+int ReadCtrlDouble(int ci, double* v);
+int WriteCtrlDouble(int ci, double v);
+void CopyText(char* dst, size_t size, const char* src);
+void ReplotAll(QWidget* panelWidget);
+int RingIndexOfValue(QWidget* w, int value);
+int RingValueAt(QWidget* w, int index);
+void UpdateSlideLabel(int ci);
+void ClearComboOf(int ci);
+void ForgetPlots(int ci);
+
+// Colour helpers: program colours are 0xRRGGBB ints.
+#include <QColor>
+inline QColor ToQColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+inline int FromQColor(const QColor& c) { return (c.red() << 16) | (c.green() << 8) | c.blue(); }

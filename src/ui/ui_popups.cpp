@@ -1,0 +1,185 @@
+// Popups: modal boxes and the file dialog in the program; a script in tests.
+#include "ui/ui_internal.h"
+#include "ui/ui_test.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cstring>
+
+constexpr int kMaxQueued = 64;
+
+struct QueuedAnswer {
+    int result;
+    char path[kTextSize];
+};
+
+static bool gScript = false;
+static std::vector<PopupRecord> gPopups;
+static int gUnexpected = 0;
+static int gConfirmQueue[kMaxQueued];
+static int gConfirmHead = 0, gConfirmCount = 0;
+static QueuedAnswer gFileQueue[kMaxQueued];
+static int gFileHead = 0, gFileCount = 0;
+static int gWaitCursor = 0;
+
+void UiTest_SetPopupScript(bool on) { gScript = on; }
+
+void UiTest_QueueConfirm(int answer) {
+    if (gConfirmCount < kMaxQueued) {
+        gConfirmQueue[(gConfirmHead + gConfirmCount++) % kMaxQueued] = answer;
+    }
+}
+
+void UiTest_QueueFileSelect(int result, const char* path) {
+    if (gFileCount < kMaxQueued) {
+        QueuedAnswer& a = gFileQueue[(gFileHead + gFileCount++) % kMaxQueued];
+        a.result = result;
+        CopyText(a.path, sizeof a.path, path);
+    }
+}
+
+const std::vector<PopupRecord>& UiTest_Popups() { return gPopups; }
+
+void UiTest_ClearPopups() {
+    gPopups.clear();
+    gUnexpected = 0;
+    gConfirmHead = gConfirmCount = 0;
+    gFileHead = gFileCount = 0;
+}
+
+int UiTest_UnexpectedPopups() { return gUnexpected; }
+
+static void Record(const char* kind, const char* title, const char* text) {
+    gPopups.push_back(PopupRecord{kind, title != nullptr ? title : "", text != nullptr ? text : ""});
+}
+
+static QWidget* PopupParent() {
+    QWidget* w = QApplication::activeWindow();
+    if (w != nullptr) {
+        return w;
+    }
+    for (int i = 0; i < kMaxPanels; i++) {
+        if (gPanel[i].used && gPanel[i].parent == 0 && gPanel[i].w->isVisible()) {
+            return gPanel[i].w;
+        }
+    }
+    return nullptr;
+}
+
+int MessagePopup(const char* title, const char* message) {
+    if (gScript) {
+        Record("message", title, message);
+        return 0;
+    }
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    QMessageBox::information(PopupParent(), QString::fromUtf8(title != nullptr ? title : ""),
+                             QString::fromUtf8(message != nullptr ? message : ""));
+    return 0;
+}
+
+int ConfirmPopup(const char* title, const char* message) {
+    if (gScript) {
+        Record("confirm", title, message);
+        if (gConfirmCount == 0) {
+            gUnexpected++;
+            return 0;
+        }
+        int a = gConfirmQueue[gConfirmHead];
+        gConfirmHead = (gConfirmHead + 1) % kMaxQueued;
+        gConfirmCount--;
+        return a ? 1 : 0;
+    }
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    QMessageBox::StandardButton b =
+        QMessageBox::question(PopupParent(), QString::fromUtf8(title != nullptr ? title : ""),
+                              QString::fromUtf8(message != nullptr ? message : ""),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return b == QMessageBox::Yes ? 1 : 0;
+}
+
+int FileSelectPopup(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
+                    int buttonLabel, int restrictDir, int restrictExt, int allowCancel, int allowMakeDir,
+                    char* pathOut, size_t pathSize) {
+    (void)allowCancel; // closing the dialog always cancels
+    if (pathOut == nullptr || pathSize == 0) {
+        return UIE_BAD_INDEX;
+    }
+    if (gScript) {
+        Record("file", title, defaultName);
+        if (gFileCount == 0) {
+            gUnexpected++;
+            return VAL_NO_FILE_SELECTED;
+        }
+        QueuedAnswer& a = gFileQueue[gFileHead];
+        gFileHead = (gFileHead + 1) % kMaxQueued;
+        gFileCount--;
+        if (a.result > 0) {
+            if (std::strlen(a.path) >= pathSize) {
+                return UIE_BAD_INDEX;
+            }
+            CopyText(pathOut, pathSize, a.path);
+        }
+        return a.result;
+    }
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    // The starting directory may be a path chosen before, file name included.
+    QFileInfo start(QString::fromUtf8(defaultDir != nullptr ? defaultDir : ""));
+    QString dir = start.isFile() ? start.absolutePath() : start.filePath();
+    QFileDialog dlg(PopupParent(), QString::fromUtf8(title != nullptr ? title : ""), dir);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setAcceptMode(buttonLabel == VAL_SAVE_BUTTON ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QString f = QString::fromUtf8(filter != nullptr ? filter : "");
+    QStringList filters;
+    if (!f.isEmpty()) {
+        filters << QStringLiteral("%1 (%1)").arg(f);
+    }
+    if (!restrictExt || f.isEmpty()) {
+        filters << QStringLiteral("All files (*)");
+    }
+    dlg.setNameFilters(filters);
+    QFileDialog::Options opts = QFileDialog::DontConfirmOverwrite;
+    if (!allowMakeDir) {
+        opts |= QFileDialog::ReadOnly;
+    }
+    dlg.setOptions(opts);
+    if (defaultName != nullptr && defaultName[0] != '\0') {
+        dlg.selectFile(QString::fromUtf8(defaultName));
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+        return VAL_NO_FILE_SELECTED;
+    }
+    QString chosen = dlg.selectedFiles().first();
+    if (restrictDir && QFileInfo(chosen).absolutePath() != QDir(dir).absolutePath()) {
+        return VAL_NO_FILE_SELECTED;
+    }
+    QByteArray p = QDir::toNativeSeparators(chosen).toUtf8();
+    if (static_cast<size_t>(p.size()) >= pathSize) {
+        return UIE_BAD_INDEX; // a cut path would name another file
+    }
+    CopyText(pathOut, pathSize, p.constData());
+    return QFileInfo::exists(chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
+}
+
+int SetWaitCursor(int on) {
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    if (on && !gWaitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        gWaitCursor = 1;
+    } else if (!on && gWaitCursor) {
+        QApplication::restoreOverrideCursor();
+        gWaitCursor = 0;
+    }
+    return 0;
+}

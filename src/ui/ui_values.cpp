@@ -1,0 +1,507 @@
+// Control values: numbers kept exactly beside their widgets, texts, rings and lists.
+#include "ui/ui_internal.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <cmath>
+#include <cstring>
+
+static const int kLedOnColor = 0x00E000;
+static const int kLedOffColor = 0x404040;
+constexpr double kTruncLimit = 9.0e18; // beyond this a double has no integer part we can keep
+
+void CopyText(char* dst, size_t size, const char* src) {
+    if (dst == nullptr || size == 0) {
+        return;
+    }
+    if (src == nullptr) {
+        dst[0] = '\0';
+        return;
+    }
+    size_t n = std::strlen(src);
+    if (n >= size) {
+        n = size - 1;
+        // do not cut a multi-byte character in half
+        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) {
+            n--;
+        }
+    }
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+// Truncated toward zero; the caller keeps the low bits it needs.
+static int64_t TruncToInt(double v) {
+    if (!std::isfinite(v) || v >= kTruncLimit || v <= -kTruncLimit) {
+        return 0;
+    }
+    return static_cast<int64_t>(std::trunc(v));
+}
+
+int RingValueAt(QWidget* w, int index) {
+    auto* cb = static_cast<QComboBox*>(w);
+    QVariant v = cb->itemData(index);
+    return v.isValid() ? v.toInt() : index;
+}
+
+int RingIndexOfValue(QWidget* w, int value) {
+    auto* cb = static_cast<QComboBox*>(w);
+    for (int i = 0; i < cb->count(); i++) {
+        if (RingValueAt(w, i) == value) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+static void ShowLed(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QPalette pal = c.w->palette();
+    pal.setColor(QPalette::Window, ToQColor(c.value != 0.0 ? kLedOnColor : kLedOffColor));
+    c.w->setPalette(pal);
+    c.w->setAutoFillBackground(true);
+}
+
+void UpdateSlideLabel(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QWidget* top = c.w->window();
+    auto* lbl = top->findChild<QLabel*>(c.w->objectName() + QStringLiteral("_VALUE"));
+    if (lbl != nullptr) {
+        lbl->setText(QString::number(c.value, 'g', 10));
+    }
+}
+
+// Shows the exact value with the control's decimals.
+void ShowNumeric(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QSignalBlocker block(c.w);
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
+        d->setValue(c.value);
+    } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
+        s->setValue(static_cast<int>(TruncToInt(c.value)));
+    }
+}
+
+void InitCtrlValue(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QWidget* w = c.w;
+    switch (c.kind) {
+    case KIND_NUMERIC: {
+        auto* sb = static_cast<QAbstractSpinBox*>(w);
+        c.indicator = sb->isReadOnly() ? 1 : 0;
+        if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+            c.value = d->value();
+        } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+            c.value = s->value();
+        }
+        break;
+    }
+    case KIND_STRING:
+        c.indicator = static_cast<QLineEdit*>(w)->isReadOnly() ? 1 : 0;
+        break;
+    case KIND_TEXT_BOX:
+        c.indicator = static_cast<QPlainTextEdit*>(w)->isReadOnly() ? 1 : 0;
+        break;
+    case KIND_TOGGLE_BUTTON:
+    case KIND_BINARY_SWITCH:
+        c.value = static_cast<QAbstractButton*>(w)->isChecked() ? 1.0 : 0.0;
+        break;
+    case KIND_SLIDE:
+        c.value = static_cast<QSlider*>(w)->value();
+        UpdateSlideLabel(ci);
+        break;
+    case KIND_BAR:
+        c.value = static_cast<QProgressBar*>(w)->value();
+        break;
+    case KIND_LED:
+        c.value = 0.0;
+        ShowLed(ci);
+        break;
+    case KIND_RING: {
+        auto* cb = static_cast<QComboBox*>(w);
+        QStringList vals = w->property("itemValues").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (int i = 0; i < cb->count() && i < vals.size(); i++) {
+            cb->setItemData(i, vals.at(i).trimmed().toInt());
+        }
+        break;
+    }
+    case KIND_TABLE:
+        InitTable(ci);
+        break;
+    case KIND_STRIP_CHART:
+    case KIND_GRAPH:
+        InitChart(ci);
+        break;
+    default:
+        break;
+    }
+    CopyText(c.label, sizeof c.label, "");
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        CopyText(c.label, sizeof c.label, b->text().toUtf8().constData());
+    }
+}
+
+int ReadCtrlDouble(int ci, double* v) {
+    CtrlRec& c = gCtrl[ci];
+    switch (c.kind) {
+    case KIND_NUMERIC:
+    case KIND_SLIDE:
+    case KIND_BAR:
+    case KIND_LED:
+        *v = c.value;
+        return 0;
+    case KIND_TOGGLE_BUTTON:
+    case KIND_BINARY_SWITCH:
+        *v = static_cast<QAbstractButton*>(c.w)->isChecked() ? 1.0 : 0.0;
+        return 0;
+    case KIND_RING: {
+        auto* cb = static_cast<QComboBox*>(c.w);
+        if (cb->currentIndex() < 0) {
+            return UIE_BAD_INDEX;
+        }
+        *v = RingValueAt(c.w, cb->currentIndex());
+        return 0;
+    }
+    default:
+        return UIE_WRONG_KIND;
+    }
+}
+
+int WriteCtrlDouble(int ci, double v) {
+    CtrlRec& c = gCtrl[ci];
+    QSignalBlocker block(c.w);
+    switch (c.kind) {
+    case KIND_NUMERIC:
+        c.value = v;
+        ShowNumeric(ci);
+        return 0;
+    case KIND_SLIDE:
+        c.value = v;
+        static_cast<QSlider*>(c.w)->setValue(static_cast<int>(TruncToInt(v)));
+        UpdateSlideLabel(ci);
+        return 0;
+    case KIND_BAR: {
+        c.value = v;
+        auto* bar = static_cast<QProgressBar*>(c.w);
+        int64_t iv = TruncToInt(v);
+        if (iv < bar->minimum()) {
+            iv = bar->minimum();
+        }
+        if (iv > bar->maximum()) {
+            iv = bar->maximum();
+        }
+        bar->setValue(static_cast<int>(iv));
+        return 0;
+    }
+    case KIND_LED:
+        c.value = v;
+        ShowLed(ci);
+        return 0;
+    case KIND_TOGGLE_BUTTON:
+    case KIND_BINARY_SWITCH:
+        c.value = v != 0.0 ? 1.0 : 0.0;
+        static_cast<QAbstractButton*>(c.w)->setChecked(v != 0.0);
+        return 0;
+    case KIND_RING: {
+        int idx = RingIndexOfValue(c.w, static_cast<int>(TruncToInt(v)));
+        if (idx < 0) {
+            return UIE_BAD_INDEX;
+        }
+        static_cast<QComboBox*>(c.w)->setCurrentIndex(idx);
+        return 0;
+    }
+    case KIND_STRING:
+    case KIND_TEXT_MSG: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return SetCtrlVal(c.panel, c.id, buf);
+    }
+    default:
+        return UIE_WRONG_KIND;
+    }
+}
+
+int SetCtrlVal(int panel, int ctrl, double value) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    return WriteCtrlDouble(ci, value);
+}
+
+int SetCtrlVal(int panel, int ctrl, int value) { return SetCtrlVal(panel, ctrl, static_cast<double>(value)); }
+int SetCtrlVal(int panel, int ctrl, unsigned value) { return SetCtrlVal(panel, ctrl, static_cast<double>(value)); }
+
+int SetCtrlVal(int panel, int ctrl, const char* value) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    CtrlRec& c = gCtrl[ci];
+    QString text = QString::fromUtf8(value != nullptr ? value : "");
+    QSignalBlocker block(c.w);
+    switch (c.kind) {
+    case KIND_STRING:
+        static_cast<QLineEdit*>(c.w)->setText(text);
+        return 0;
+    case KIND_TEXT_MSG:
+        static_cast<QLabel*>(c.w)->setText(text);
+        if (c.id >= kCreatedCtrlIdBase) {
+            c.w->adjustSize();
+        }
+        return 0;
+    case KIND_TEXT_BOX: {
+        // A text box grows: the text is appended to what it shows.
+        auto* tb = static_cast<QPlainTextEdit*>(c.w);
+        QTextCursor cur(tb->document());
+        cur.movePosition(QTextCursor::End);
+        cur.insertText(text);
+        return 0;
+    }
+    case KIND_COMMAND_BUTTON:
+    case KIND_TOGGLE_BUTTON:
+    case KIND_BINARY_SWITCH:
+        return UIE_WRONG_KIND;
+    default: {
+        bool ok = false;
+        double v = text.trimmed().toDouble(&ok);
+        return ok ? WriteCtrlDouble(ci, v) : UIE_WRONG_KIND;
+    }
+    }
+}
+
+int GetCtrlVal(int panel, int ctrl, double* value) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    return ReadCtrlDouble(ci, value);
+}
+
+int GetCtrlVal(int panel, int ctrl, int* value) {
+    double v = 0.0;
+    int rc = GetCtrlVal(panel, ctrl, &v);
+    if (rc == 0) {
+        *value = static_cast<int>(static_cast<uint32_t>(TruncToInt(v)));
+    }
+    return rc;
+}
+
+int GetCtrlVal(int panel, int ctrl, uint16_t* value) {
+    double v = 0.0;
+    int rc = GetCtrlVal(panel, ctrl, &v);
+    if (rc == 0) {
+        *value = static_cast<uint16_t>(TruncToInt(v));
+    }
+    return rc;
+}
+
+int GetCtrlVal(int panel, int ctrl, int16_t* value) {
+    double v = 0.0;
+    int rc = GetCtrlVal(panel, ctrl, &v);
+    if (rc == 0) {
+        *value = static_cast<int16_t>(static_cast<uint16_t>(TruncToInt(v)));
+    }
+    return rc;
+}
+
+int GetCtrlVal(int panel, int ctrl, uint32_t* value) {
+    double v = 0.0;
+    int rc = GetCtrlVal(panel, ctrl, &v);
+    if (rc == 0) {
+        *value = static_cast<uint32_t>(TruncToInt(v));
+    }
+    return rc;
+}
+
+int GetCtrlVal(int panel, int ctrl, char* value, size_t size) {
+    if (value == nullptr || size == 0) {
+        return UIE_BAD_INDEX;
+    }
+    value[0] = '\0';
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    CtrlRec& c = gCtrl[ci];
+    QString text;
+    switch (c.kind) {
+    case KIND_STRING:
+        text = static_cast<QLineEdit*>(c.w)->text();
+        break;
+    case KIND_TEXT_MSG:
+        text = static_cast<QLabel*>(c.w)->text();
+        break;
+    case KIND_TEXT_BOX:
+        text = static_cast<QPlainTextEdit*>(c.w)->toPlainText();
+        break;
+    case KIND_RING:
+        text = static_cast<QComboBox*>(c.w)->currentText();
+        break;
+    case KIND_NUMERIC:
+        text = static_cast<QAbstractSpinBox*>(c.w)->text();
+        break;
+    default:
+        return UIE_WRONG_KIND;
+    }
+    CopyText(value, size, text.toUtf8().constData());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rings and lists
+static int RingCtrl(int panel, int ctrl, QComboBox** cb) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    if (gCtrl[ci].kind != KIND_RING) {
+        return UIE_WRONG_KIND;
+    }
+    *cb = static_cast<QComboBox*>(gCtrl[ci].w);
+    return ci;
+}
+
+int GetNumListItems(int panel, int ctrl, int* count) {
+    QComboBox* cb = nullptr;
+    int rc = RingCtrl(panel, ctrl, &cb);
+    if (rc < 0) {
+        return rc;
+    }
+    *count = cb->count();
+    return 0;
+}
+
+int InsertListItem(int panel, int ctrl, int index, const char* label, int value) {
+    QComboBox* cb = nullptr;
+    int rc = RingCtrl(panel, ctrl, &cb);
+    if (rc < 0) {
+        return rc;
+    }
+    if (index < -1 || index > cb->count()) {
+        return UIE_BAD_INDEX;
+    }
+    QSignalBlocker block(cb);
+    // Items that had no value of their own keep their index as value.
+    for (int i = 0; i < cb->count(); i++) {
+        if (!cb->itemData(i).isValid()) {
+            cb->setItemData(i, i);
+        }
+    }
+    cb->insertItem(index < 0 ? cb->count() : index, QString::fromUtf8(label != nullptr ? label : ""), value);
+    return 0;
+}
+
+int DeleteListItem(int panel, int ctrl, int index, int count) {
+    QComboBox* cb = nullptr;
+    int rc = RingCtrl(panel, ctrl, &cb);
+    if (rc < 0) {
+        return rc;
+    }
+    if (index < 0 || index >= cb->count()) {
+        return UIE_BAD_INDEX;
+    }
+    for (int i = 0; i < cb->count(); i++) {
+        if (!cb->itemData(i).isValid()) {
+            cb->setItemData(i, i);
+        }
+    }
+    int n = (count < 0 || index + count > cb->count()) ? cb->count() - index : count;
+    QSignalBlocker block(cb);
+    for (int i = 0; i < n; i++) {
+        cb->removeItem(index);
+    }
+    return 0;
+}
+
+int ClearListCtrl(int panel, int ctrl) {
+    QComboBox* cb = nullptr;
+    int rc = RingCtrl(panel, ctrl, &cb);
+    if (rc < 0) {
+        return rc;
+    }
+    QSignalBlocker block(cb);
+    cb->clear();
+    return 0;
+}
+
+int GetIndexFromValue(int panel, int ctrl, int* index, int value) {
+    QComboBox* cb = nullptr;
+    int rc = RingCtrl(panel, ctrl, &cb);
+    if (rc < 0) {
+        return rc;
+    }
+    *index = RingIndexOfValue(cb, value);
+    return *index < 0 ? UIE_BAD_INDEX : 0;
+}
+
+int GetCtrlIndex(int panel, int ctrl, int* index) {
+    QComboBox* cb = nullptr;
+    int rc = RingCtrl(panel, ctrl, &cb);
+    if (rc < 0) {
+        return rc;
+    }
+    *index = cb->currentIndex();
+    return 0;
+}
+
+int SetCtrlIndex(int panel, int ctrl, int index) {
+    QComboBox* cb = nullptr;
+    int rc = RingCtrl(panel, ctrl, &cb);
+    if (rc < 0) {
+        return rc;
+    }
+    if (index < 0 || index >= cb->count()) {
+        return UIE_BAD_INDEX;
+    }
+    QSignalBlocker block(cb);
+    cb->setCurrentIndex(index);
+    return 0;
+}
+
+int ResetTextBox(int panel, int ctrl, const char* text) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    if (gCtrl[ci].kind != KIND_TEXT_BOX) {
+        return UIE_WRONG_KIND;
+    }
+    QSignalBlocker block(gCtrl[ci].w);
+    static_cast<QPlainTextEdit*>(gCtrl[ci].w)->setPlainText(QString::fromUtf8(text != nullptr ? text : ""));
+    return 0;
+}
+
+int SetActiveCtrl(int panel, int ctrl) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    gCtrl[ci].w->setFocus(Qt::OtherFocusReason);
+    return 0;
+}
+
+int GetActiveCtrl(int panel) {
+    PanelRec* p = FindPanel(panel);
+    if (p == nullptr) {
+        return UIE_BAD_HANDLE;
+    }
+    QWidget* f = p->w->focusWidget();
+    for (int i = 0; i < p->nCtrls; i++) {
+        const CtrlRec& c = gCtrl[p->ctrl[i]];
+        if (f != nullptr && (c.w == f || c.w->isAncestorOf(f))) {
+            return c.id;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,141 @@
+// Serial ports of the platform layer, against the simulated sensor on a pseudo-terminal.
+#include "ui/rs232.h"
+
+#include "pump.h"
+#include "sim_sensor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPort = 9; // any number; the pty is put behind it
+
+std::string Device(int port) {
+    char buf[260];
+    ComPortDeviceName(port, buf, sizeof buf);
+    return buf;
+}
+
+TEST(ComPortNames, NumbersMapToDevicesAndOverridesWin) {
+    struct {
+        int port;
+        const char* device;
+    } cases[] = {{1, "/dev/ttyS0"},    {16, "/dev/ttyS15"},   {17, "/dev/ttyUSB0"}, {32, "/dev/ttyUSB15"},
+                 {33, "/dev/ttyACM0"}, {48, "/dev/ttyACM15"}, {49, ""},             {0, ""},
+                 {65, ""}};
+    for (const auto& c : cases) EXPECT_EQ(Device(c.port), c.device) << c.port;
+
+    ::setenv("KORVEX_COM3", "/tmp/from-env", 1);
+    EXPECT_EQ(Device(3), "/tmp/from-env");
+    SetComPortDevice(3, "/tmp/from-call");
+    EXPECT_EQ(Device(3), "/tmp/from-call");
+    SetComPortDevice(3, nullptr);
+    ::unsetenv("KORVEX_COM3");
+    EXPECT_EQ(Device(3), "/dev/ttyS2");
+}
+
+TEST(ComPortOpen, ErrorsByCause) {
+    SetComPortDevice(5, "/dev/korvex-no-such-device");
+    EXPECT_EQ(OpenComConfig(0, "", 19200, 0, 8, 1, 1024, 1024), COM_ERR_INVALID_PORT);
+    EXPECT_EQ(OpenComConfig(kMaxComPorts + 1, "", 19200, 0, 8, 1, 1024, 1024), COM_ERR_INVALID_PORT);
+    EXPECT_EQ(OpenComConfig(5, "", 19200, 0, 8, 1, 1024, 1024), COM_ERR_NO_PORT_FOUND);
+    EXPECT_EQ(OpenComConfig(49, "", 19200, 0, 8, 1, 1024, 1024), COM_ERR_NO_PORT_FOUND);
+    EXPECT_EQ(OpenComConfig(5, "", 19200, 7, 8, 1, 1024, 1024), COM_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(OpenComConfig(5, "", 19200, 0, 9, 1, 1024, 1024), COM_ERR_INVALID_PARAMETER);
+    SetComPortDevice(5, nullptr);
+    // A port that is not open
+    EXPECT_EQ(GetInQLen(6), COM_ERR_PORT_NOT_OPEN);
+    EXPECT_EQ(ComWrt(6, "x", 1), COM_ERR_PORT_NOT_OPEN);
+    EXPECT_EQ(ComRd(6, nullptr, 1), COM_ERR_PORT_NOT_OPEN);
+    EXPECT_EQ(FlushInQ(6), COM_ERR_PORT_NOT_OPEN);
+    EXPECT_EQ(CloseCom(6), 0);
+    EXPECT_EQ(CloseCom(0), COM_ERR_INVALID_PORT);
+}
+
+TEST(ComPortOpen, AccessDeniedCannotOpen) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens everything";
+    char path[] = "/tmp/korvex-denied-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ::close(fd);
+    ::chmod(path, 0);
+    EXPECT_EQ(OpenComConfig(5, path, 19200, 0, 8, 1, 1024, 1024), COM_ERR_CANNOT_OPEN);
+    ::unlink(path);
+}
+
+class PtyPort : public ::testing::Test {
+protected:
+    sim::SimSensor sensor;
+    void SetUp() override {
+        const char* path = sensor.OpenPty();
+        ASSERT_NE(path, nullptr);
+        SetComPortDevice(kPort, path);
+        ASSERT_EQ(OpenComConfig(kPort, "", 19200, 0, 8, 1, 1024, 1024), 0);
+        ASSERT_EQ(SetComTime(kPort, 0.3), 0);
+        ASSERT_EQ(SetCTSMode(kPort, 0), 0);
+    }
+    void TearDown() override {
+        CloseCom(kPort);
+        SetComPortDevice(kPort, nullptr);
+    }
+    static void Request(uint8_t* f, uint16_t cmd) {
+        std::memset(f, 0, 36);
+        f[1] = 0x55;
+        f[3] = static_cast<uint8_t>(cmd);
+    }
+};
+
+TEST_F(PtyPort, WriteReportsBytesSentAndAnswerArrivesDuringEvents) {
+    uint8_t req[36];
+    Request(req, 7);
+    EXPECT_EQ(ComWrt(kPort, req, 36), 36);
+    ASSERT_TRUE(PumpUntil([]() { return GetInQLen(kPort) >= 36; }, 2.0));
+    uint8_t rx[64];
+    EXPECT_EQ(ComRd(kPort, rx, 36), 36);
+    EXPECT_EQ(0, std::memcmp(rx, "KORVEX-2DEV SIM V4.8", 20));
+    EXPECT_EQ(GetInQLen(kPort), 0);
+    EXPECT_EQ(sensor.RequestCommands(), std::vector<uint16_t>{7});
+}
+
+TEST_F(PtyPort, FlushDropsWhatWaitsAndReadWaitsOnlyTheTimeOut) {
+    const uint8_t stray[5] = {1, 2, 3, 4, 5};
+    sensor.SendRaw(stray, 5);
+    ASSERT_TRUE(PumpUntil([]() { return GetInQLen(kPort) == 5; }, 2.0));
+    EXPECT_EQ(FlushInQ(kPort), 0);
+    EXPECT_EQ(GetInQLen(kPort), 0);
+    sensor.SendRaw(stray, 3);
+    PumpUntil([]() { return GetInQLen(kPort) == 3; }, 2.0);
+    uint8_t rx[8];
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ComRd(kPort, rx, 8), 3); // the missing five never come
+    EXPECT_GE(t.elapsed(), 250);
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+TEST_F(PtyPort, InputQueueHoldsAtMostItsSizeAndKeepsTheRest) {
+    std::vector<uint8_t> lots(1500);
+    for (size_t i = 0; i < lots.size(); ++i) lots[i] = static_cast<uint8_t>(i);
+    sensor.SendRaw(lots.data(), static_cast<int>(lots.size()));
+    PumpFor(0.1);
+    EXPECT_EQ(GetInQLen(kPort), 1024);
+    std::vector<uint8_t> rx(1500);
+    EXPECT_EQ(ComRd(kPort, rx.data(), 1024), 1024);
+    ASSERT_TRUE(PumpUntil([]() { return GetInQLen(kPort) == 476; }, 2.0));
+    EXPECT_EQ(ComRd(kPort, rx.data() + 1024, 476), 476);
+    EXPECT_EQ(rx, lots);
+}
+
+TEST_F(PtyPort, OtherSideClosingClosesThePort) {
+    sensor.CloseClient();
+    ASSERT_TRUE(PumpUntil([]() { return GetInQLen(kPort) == COM_ERR_PORT_NOT_OPEN; }, 2.0));
+    uint8_t req[36];
+    Request(req, 5);
+    EXPECT_EQ(ComWrt(kPort, req, 36), COM_ERR_PORT_NOT_OPEN);
+}
+
+} // namespace
