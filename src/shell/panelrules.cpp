@@ -22,6 +22,9 @@ constexpr int kDecimalsGf = 1; // GF teach values are tenths
 
 constexpr int kTriggerFixedItems = 2; // CONT and SELF always exist
 
+// The channel displays and bars that NORM/INT evaluation shows.
+const int kChannelCtrls[] = {DATAP_CHREF, DATAP_BAR_CHREF, DATAP_CHDIR, DATAP_BAR_CHDIR, DATAP_CHDIF, DATAP_BAR_CHDIF};
+
 struct ListEntry {
     const char* label;
     int value;
@@ -98,8 +101,7 @@ void ApplyEvalModeView() {
         SetDimmed(hPARAP, PARAP_INTLIM, kEnabled);
         SetDimmed(hPARAP, PARAP_BIAS, kDimmed);
         SetShown(hMAINP, MAINP_CALIBRATE, kHidden);
-        for (int ctrl : {DATAP_CHREF, DATAP_BAR_CHREF, DATAP_CHDIR, DATAP_BAR_CHDIR, DATAP_CHDIF, DATAP_BAR_CHDIF})
-            SetShown(hDATAP, ctrl, kShown);
+        for (int ctrl : kChannelCtrls) SetShown(hDATAP, ctrl, kShown);
         SetTeachDecimals(kDecimalsNormInt);
     } else if (evalMode == EvalGf) {
         SetCtrlVal(hDATAP, DATAP_SOURCE, kSourceGf);

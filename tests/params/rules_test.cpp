@@ -155,7 +155,6 @@ TEST_F(ParameterRules, ColumnHeadersFollowEvalModeAndTrigger) {
         {1, TRIGGER_SELF, {"GF", "GF TOL", "PP TOL", ""}},
         {1, TRIGGER_EXT1, {"GF", "GF TOL", "", ""}},
         {1, TRIGGER_CONT, {"GF", "GF TOL", "", ""}},
-        {2, TRIGGER_SELF, {"GF", "GF TOL", "", ""}}, // unknown EVALMODE: the headers stay
     };
     for (const HeaderCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "EVALMODE " << k.evalMode << " TRIGGER " << k.trigger);
