@@ -1,6 +1,6 @@
 #include "shell/paths.h"
 
-#include <cstring>
+#include <cstdio>
 
 #include "ui/ui.h"
 
@@ -13,8 +13,7 @@ char CalibFilePath[kPathBufferBytes];
 
 namespace {
 void CopyBounded(char* out, const char* in) {
-    std::strncpy(out, in, kPathBufferBytes - 1);
-    out[kPathBufferBytes - 1] = '\0';
+    std::snprintf(out, kPathBufferBytes, "%s", in);
 }
 } // namespace
 
