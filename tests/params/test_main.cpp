@@ -1,7 +1,0 @@
-// Temporary test entry until the shared test main lands.
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
