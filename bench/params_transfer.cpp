@@ -34,7 +34,9 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-int IgnoreEvents(unsigned, int, int, void*) { return 0; }
+int IgnoreEvents(unsigned, int, int, void*) {
+    return 0;
+}
 
 // One request and its whole answer; false when the answer did not come.
 bool Exchange(unsigned handle, const uint8_t* request) {
@@ -101,7 +103,8 @@ int main(int argc, char** argv) {
     DisconnectFromTCPServer(TcpHandle);
     TcpConnected = 0;
     unsigned bare = 0;
-    if (ConnectToTCPServer(&bare, static_cast<unsigned>(port), "127.0.0.1", IgnoreEvents, nullptr, kTimeoutMs) < 0) {
+    if (ConnectToTCPServer(&bare, static_cast<unsigned>(port), "127.0.0.1", IgnoreEvents, nullptr,
+                           kTimeoutMs) < 0) {
         std::fprintf(stderr, "the bare client cannot connect\n");
         return 1;
     }

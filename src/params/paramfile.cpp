@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kFieldWidth = 5;  // every 16-bit value fits five digits
+constexpr int kFieldWidth = 5; // every 16-bit value fits five digits
 constexpr int kMessageBytes = 512;
 
 constexpr const char* kDefaultName = "Parameter.ini";
@@ -24,8 +24,8 @@ uint16_t FileWords[ParameterBlockWords];
 // Returns 0 when nothing was chosen.
 int ChooseParameterFile() {
     char chosen[kPathBufferBytes] = "";
-    const int result = FileSelectPopup(ParameterFilePath, kDefaultName, kFilter, kDialogTitle, VAL_OK_BUTTON, 0,
-                                       0, 1, 1, chosen, sizeof chosen);
+    const int result = FileSelectPopup(ParameterFilePath, kDefaultName, kFilter, kDialogTitle, VAL_OK_BUTTON,
+                                       0, 0, 1, 1, chosen, sizeof chosen);
     if (result < 1 || chosen[0] == '\0') return 0;
     std::strncpy(ParameterFilePath, chosen, kPathBufferBytes - 1);
     ParameterFilePath[kPathBufferBytes - 1] = '\0';
@@ -69,11 +69,13 @@ void LoadParameterFile() {
         char message[kMessageBytes];
         if (result == PARAMFILE_SHORT)
             Fmt(message, sizeof message,
-                " The parameter file holds only %d of %d values: \n %s \n \n The parameters were not changed.",
+                " The parameter file holds only %d of %d values: \n %s \n \n The parameters were not "
+                "changed.",
                 count, ParameterBlockWords, ParameterFilePath);
         else
             Fmt(message, sizeof message,
-                " The parameter file cannot be read, is damaged \n or holds a value above 65535: \n %s \n \n The parameters were not changed.",
+                " The parameter file cannot be read, is damaged \n or holds a value above 65535: \n %s \n \n "
+                "The parameters were not changed.",
                 ParameterFilePath);
         MessagePopup("ATTENTION!", message);
         return;

@@ -16,7 +16,9 @@ constexpr int kAnswerFirstParamWord = 2;
 constexpr int kAnswerRowWord = 2;
 constexpr int kAnswerFirstTeachWord = 3;
 
-int TeachWordIndex(int row, int column) { return ParamWords + TeachColumns * row + column; }
+int TeachWordIndex(int row, int column) {
+    return ParamWords + TeachColumns * row + column;
+}
 
 void LimitMaxVec() {
     if (ParameterSet[PW_MAXVEC] > MaxVectorNo) ParameterSet[PW_MAXVEC] = MaxVectorNo;
@@ -24,7 +26,9 @@ void LimitMaxVec() {
 
 } // namespace
 
-bool TeachModeEncodes(uint16_t evalMode) { return evalMode == EvalNormInt || evalMode == EvalGf; }
+bool TeachModeEncodes(uint16_t evalMode) {
+    return evalMode == EvalNormInt || evalMode == EvalGf;
+}
 
 uint16_t TeachWordFromCell(double cell, uint16_t evalMode) {
     if (evalMode == EvalNormInt) return WordFromDouble(cell);
@@ -39,18 +43,21 @@ double TeachCellFromWord(uint16_t word, uint16_t evalMode) {
 }
 
 void PackParameterBlock() {
-    for (int w = 0; w < ParamWords; ++w) ParameterBlock[w] = ParameterSet[w];
+    for (int w = 0; w < ParamWords; ++w)
+        ParameterBlock[w] = ParameterSet[w];
     const uint16_t mode = ParameterSet[PW_EVALMODE];
     if (!TeachModeEncodes(mode)) return;
     for (int r = 0; r < TeachRows; ++r)
-        for (int c = 0; c < TeachColumns; ++c) ParameterBlock[TeachWordIndex(r, c)] = TeachWordFromCell(TeachTable[r][c], mode);
+        for (int c = 0; c < TeachColumns; ++c)
+            ParameterBlock[TeachWordIndex(r, c)] = TeachWordFromCell(TeachTable[r][c], mode);
 }
 
 void ApplyParameterAnswer() {
     if (ParameterBlock[kAnswerMarkWord] != ParamAnswerMark) return;
     const uint16_t code = ParameterBlock[kAnswerCodeWord];
     if (code == ParamAnswerParameters) {
-        for (int w = 0; w < ParamWords; ++w) ParameterSet[w] = ParameterBlock[kAnswerFirstParamWord + w];
+        for (int w = 0; w < ParamWords; ++w)
+            ParameterSet[w] = ParameterBlock[kAnswerFirstParamWord + w];
         LimitMaxVec();
         return;
     }
@@ -65,7 +72,8 @@ void ApplyParameterAnswer() {
 }
 
 void UnpackParameterBlock() {
-    for (int w = 0; w < ParamWords; ++w) ParameterSet[w] = ParameterBlock[w];
+    for (int w = 0; w < ParamWords; ++w)
+        ParameterSet[w] = ParameterBlock[w];
     const uint16_t mode = ParameterSet[PW_EVALMODE];
     if (TeachModeEncodes(mode)) {
         for (int r = 0; r < TeachRows; ++r)

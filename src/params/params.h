@@ -7,11 +7,11 @@
 
 #include "params/transfer.h"
 
-constexpr int ParamWords = 16;     // parameter words at the head of the block
-constexpr int TeachRows = 31;      // reference vectors of the teach table
-constexpr int TeachColumns = 4;    // values per vector
+constexpr int ParamWords = 16;  // parameter words at the head of the block
+constexpr int TeachRows = 31;   // reference vectors of the teach table
+constexpr int TeachColumns = 4; // values per vector
 constexpr int ParameterBlockWords = ParamWords + TeachRows * TeachColumns; // 140
-constexpr int MaxVectorNo = 31;    // largest MAXVEC-No.: no rows exist beyond it
+constexpr int MaxVectorNo = 31; // largest MAXVEC-No.: no rows exist beyond it
 
 // Word positions in ParameterSet.
 enum ParamWord {

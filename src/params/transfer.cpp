@@ -19,8 +19,8 @@ namespace {
 
 // Words of the echo that each acknowledge compares.
 constexpr int kAckWholeRequest = 18;
-constexpr int kAckRow = 6;      // mark, command, row and three teach words
-constexpr int kAckCommand = 2;  // mark and command
+constexpr int kAckRow = 6;     // mark, command, row and three teach words
+constexpr int kAckCommand = 2; // mark and command
 
 constexpr double kEepromStoreWaitS = 0.5; // the sensor writes its EEPROM meanwhile
 
@@ -34,7 +34,8 @@ void FlushSerialQueues() {
 
 void WaitProcessingEvents(double seconds) {
     const double start = Timer();
-    while (Timer() - start < seconds) ProcessSystemEvents();
+    while (Timer() - start < seconds)
+        ProcessSystemEvents();
 }
 
 } // namespace
@@ -94,7 +95,8 @@ void GetParameters() {
 }
 
 void SendParameterWords() {
-    for (int w = 0; w < ParamWords; ++w) ParameterBlock[w] = ParameterSet[w];
+    for (int w = 0; w < ParamWords; ++w)
+        ParameterBlock[w] = ParameterSet[w];
     FlushSerialQueues();
     BuildRequest(kCmdWriteParameters, 0, 0, 0);
     WriteRequest();

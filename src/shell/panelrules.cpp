@@ -23,7 +23,8 @@ constexpr int kDecimalsGf = 1; // GF teach values are tenths
 constexpr int kTriggerFixedItems = 2; // CONT and SELF always exist
 
 // The channel displays and bars that NORM/INT evaluation shows.
-const int kChannelCtrls[] = {DATAP_CHREF, DATAP_BAR_CHREF, DATAP_CHDIR, DATAP_BAR_CHDIR, DATAP_CHDIF, DATAP_BAR_CHDIF};
+const int kChannelCtrls[] = {DATAP_CHREF,     DATAP_BAR_CHREF, DATAP_CHDIR,
+                             DATAP_BAR_CHDIR, DATAP_CHDIF,     DATAP_BAR_CHDIF};
 
 struct ListEntry {
     const char* label;
@@ -31,7 +32,7 @@ struct ListEntry {
 };
 // The external trigger entries, present while EXTERN TEACH is off.
 const ListEntry kExternalTriggers[] = {
-    {"EXT1", TRIGGER_EXT1}, {"EXT2", TRIGGER_EXT2}, {"EXT3", TRIGGER_EXT3},
+    {"EXT1", TRIGGER_EXT1}, {"EXT2", TRIGGER_EXT2},  {"EXT3", TRIGGER_EXT3},
     {"EXT4", TRIGGER_EXT4}, {"2 REF", TRIGGER_2REF},
 };
 
@@ -79,11 +80,16 @@ int FieldInt(int panel, int ctrl) {
     return value;
 }
 
-void SetDimmed(int panel, int ctrl, int dimmed) { SetCtrlAttribute(panel, ctrl, ATTR_DIMMED, dimmed); }
-void SetShown(int panel, int ctrl, int shown) { SetCtrlAttribute(panel, ctrl, ATTR_VISIBLE, shown); }
+void SetDimmed(int panel, int ctrl, int dimmed) {
+    SetCtrlAttribute(panel, ctrl, ATTR_DIMMED, dimmed);
+}
+void SetShown(int panel, int ctrl, int shown) {
+    SetCtrlAttribute(panel, ctrl, ATTR_VISIBLE, shown);
+}
 
 void SetTeachDecimals(int decimals) {
-    SetTableCellRangeAttribute(hTTP, TTP_TABLE, MakeRect(1, 1, TeachRows, TeachColumns), ATTR_PRECISION, decimals);
+    SetTableCellRangeAttribute(hTTP, TTP_TABLE, MakeRect(1, 1, TeachRows, TeachColumns), ATTR_PRECISION,
+                               decimals);
 }
 
 // The POWER slider only sets the power in the static power mode.
@@ -101,7 +107,8 @@ void ApplyEvalModeView() {
         SetDimmed(hPARAP, PARAP_INTLIM, kEnabled);
         SetDimmed(hPARAP, PARAP_BIAS, kDimmed);
         SetShown(hMAINP, MAINP_CALIBRATE, kHidden);
-        for (int ctrl : kChannelCtrls) SetShown(hDATAP, ctrl, kShown);
+        for (int ctrl : kChannelCtrls)
+            SetShown(hDATAP, ctrl, kShown);
         SetTeachDecimals(kDecimalsNormInt);
     } else if (evalMode == EvalGf) {
         SetCtrlVal(hDATAP, DATAP_SOURCE, kSourceGf);
@@ -123,7 +130,8 @@ void ApplyExternTeachView() {
         GetNumListItems(hPARAP, PARAP_TRIGGER, &items);
         if (items > kTriggerFixedItems) return;
         int index = kTriggerFixedItems;
-        for (const ListEntry& e : kExternalTriggers) InsertListItem(hPARAP, PARAP_TRIGGER, index++, e.label, e.value);
+        for (const ListEntry& e : kExternalTriggers)
+            InsertListItem(hPARAP, PARAP_TRIGGER, index++, e.label, e.value);
     } else if (externTeach == 1) {
         // External teach uses the trigger input: only CONT and SELF remain.
         if (FieldInt(hPARAP, PARAP_TRIGGER) >= TRIGGER_EXT1) SetCtrlVal(hPARAP, PARAP_TRIGGER, TRIGGER_CONT);
@@ -166,7 +174,8 @@ void ApplyTeachTableView() {
     else if (evalMode == EvalGf)
         headers = (trigger == TRIGGER_SELF || trigger == TRIGGER_EXT3) ? kHeadersGfProfile : kHeadersGf;
     if (headers)
-        for (int c = 0; c < TeachColumns; ++c) SetTableColumnAttribute(hTTP, TTP_TABLE, c + 1, ATTR_LABEL_TEXT, headers[c]);
+        for (int c = 0; c < TeachColumns; ++c)
+            SetTableColumnAttribute(hTTP, TTP_TABLE, c + 1, ATTR_LABEL_TEXT, headers[c]);
     CheckMaxVec();
     ColourTeachRows();
 }
@@ -181,5 +190,6 @@ void CheckMaxVec() {
 void ColourTeachRows() {
     const uint16_t maxVec = FieldWord(hPARAP, PARAP_MAXVEC);
     for (int row = 1; row <= TeachRows; ++row)
-        SetTableRowAttribute(hTTP, TTP_TABLE, row, ATTR_LABEL_COLOR, row <= maxVec ? kActiveRowColour : kInactiveRowColour);
+        SetTableRowAttribute(hTTP, TTP_TABLE, row, ATTR_LABEL_COLOR,
+                             row <= maxVec ? kActiveRowColour : kInactiveRowColour);
 }

@@ -83,9 +83,21 @@ int CBF_ExternTeach(int, int, int event, int, int) {
 }
 
 // Fields whose values are only read with the parameter set.
-int CBF_SlidePower(int, int, int event, int, int) { return HelpOnRightClick(event, "CBF_SlidePower"); }
-int CBF_EditAverage(int, int, int event, int, int) { return HelpOnRightClick(event, "CBF_EditAverage"); }
-int CBF_EditHold(int, int, int event, int, int) { return HelpOnRightClick(event, "CBF_EditHold"); }
-int CBF_EditIntlim(int, int, int event, int, int) { return HelpOnRightClick(event, "CBF_EditIntlim"); }
-int CBF_EditBias(int, int, int event, int, int) { return HelpOnRightClick(event, "CBF_EditBias"); }
-int CBF_EditStTrsh(int, int, int event, int, int) { return HelpOnRightClick(event, "CBF_EditStTrsh"); }
+int CBF_SlidePower(int, int, int event, int, int) {
+    return HelpOnRightClick(event, "CBF_SlidePower");
+}
+int CBF_EditAverage(int, int, int event, int, int) {
+    return HelpOnRightClick(event, "CBF_EditAverage");
+}
+int CBF_EditHold(int, int, int event, int, int) {
+    return HelpOnRightClick(event, "CBF_EditHold");
+}
+int CBF_EditIntlim(int, int, int event, int, int) {
+    return HelpOnRightClick(event, "CBF_EditIntlim");
+}
+int CBF_EditBias(int, int, int event, int, int) {
+    return HelpOnRightClick(event, "CBF_EditBias");
+}
+int CBF_EditStTrsh(int, int, int event, int, int) {
+    return HelpOnRightClick(event, "CBF_EditStTrsh");
+}

@@ -20,7 +20,8 @@ class Models : public ::testing::Test {
         ParameterBlock[0] = mark;
         ParameterBlock[1] = code;
         int i = 2;
-        for (uint16_t w : words) ParameterBlock[i++] = w;
+        for (uint16_t w : words)
+            ParameterBlock[i++] = w;
     }
 };
 
@@ -57,12 +58,15 @@ TEST_F(Models, TeachCellsEncodeByEvalModeAndReadBack) {
 }
 
 TEST_F(Models, PackPutsParameterWordsFirstAndRowsInOrder) {
-    for (int w = 0; w < ParamWords; ++w) ParameterSet[w] = static_cast<uint16_t>(100 + w);
+    for (int w = 0; w < ParamWords; ++w)
+        ParameterSet[w] = static_cast<uint16_t>(100 + w);
     ParameterSet[PW_EVALMODE] = 0;
     for (int r = 0; r < TeachRows; ++r)
-        for (int c = 0; c < TeachColumns; ++c) TeachTable[r][c] = 1000 + 10 * r + c;
+        for (int c = 0; c < TeachColumns; ++c)
+            TeachTable[r][c] = 1000 + 10 * r + c;
     PackParameterBlock();
-    for (int w = 0; w < ParamWords; ++w) EXPECT_EQ(ParameterBlock[w], ParameterSet[w]);
+    for (int w = 0; w < ParamWords; ++w)
+        EXPECT_EQ(ParameterBlock[w], ParameterSet[w]);
     EXPECT_EQ(ParameterBlock[16], 1000);  // row 0, column 0
     EXPECT_EQ(ParameterBlock[19], 1003);  // row 0, column 3
     EXPECT_EQ(ParameterBlock[20], 1010);  // row 1, column 0
@@ -70,13 +74,15 @@ TEST_F(Models, PackPutsParameterWordsFirstAndRowsInOrder) {
 }
 
 TEST_F(Models, EvalModeWithoutEncodingLeavesTeachWordsAndCells) {
-    for (int w = 16; w < ParameterBlockWords; ++w) ParameterBlock[w] = 4321;
+    for (int w = 16; w < ParameterBlockWords; ++w)
+        ParameterBlock[w] = 4321;
     ParameterSet[PW_EVALMODE] = 2;
     ParameterSet[PW_POWER] = 640;
     TeachTable[0][0] = 12.0;
     PackParameterBlock();
     EXPECT_EQ(ParameterBlock[0], 640);
-    for (int w = 16; w < ParameterBlockWords; ++w) ASSERT_EQ(ParameterBlock[w], 4321) << w;
+    for (int w = 16; w < ParameterBlockWords; ++w)
+        ASSERT_EQ(ParameterBlock[w], 4321) << w;
 
     // A file with EVALMODE 2: the sixteen words are taken, the cells stay.
     ParameterBlock[PW_POWER] = 700;
@@ -105,7 +111,8 @@ TEST_F(Models, ParameterAnswerTakesSixteenWordsAndLimitsMaxVec) {
     Answer(0x00AA, 3, {500, 1, 16, 1, 10, 20, 40, 1, 4, 0, 0, 100, 0, 50, 10, 90});
     ApplyParameterAnswer();
     const uint16_t expected[ParamWords] = {500, 1, 16, 1, 10, 20, 31, 1, 4, 0, 0, 100, 0, 50, 10, 90};
-    for (int w = 0; w < ParamWords; ++w) EXPECT_EQ(ParameterSet[w], expected[w]) << w;
+    for (int w = 0; w < ParamWords; ++w)
+        EXPECT_EQ(ParameterSet[w], expected[w]) << w;
 }
 
 TEST_F(Models, AnswersWithWrongMarkOrCodeChangeNothing) {
@@ -145,7 +152,8 @@ TEST_F(Models, TeachRowAnswerBeyondTheTableIsNotStored) {
         Answer(0x00AA, 4, {row, 1, 2, 3, 4});
         ApplyParameterAnswer();
         for (int r = 0; r < TeachRows; ++r)
-            for (int c = 0; c < TeachColumns; ++c) ASSERT_EQ(TeachTable[r][c], 0.0);
+            for (int c = 0; c < TeachColumns; ++c)
+                ASSERT_EQ(TeachTable[r][c], 0.0);
         EXPECT_EQ(ParameterSet[PW_POWER], 321);
     }
 }

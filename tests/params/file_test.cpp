@@ -34,7 +34,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Numbers(int count, int value) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += std::to_string(value) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(value) + "\r\n";
     return text;
 }
 
@@ -59,7 +60,8 @@ class ParameterFiles : public ::testing::Test {
         SetCtrlVal(hPARAP, PARAP_PROFILEBEGIN, 15);
         SetCtrlVal(hPARAP, PARAP_PROFILEEND, 85);
         for (int r = 0; r < 31; ++r)
-            for (int c = 0; c < 4; ++c) SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, r + 1), 10 * r + c);
+            for (int c = 0; c < 4; ++c)
+                SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, r + 1), 10 * r + c);
         SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 1), firstCell);
         ApplyEvalModeView();
         UiTest_ClearPopups();
@@ -93,7 +95,8 @@ TEST_F(ParameterFiles, SaveThenLoadGivesBackTheSet) {
         Load(path_);
 
         PanelSnapshot loaded = TakePanelSnapshot();
-        for (int w = 0; w < 16; ++w) EXPECT_EQ(loaded.fields[w], saved.fields[w]) << "word " << w;
+        for (int w = 0; w < 16; ++w)
+            EXPECT_EQ(loaded.fields[w], saved.fields[w]) << "word " << w;
         EXPECT_DOUBLE_EQ(loaded.cells[0][0], k.readBack);
         EXPECT_DOUBLE_EQ(loaded.cells[30][1], 301.0);
         EXPECT_EQ(MessagesShown("ATTENTION!"), 0);
@@ -105,12 +108,13 @@ TEST_F(ParameterFiles, SavedFileHoldsTheBlockOneWordPerLine) {
     Save();
     const std::vector<std::string> lines = Lines(ReadText(path_));
     ASSERT_EQ(lines.size(), 140u);
-    for (const std::string& line : lines) EXPECT_EQ(line.size(), 5u) << "'" << line << "'";
-    EXPECT_EQ(std::stoi(lines[0]), 640);      // POWER first
-    EXPECT_EQ(std::stoi(lines[3]), 1);        // EVALMODE
-    EXPECT_EQ(std::stoi(lines[6]), 7);        // MAXVEC-No.
-    EXPECT_EQ(std::stoi(lines[16]), 873);     // row 0, first teach word: GF x 10
-    EXPECT_EQ(std::stoi(lines[139]), 3030);   // row 30, fourth teach word
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.size(), 5u) << "'" << line << "'";
+    EXPECT_EQ(std::stoi(lines[0]), 640);    // POWER first
+    EXPECT_EQ(std::stoi(lines[3]), 1);      // EVALMODE
+    EXPECT_EQ(std::stoi(lines[6]), 7);      // MAXVEC-No.
+    EXPECT_EQ(std::stoi(lines[16]), 873);   // row 0, first teach word: GF x 10
+    EXPECT_EQ(std::stoi(lines[139]), 3030); // row 30, fourth teach word
 }
 
 TEST_F(ParameterFiles, UnusableFileIsRefusedAndChangesNothing) {

@@ -75,17 +75,19 @@ bool ResetParameterPanels() {
 
 namespace {
 const int kFieldCtrls[16] = {
-    PARAP_POWER,   PARAP_PMODE,   PARAP_AVERAGE,  PARAP_EVALMODE,    PARAP_HOLD,     PARAP_INTLIM,
-    PARAP_MAXVEC,  PARAP_OUTMODE, PARAP_TRIGGER,  PARAP_EXTERNTEACH, PARAP_ANALOGBEGIN,
-    PARAP_ANALOGEND, PARAP_BIAS,  PARAP_STTRSH,   PARAP_PROFILEBEGIN, PARAP_PROFILEEND,
+    PARAP_POWER,  PARAP_PMODE,   PARAP_AVERAGE,      PARAP_EVALMODE,    PARAP_HOLD,        PARAP_INTLIM,
+    PARAP_MAXVEC, PARAP_OUTMODE, PARAP_TRIGGER,      PARAP_EXTERNTEACH, PARAP_ANALOGBEGIN, PARAP_ANALOGEND,
+    PARAP_BIAS,   PARAP_STTRSH,  PARAP_PROFILEBEGIN, PARAP_PROFILEEND,
 };
 } // namespace
 
 PanelSnapshot TakePanelSnapshot() {
     PanelSnapshot s = {};
-    for (int w = 0; w < 16; ++w) GetCtrlVal(hPARAP, kFieldCtrls[w], &s.fields[w]);
+    for (int w = 0; w < 16; ++w)
+        GetCtrlVal(hPARAP, kFieldCtrls[w], &s.fields[w]);
     for (int r = 0; r < 31; ++r)
-        for (int c = 0; c < 4; ++c) GetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, r + 1), &s.cells[r][c]);
+        for (int c = 0; c < 4; ++c)
+            GetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, r + 1), &s.cells[r][c]);
     s.triggerItems = TriggerItems();
     return s;
 }
@@ -109,7 +111,9 @@ std::string ScratchDir() {
     return dir;
 }
 
-std::string ScratchFile(const char* name) { return ScratchDir() + "/" + name; }
+std::string ScratchFile(const char* name) {
+    return ScratchDir() + "/" + name;
+}
 
 void WriteText(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -124,7 +128,8 @@ std::string ReadText(const std::string& path) {
     if (!f) return text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
     std::fclose(f);
     return text;
 }

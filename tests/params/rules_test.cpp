@@ -29,7 +29,8 @@ struct RangeCase {
 TEST_F(ParameterRules, ProfileRangeNoticeBelowTwentyFivePercent) {
     // The profile fields are live only with a profiling trigger.
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_TRIGGER, TRIGGER_SELF), 1);
-    const RangeCase cases[] = {{10, 35, false}, {10, 34, true}, {50, 50, true}, {60, 40, true}, {0, 100, false}};
+    const RangeCase cases[] = {
+        {10, 35, false}, {10, 34, true}, {50, 50, true}, {60, 40, true}, {0, 100, false}};
     for (const RangeCase& k : cases) {
         SCOPED_TRACE(testing::Message() << k.begin << " to " << k.end);
         SetCtrlVal(hPARAP, PARAP_PROFILEBEGIN, k.begin);
@@ -58,7 +59,8 @@ TEST_F(ParameterRules, AnalogRangeNoticeBelowTenUnits) {
 TEST_F(ParameterRules, MaxVecColoursRowsAndWarnsOnlyForDirectOutputs) {
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_MAXVEC, 6), 1);
     EXPECT_EQ(MessagesShown("INFO!", kMaxVecNotice), 0);
-    for (int row = 1; row <= 31; ++row) EXPECT_EQ(RowLabelColour(row), row <= 6 ? VAL_DK_GREEN : VAL_RED) << row;
+    for (int row = 1; row <= 31; ++row)
+        EXPECT_EQ(RowLabelColour(row), row <= 6 ? VAL_DK_GREEN : VAL_RED) << row;
 
     // A DIRECT output mode cannot serve six vectors; the value stays.
     int directIndex = -1;
@@ -80,7 +82,8 @@ TEST_F(ParameterRules, MaxVecColoursRowsAndWarnsOnlyForDirectOutputs) {
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_MAXVEC, 5), 1);
     EXPECT_EQ(MessagesShown("INFO!", kMaxVecNotice), 0);
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_MAXVEC, 0), 1);
-    for (int row = 1; row <= 31; ++row) EXPECT_EQ(RowLabelColour(row), VAL_RED) << row;
+    for (int row = 1; row <= 31; ++row)
+        EXPECT_EQ(RowLabelColour(row), VAL_RED) << row;
 }
 
 TEST_F(ParameterRules, ExternTeachRemovesAndRestoresTheExternalTriggersOnce) {
@@ -161,7 +164,8 @@ TEST_F(ParameterRules, ColumnHeadersFollowEvalModeAndTrigger) {
         SetCtrlVal(hPARAP, PARAP_EVALMODE, k.evalMode);
         SetCtrlVal(hPARAP, PARAP_TRIGGER, k.trigger);
         ApplyTeachTableView();
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(ColumnHeader(c + 1), k.headers[c]) << "column " << c + 1;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(ColumnHeader(c + 1), k.headers[c]) << "column " << c + 1;
     }
 }
 

@@ -39,7 +39,9 @@ void ResetSensor(sim::SimSensor* sensor) {
     sensor->ClearTrace();
 }
 
-std::vector<uint16_t> Commands(const sim::SimSensor* sensor) { return sensor->RequestCommands(); }
+std::vector<uint16_t> Commands(const sim::SimSensor* sensor) {
+    return sensor->RequestCommands();
+}
 
 std::vector<uint16_t> TransferCommands(std::initializer_list<uint16_t> head, uint16_t rowCommand, int rows,
                                        std::initializer_list<uint16_t> tail) {

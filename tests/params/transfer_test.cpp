@@ -48,7 +48,8 @@ class Transfer : public ::testing::Test {
         SetCtrlVal(hPARAP, PARAP_POWER, 640);
         SetCtrlVal(hPARAP, PARAP_MAXVEC, 9);
         for (int r = 0; r < 31; ++r)
-            for (int c = 0; c < 4; ++c) SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, r + 1), r + 0.1 * c);
+            for (int c = 0; c < 4; ++c)
+                SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, r + 1), r + 0.1 * c);
         SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 4), 87.35);
         ApplyEvalModeView();
         UiTest_ClearPopups();
@@ -71,7 +72,8 @@ TEST_F(Transfer, SendToRamWritesParametersThenEveryRow) {
 
     EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 31, {}));
     std::vector<uint16_t> rows = RowsRequested(sensor_, 2);
-    for (int r = 0; r < 31; ++r) EXPECT_EQ(rows[r], r);
+    for (int r = 0; r < 31; ++r)
+        EXPECT_EQ(rows[r], r);
     const sim::SimModel& m = sensor_->Model();
     EXPECT_EQ(m.ramParams[PW_POWER], 640);
     EXPECT_EQ(m.ramParams[PW_EVALMODE], 1);
@@ -192,7 +194,8 @@ TEST_F(Transfer, GetRebuildsTheTriggerListBeforeShowingValues) {
 }
 
 TEST_F(Transfer, ParameterWordsAloneLeaveTheTeachWords) {
-    for (int w = 16; w < 140; ++w) ParameterBlock[w] = 4321;
+    for (int w = 16; w < 140; ++w)
+        ParameterBlock[w] = 4321;
     ReadParameterPanels();
     ParameterSet[PW_POWER] = 555;
     SendParameterWords();
@@ -200,7 +203,8 @@ TEST_F(Transfer, ParameterWordsAloneLeaveTheTeachWords) {
     EXPECT_EQ(LinkOk, 1);
     EXPECT_EQ(Commands(sensor_), std::vector<uint16_t>{1});
     EXPECT_EQ(sensor_->Model().ramParams[PW_POWER], 555);
-    for (int w = 16; w < 140; ++w) ASSERT_EQ(ParameterBlock[w], 4321) << w;
+    for (int w = 16; w < 140; ++w)
+        ASSERT_EQ(ParameterBlock[w], 4321) << w;
 }
 
 } // namespace
