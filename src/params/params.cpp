@@ -2,6 +2,8 @@
 
 #include "link/frame.h"
 
+static_assert(ParameterBlockWords == kParameterBlockWords, "the parameter block has one layout");
+
 uint16_t ParameterSet[ParamWords];
 double TeachTable[TeachRows][TeachColumns];
 
