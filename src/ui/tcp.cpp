@@ -1,14 +1,12 @@
 #include "ui/tcp.h"
 
-#include <QCoreApplication>
+#include "ui/ui.h"
+
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
-
-constexpr int kWaitTickMs = 1; // longest sleep of one pass of a waiting read, ms
 
 struct TcpSlot {
     QTcpSocket* socket;
@@ -110,19 +108,6 @@ int ConnectErrorCode(QAbstractSocket::SocketError error) {
     }
 }
 
-// One pass of a waiting read: handle what is pending, sleep at most a tick.
-void WaitPass() {
-    static QTimer* tick = nullptr;
-    if (!QCoreApplication::instance()) return;
-    if (!tick) {
-        tick = new QTimer();
-        tick->setTimerType(Qt::PreciseTimer);
-        tick->setInterval(kWaitTickMs);
-    }
-    if (!tick->isActive()) tick->start();
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 } // namespace
 
 int ConnectToTCPServer(unsigned* handle, unsigned port, const char* server, TcpClientCallback callback,
@@ -202,9 +187,7 @@ int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutM
         clock.start();
         while (s->handle == handle && socket->bytesAvailable() <= 0 &&
                socket->state() == QAbstractSocket::ConnectedState && clock.elapsed() < static_cast<qint64>(timeoutMs)) {
-            if (QCoreApplication::instance())
-                WaitPass();
-            else
+            if (ProcessSystemEvents() < 0) // no event loop: wait on the socket alone
                 socket->waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed()));
         }
         --s->inLayerCall;
