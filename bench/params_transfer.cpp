@@ -27,7 +27,6 @@ namespace {
 constexpr int kDefaultRounds = 20;
 constexpr int kExchanges = 1 + TeachRows; // parameter words, then every row
 constexpr unsigned kTimeoutMs = 3000;
-constexpr uint16_t kLinkTcp = 1;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -66,7 +65,7 @@ int main(int argc, char** argv) {
     options.target.noise = 0;
     sim::SimSensor sensor(options);
     const int port = sensor.ListenTcp(0);
-    LinkKind = kLinkTcp;
+    LinkKind = kLinkKindTcp;
     std::strncpy(ServerName, "127.0.0.1", sizeof ServerName - 1);
     TcpPort = port;
     ConnectTcp();

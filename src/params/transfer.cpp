@@ -3,7 +3,7 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
-#include "live/acquisition.h"
+#include "live/runflag.h"
 #include "params/paramfile.h"
 #include "params/params.h"
 #include "shell/helptexts.h"
@@ -24,10 +24,8 @@ constexpr int kAckCommand = 2; // mark and command
 
 constexpr double kEepromStoreWaitS = 0.5; // the sensor writes its EEPROM meanwhile
 
-constexpr uint16_t kLinkRs232 = 0;
-
 void FlushSerialQueues() {
-    if (LinkKind != kLinkRs232) return;
+    if (LinkKind != kLinkKindRs232) return;
     FlushInQ(ComPort);
     FlushOutQ(ComPort);
 }

@@ -2,8 +2,7 @@
 // operation recomputes it from the field values.
 #include "shell/panelrules.h"
 
-#include "live/livedisplay.h"
-#include "live/source.h"
+#include "live/liveview.h"
 #include "params/params.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -14,6 +13,10 @@ constexpr int kDimmed = 1;
 constexpr int kEnabled = 0;
 constexpr int kShown = 1;
 constexpr int kHidden = 0;
+
+// Codes of the SOURCE selector of DATAP that the evaluation mode picks.
+constexpr int kSourceSelectNorm = 0;
+constexpr int kSourceSelectGf = 2;
 
 constexpr int kActiveRowColour = VAL_DK_GREEN;
 constexpr int kInactiveRowColour = VAL_RED;
@@ -103,7 +106,7 @@ void ApplyPowerModeView() {
 void ApplyEvalModeView() {
     const int evalMode = FieldInt(hPARAP, PARAP_EVALMODE);
     if (evalMode == EvalNormInt) {
-        SetCtrlVal(hDATAP, DATAP_SOURCE, kSourceNorm);
+        SetCtrlVal(hDATAP, DATAP_SOURCE, kSourceSelectNorm);
         SetDimmed(hPARAP, PARAP_INTLIM, kEnabled);
         SetDimmed(hPARAP, PARAP_BIAS, kDimmed);
         SetShown(hMAINP, MAINP_CALIBRATE, kHidden);
@@ -111,7 +114,7 @@ void ApplyEvalModeView() {
             SetShown(hDATAP, ctrl, kShown);
         SetTeachDecimals(kDecimalsNormInt);
     } else if (evalMode == EvalGf) {
-        SetCtrlVal(hDATAP, DATAP_SOURCE, kSourceGf);
+        SetCtrlVal(hDATAP, DATAP_SOURCE, kSourceSelectGf);
         SetDimmed(hPARAP, PARAP_INTLIM, kDimmed);
         SetDimmed(hPARAP, PARAP_BIAS, kEnabled);
         SetShown(hMAINP, MAINP_CALIBRATE, kShown);

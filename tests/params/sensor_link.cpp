@@ -7,7 +7,6 @@
 #include "sim_sensor.h"
 
 namespace {
-constexpr uint16_t kLinkTcp = 1;
 sim::SimSensor* gSensor = nullptr;
 } // namespace
 
@@ -18,7 +17,7 @@ sim::SimSensor* ConnectedSensor() {
         if (gSensor->ListenTcp(0) < 0) return nullptr;
     }
     if (TcpConnected != 1 || !gSensor->HasClient()) {
-        LinkKind = kLinkTcp;
+        LinkKind = kLinkKindTcp;
         std::strncpy(ServerName, "127.0.0.1", sizeof ServerName - 1);
         TcpPort = gSensor->TcpPort();
         ConnectTcp();
