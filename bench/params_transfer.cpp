@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ namespace {
 constexpr int kDefaultRounds = 20;
 constexpr int kExchanges = 1 + TeachRows; // parameter words, then every row
 constexpr unsigned kTimeoutMs = 3000;
+
+// Processor time of this process, seconds.
+double CpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -77,13 +83,18 @@ int main(int argc, char** argv) {
     ReadParameterPanels();
 
     std::vector<double> send, get;
+    double sendCpu = 0.0, getCpu = 0.0;
     for (int i = 0; i < rounds; ++i) {
+        double cpu = CpuSeconds();
         double start = Timer();
         SendParameters();
         send.push_back(Timer() - start);
+        sendCpu += CpuSeconds() - cpu;
+        cpu = CpuSeconds();
         start = Timer();
         GetParameters();
         get.push_back(Timer() - start);
+        getCpu += CpuSeconds() - cpu;
         if (LinkOk != 1) {
             std::fprintf(stderr, "the transfer failed in round %d\n", i);
             return 1;
@@ -108,7 +119,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> raw;
+    double rawCpu = 0.0;
     for (int i = 0; i < rounds; ++i) {
+        const double cpu = CpuSeconds();
         const double start = Timer();
         for (int e = 0; e < kExchanges; ++e)
             if (!Exchange(bare, requests[e])) {
@@ -116,15 +129,19 @@ int main(int argc, char** argv) {
                 return 1;
             }
         raw.push_back(Timer() - start);
+        rawCpu += CpuSeconds() - cpu;
     }
     DisconnectFromTCPServer(bare);
 
     const double sendMs = 1000.0 * Median(send), getMs = 1000.0 * Median(get), rawMs = 1000.0 * Median(raw);
     std::printf("rounds %d, %d exchanges each, medians:\n", rounds, kExchanges);
-    std::printf("  SEND to RAM        %8.2f ms  (%.3f ms per exchange)\n", sendMs, sendMs / kExchanges);
-    std::printf("  GET from RAM       %8.2f ms  (%.3f ms per exchange, panels refreshed)\n", getMs,
-                getMs / kExchanges);
-    std::printf("  bare client, 32    %8.2f ms  (%.3f ms per exchange)\n", rawMs, rawMs / kExchanges);
+    const double perRound = 1000.0 / rounds;
+    std::printf("  SEND to RAM        %8.2f ms  (%.3f ms per exchange), CPU %.2f ms\n", sendMs,
+                sendMs / kExchanges, sendCpu * perRound);
+    std::printf("  GET from RAM       %8.2f ms  (%.3f ms per exchange, panels refreshed), CPU %.2f ms\n",
+                getMs, getMs / kExchanges, getCpu * perRound);
+    std::printf("  bare client, 32    %8.2f ms  (%.3f ms per exchange), CPU %.2f ms\n", rawMs,
+                rawMs / kExchanges, rawCpu * perRound);
     std::printf("  ratio SEND / bare  %8.2f\n", rawMs > 0 ? sendMs / rawMs : 0.0);
     std::printf("  ratio GET / bare   %8.2f\n", rawMs > 0 ? getMs / rawMs : 0.0);
     return 0;
