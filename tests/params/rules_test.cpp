@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "panel_helpers.h"
+#include "shell/helptexts.h"
 #include "shell/panelrules.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -198,6 +199,50 @@ TEST_F(ParameterRules, PowerSliderOnlyForStaticPowerMode) {
     EXPECT_EQ(Dimmed(hPARAP, PARAP_POWER), 1);
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_PMODE, 0), 1);
     EXPECT_EQ(Dimmed(hPARAP, PARAP_POWER), 0);
+}
+
+TEST_F(ParameterRules, RightClickExplainsTheControlAndChangesNothing) {
+    struct {
+        int panel, ctrl;
+        const char* callback;
+    } const cases[] = {
+        {hPARAP, PARAP_POWER, "CBF_SlidePower"},
+        {hPARAP, PARAP_PMODE, "CBF_EditPmode"},
+        {hPARAP, PARAP_AVERAGE, "CBF_EditAverage"},
+        {hPARAP, PARAP_EVALMODE, "CBF_Evalmode"},
+        {hPARAP, PARAP_HOLD, "CBF_EditHold"},
+        {hPARAP, PARAP_INTLIM, "CBF_EditIntlim"},
+        {hPARAP, PARAP_MAXVEC, "CBF_EditMaxNo"},
+        {hPARAP, PARAP_OUTMODE, "CBF_EditDigitalOutmode"},
+        {hPARAP, PARAP_TRIGGER, "CBF_EditTrigger"},
+        {hPARAP, PARAP_EXTERNTEACH, "CBF_ExternTeach"},
+        {hPARAP, PARAP_ANALOGBEGIN, "CBF_AnaOutBegEnd"},
+        {hPARAP, PARAP_ANALOGEND, "CBF_AnaOutBegEnd"},
+        {hPARAP, PARAP_BIAS, "CBF_EditBias"},
+        {hPARAP, PARAP_PROFILEBEGIN, "CBF_ProfileBegEnd"},
+        {hPARAP, PARAP_PROFILEEND, "CBF_ProfileBegEnd"},
+        {hMAINP, MAINP_SEND, "CBF_ButtonSend"},
+        {hMAINP, MAINP_GET, "CBF_ButtonGet"},
+        {hPARAP, PARAP_STTRSH, "CBF_EditStTrsh"},
+    };
+    // A set that would raise notices if a rule ran.
+    SetCtrlVal(hPARAP, PARAP_PROFILEBEGIN, 50);
+    SetCtrlVal(hPARAP, PARAP_PROFILEEND, 50);
+    SetCtrlVal(hPARAP, PARAP_OUTMODE, 0);
+    SetCtrlVal(hPARAP, PARAP_MAXVEC, 9);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.callback);
+        const HelpEntry* help = FindHelpEntry(k.callback);
+        ASSERT_NE(help, nullptr);
+        SetCtrlAttribute(k.panel, k.ctrl, ATTR_DIMMED, 0); // dimmed controls get no events
+        const PanelSnapshot before = TakePanelSnapshot();
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_Event(k.panel, k.ctrl, EVENT_RIGHT_CLICK), 1);
+        ASSERT_EQ(UiTest_Popups().size(), 1u);
+        EXPECT_EQ(UiTest_Popups()[0].title, help->title);
+        EXPECT_EQ(UiTest_Popups()[0].text, help->text);
+        EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
+    }
 }
 
 } // namespace
