@@ -39,7 +39,7 @@ int InterfacePanelShown() {
 enum class Line { Tcp, Pty };
 
 class LinkFixture {
-public:
+  public:
     std::unique_ptr<sim::SimSensor> sensor;
 
     void Start(Line line, sim::SimOptions o = sim::SimOptions()) {
@@ -102,7 +102,7 @@ public:
 };
 
 class Transaction : public ::testing::TestWithParam<Line>, public LinkFixture {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(EnsurePanelsLoaded()); }
     void TearDown() override { Stop(); }
 };
@@ -334,7 +334,8 @@ TEST(LinkOpen, ErrorTextsByResult) {
         uint16_t code;
         int rate;
     } rates[] = {{0, 9600}, {1, 19200}, {2, 38400}, {3, 57600}, {4, 115200}, {5, 19200}, {7, 19200}};
-    for (const auto& r : rates) EXPECT_EQ(BaudRateOfCode(r.code), r.rate) << r.code;
+    for (const auto& r : rates)
+        EXPECT_EQ(BaudRateOfCode(r.code), r.rate) << r.code;
 }
 
 TEST(LinkOpen, FailedOpeningsShowTheirTextInBothDisplays) {
