@@ -3,20 +3,6 @@
 #include "shell/callbacks.h"
 
 // clang-format off
-int CBF_MAINP(int, int, int, int, int) { return 0; }
-int CBF_PARAP(int, int, int, int, int) { return 0; }
-int CBF_TTP(int, int, int, int, int) { return 0; }
-int CBF_DATAP(int, int, int, int, int) { return 0; }
-int CBF_RECP(int, int, int, int, int) { return 0; }
-int CBF_GRAPHP(int, int, int, int, int) { return 0; }
-int CBF_CALIBP1(int, int, int, int, int) { return 0; }
-int CBF_CALIBP2(int, int, int, int, int) { return 0; }
-int CBF_CALIBP3(int, int, int, int, int) { return 0; }
-int CBF_GFPANEL(int, int, int, int, int) { return 0; }
-int CBF_VECPANEL(int, int, int, int, int) { return 0; }
-int CBF_ScaleAxisPanel(int, int, int, int, int) { return 0; }
-int CBF_MONITORP(int, int, int, int, int) { return 0; }
-int CBF_AnaOutBegEnd(int, int, int, int, int) { return 0; }
 int CBF_BarChDif(int, int, int, int, int) { return 0; }
 int CBF_BarChDir(int, int, int, int, int) { return 0; }
 int CBF_BarChRef(int, int, int, int, int) { return 0; }
@@ -25,7 +11,6 @@ int CBF_ButtonCalcCalibData(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalibToOtherSystem(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalibrate(int, int, int, int, int) { return 0; }
 int CBF_ButtonCloseScaleAxis(int, int, int, int, int) { return 0; }
-int CBF_ButtonGet(int, int, int, int, int) { return 0; }
 int CBF_ButtonGo(int, int, int, int, int) { return 0; }
 int CBF_ButtonGpClose(int, int, int, int, int) { return 0; }
 int CBF_ButtonManualRecord(int, int, int, int, int) { return 0; }
@@ -41,7 +26,6 @@ int CBF_ButtonResetCalibTable(int, int, int, int, int) { return 0; }
 int CBF_ButtonResetTable(int, int, int, int, int) { return 0; }
 int CBF_ButtonScaleReset(int, int, int, int, int) { return 0; }
 int CBF_ButtonSelRecFile(int, int, int, int, int) { return 0; }
-int CBF_ButtonSend(int, int, int, int, int) { return 0; }
 int CBF_ButtonSendRef1CalibData(int, int, int, int, int) { return 0; }
 int CBF_ButtonSendRef2CalibData(int, int, int, int, int) { return 0; }
 int CBF_ButtonShowGraph(int, int, int, int, int) { return 0; }
@@ -57,6 +41,10 @@ int CBF_ButtonStopTrigRec(int, int, int, int, int) { return 0; }
 int CBF_ButtonTeachDataTo(int, int, int, int, int) { return 0; }
 int CBF_ButtonTeachTable(int, int, int, int, int) { return 0; }
 int CBF_ButtonWriteTableTo(int, int, int, int, int) { return 0; }
+int CBF_CALIBP1(int, int, int, int, int) { return 0; }
+int CBF_CALIBP2(int, int, int, int, int) { return 0; }
+int CBF_CALIBP3(int, int, int, int, int) { return 0; }
+int CBF_DATAP(int, int, int, int, int) { return 0; }
 int CBF_DispBad(int, int, int, int, int) { return 0; }
 int CBF_DispChDif(int, int, int, int, int) { return 0; }
 int CBF_DispChDir(int, int, int, int, int) { return 0; }
@@ -75,24 +63,15 @@ int CBF_DispStatus(int, int, int, int, int) { return 0; }
 int CBF_DispStdDev(int, int, int, int, int) { return 0; }
 int CBF_DispVec(int, int, int, int, int) { return 0; }
 int CBF_DispVecBig(int, int, int, int, int) { return 0; }
-int CBF_EditAverage(int, int, int, int, int) { return 0; }
-int CBF_EditBias(int, int, int, int, int) { return 0; }
-int CBF_EditDigitalOutmode(int, int, int, int, int) { return 0; }
-int CBF_EditHold(int, int, int, int, int) { return 0; }
 int CBF_EditInterval(int, int, int, int, int) { return 0; }
-int CBF_EditIntlim(int, int, int, int, int) { return 0; }
-int CBF_EditMaxNo(int, int, int, int, int) { return 0; }
 int CBF_EditNo(int, int, int, int, int) { return 0; }
-int CBF_EditPmode(int, int, int, int, int) { return 0; }
 int CBF_EditRecVal(int, int, int, int, int) { return 0; }
 int CBF_EditScaleAxis(int, int, int, int, int) { return 0; }
 int CBF_EditSelectDataRec(int, int, int, int, int) { return 0; }
 int CBF_EditSignal(int, int, int, int, int) { return 0; }
-int CBF_EditStTrsh(int, int, int, int, int) { return 0; }
 int CBF_EditTrendValues(int, int, int, int, int) { return 0; }
-int CBF_EditTrigger(int, int, int, int, int) { return 0; }
-int CBF_Evalmode(int, int, int, int, int) { return 0; }
-int CBF_ExternTeach(int, int, int, int, int) { return 0; }
+int CBF_GFPANEL(int, int, int, int, int) { return 0; }
+int CBF_GRAPHP(int, int, int, int, int) { return 0; }
 int CBF_GraphCalibBuf(int, int, int, int, int) { return 0; }
 int CBF_GraphGF(int, int, int, int, int) { return 0; }
 int CBF_GraphMonitor(int, int, int, int, int) { return 0; }
@@ -100,13 +79,18 @@ int CBF_GraphNormInt(int, int, int, int, int) { return 0; }
 int CBF_GraphProfile(int, int, int, int, int) { return 0; }
 int CBF_GraphRaw1(int, int, int, int, int) { return 0; }
 int CBF_GridMeasuredValues(int, int, int, int, int) { return 0; }
+int CBF_MAINP(int, int, int, int, int) { return 0; }
+int CBF_MONITORP(int, int, int, int, int) { return 0; }
+int CBF_PARAP(int, int, int, int, int) { return 0; }
 int CBF_PanelGraphGraph(int, int, int, int, int) { return 0; }
-int CBF_ProfileBegEnd(int, int, int, int, int) { return 0; }
+int CBF_RECP(int, int, int, int, int) { return 0; }
 int CBF_RadioInc(int, int, int, int, int) { return 0; }
+int CBF_ScaleAxisPanel(int, int, int, int, int) { return 0; }
 int CBF_SelectEEPROM(int, int, int, int, int) { return 0; }
 int CBF_SelectFILE(int, int, int, int, int) { return 0; }
 int CBF_SelectRAM(int, int, int, int, int) { return 0; }
 int CBF_SelectSource(int, int, int, int, int) { return 0; }
-int CBF_SlidePower(int, int, int, int, int) { return 0; }
 int CBF_SlideRefPower(int, int, int, int, int) { return 0; }
+int CBF_TTP(int, int, int, int, int) { return 0; }
+int CBF_VECPANEL(int, int, int, int, int) { return 0; }
 // clang-format on
