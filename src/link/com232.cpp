@@ -1,5 +1,7 @@
 #include "link/com232.h"
 
+#include "params/transfer.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -307,7 +309,11 @@ void IdentifySensor() {
     std::memcpy(ident, RxFrame, kFrameBytes);
     ShowLinkStatus(ident);
 
-    // ---- Later work: GetParameters() (parameter transfer) goes here.
+    // The sensor's parameters and teach table into the panels.
+    GetParameters();
+    // A GET that ran into its time-out has shown the connection panel with ACCEPT
+    // dimmed: the link did not work, so ACCEPT stays dimmed.
+    if (LinkOk != 1) return;
 
     // ACCEPT and the baud-rate change need a sensor that has answered.
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);

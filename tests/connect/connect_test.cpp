@@ -347,8 +347,12 @@ TEST_F(ConnectPanel, BaudRateChangeAcknowledgedLeavesLinkAtNewRate) {
     ASSERT_GE(req.bytes.size(), 6u);
     EXPECT_EQ(std::vector<uint8_t>(req.bytes.begin(), req.bytes.begin() + 6),
               (std::vector<uint8_t>{0x00, 0x55, 0x00, 0xBE, 0x00, 0x03}));
-    EXPECT_EQ(cmds[cmds.size() - 2], 50);
-    EXPECT_EQ(cmds.back(), 7);
+    // the new identification: stream off, 7, then the parameters and 31 teach rows
+    ASSERT_GE(cmds.size(), 35u);
+    EXPECT_EQ(cmds[cmds.size() - 34], 50);
+    EXPECT_EQ(cmds[cmds.size() - 33], 7);
+    EXPECT_EQ(cmds[cmds.size() - 32], 3);
+    EXPECT_EQ(cmds.back(), 4);
     EXPECT_EQ(sim->Model().baudCode, kBaud57600);
     EXPECT_EQ(BaudCode, kBaud57600);
     EXPECT_EQ(LinkOk, 1);

@@ -189,8 +189,13 @@ TEST_P(Transaction, IdentificationTextOfThreeAndOfThirtySixLetters) {
     IdentifySensor();
     EXPECT_EQ(Status(hDATAP, DATAP_STATUS), full);
     EXPECT_EQ(Status(hINTERFACEP, INTERFACEP_STATUS), full);
-    // Identification starts with the stream switched off.
-    EXPECT_EQ(sensor->RequestCommands(), (std::vector<uint16_t>{50, 7, 50, 7}));
+    // Identification starts with the stream switched off and ends by reading
+    // the parameters and the 31 teach rows.
+    std::vector<uint16_t> one = {50, 7, 3};
+    one.insert(one.end(), 31, 4);
+    std::vector<uint16_t> both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    EXPECT_EQ(sensor->RequestCommands(), both);
 }
 
 TEST_P(Transaction, StreamFramesUntilStreamOff) {
