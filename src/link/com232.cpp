@@ -1,5 +1,7 @@
 #include "link/com232.h"
 
+#include "params/transfer.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +16,8 @@
 
 namespace {
 
-constexpr int kScratchBytes = 1024;     // stray TCP bytes read and dropped at once
-constexpr int kConnectionPanel = 1;     // ShowChildPanel: INTERFACEP
+constexpr int kScratchBytes = 1024; // stray TCP bytes read and dropped at once
+constexpr int kConnectionPanel = 1; // ShowChildPanel: INTERFACEP
 constexpr int kNoRestore = 0;
 constexpr double kMsPerSecond = 1000.0;
 
@@ -36,19 +38,36 @@ struct ErrorText {
 };
 
 const ErrorText kSerialErrors[] = {
-    {-1, "Unknown system error"}, {-2, "Invalid port number"},  {-3, "Port is not open"},
-    {-4, "Unknown I/0 error"},    {-6, "No serial port found"}, {-7, "Cannot open port"},
+    {-1, "Unknown system error"},
+    {-2, "Invalid port number"},
+    {-3, "Port is not open"},
+    {-4, "Unknown I/0 error"},
+    {-6, "No serial port found"},
+    {-7, "Cannot open port"},
     {-99, "Timeout"},
 };
 
 const ErrorText kTcpErrors[] = {
-    {-1, "UnableToRegisterService"},  {-2, "UnableToEstablishConnection"}, {-3, "ExistingServer"},
-    {-4, "FailedToConnect"},          {-5, "ServerNotRegistered"},         {-6, "TooManyConversations"},
-    {-7, "ReadFailed"},               {-8, "WriteFailed"},                 {-9, "InvalidParameter"},
-    {-10, "OutOfMemory"},             {-11, "TimeOutError "},              {-12, "NoConnectionEstablished "},
-    {-13, "GeneralIOErr"},            {-14, "ConnectionClosed"},           {-15, "UnableToLoadWinsockDLL"},
-    {-16, "IncorrectWinsockDLLVersion"}, {-17, "NetworkSubsystemNotReady "}, {-18, "ConnectionsStillOpen"},
-    {-19, "DisconnectPending"},       {-20, "InfoNotAvailable"},
+    {-1, "UnableToRegisterService"},
+    {-2, "UnableToEstablishConnection"},
+    {-3, "ExistingServer"},
+    {-4, "FailedToConnect"},
+    {-5, "ServerNotRegistered"},
+    {-6, "TooManyConversations"},
+    {-7, "ReadFailed"},
+    {-8, "WriteFailed"},
+    {-9, "InvalidParameter"},
+    {-10, "OutOfMemory"},
+    {-11, "TimeOutError "},
+    {-12, "NoConnectionEstablished "},
+    {-13, "GeneralIOErr"},
+    {-14, "ConnectionClosed"},
+    {-15, "UnableToLoadWinsockDLL"},
+    {-16, "IncorrectWinsockDLLVersion"},
+    {-17, "NetworkSubsystemNotReady "},
+    {-18, "ConnectionsStillOpen"},
+    {-19, "DisconnectPending"},
+    {-20, "InfoNotAvailable"},
 };
 
 const char* LookUp(const ErrorText* table, size_t n, int code, const char* otherwise) {
@@ -57,7 +76,9 @@ const char* LookUp(const ErrorText* table, size_t n, int code, const char* other
     return otherwise;
 }
 
-bool Tcp() { return LinkKind == kLinkKindTcp; }
+bool Tcp() {
+    return LinkKind == kLinkKindTcp;
+}
 
 void FlushSerialQueues() {
     FlushInQ(ComPort);
@@ -101,7 +122,8 @@ const char* SerialOpenErrorText(int result) {
 }
 
 const char* TcpConnectErrorText(int result) {
-    return LookUp(kTcpErrors, sizeof kTcpErrors / sizeof kTcpErrors[0], result, "Connection to server failed");
+    return LookUp(kTcpErrors, sizeof kTcpErrors / sizeof kTcpErrors[0], result,
+                  "Connection to server failed");
 }
 
 void ShowLinkStatus(const char* text) {
@@ -116,8 +138,8 @@ void OpenSerialPort() {
     RunFlag = 0;
     CloseCom(ComPort);
     OpenResult = static_cast<int16_t>(OpenComConfig(ComPort, "", BaudRateOfCode(BaudCode), kLinkSerialParity,
-                                                    kLinkSerialDataBits, kLinkSerialStopBits, kLinkSerialQueueBytes,
-                                                    kLinkSerialQueueBytes));
+                                                    kLinkSerialDataBits, kLinkSerialStopBits,
+                                                    kLinkSerialQueueBytes, kLinkSerialQueueBytes));
     if (OpenResult < 0) {
         std::snprintf(StatusText, sizeof StatusText, "%s", SerialOpenErrorText(OpenResult));
         ShowLinkStatus(StatusText);
@@ -150,14 +172,14 @@ int OnTcpEvent(unsigned, int event, int, void*) {
             while (BytesOutstanding > 0) {
                 const int offset = BytesReceived - BytesOutstanding;
                 if (offset < 0 || BytesReceived > kFrameBufferBytes) break; // counters not set by a wait
-                const int n = ClientTCPRead(TcpHandle, RxFrame + offset, static_cast<size_t>(BytesOutstanding),
-                                            HandlerReadTimeoutMs());
+                const int n = ClientTCPRead(TcpHandle, RxFrame + offset,
+                                            static_cast<size_t>(BytesOutstanding), HandlerReadTimeoutMs());
                 // A failed read or a dropped connection ends the handler, so the
                 // waiting transaction runs into its time-out instead of this loop
                 // reading again without end.
                 if (n <= 0) break;
                 BytesOutstanding -= n;
-                ProcessSystemEvents();
+                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only: a pass may sleep 1 ms
             }
         } else {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
@@ -176,7 +198,8 @@ int OnTcpEvent(unsigned, int event, int, void*) {
 
 void WriteRequest() {
     if (Tcp())
-        WriteResult = static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpWriteTimeoutMs));
+        WriteResult =
+            static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpWriteTimeoutMs));
     else
         WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
 }
@@ -261,14 +284,15 @@ void StreamOff() {
 void IdentifySensor() {
     StreamOff();
     const double pauseStart = Timer();
-    while (Timer() - pauseStart < kLinkIdentifyPauseS) ProcessSystemEvents();
+    while (Timer() - pauseStart < kLinkIdentifyPauseS)
+        ProcessSystemEvents();
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
-        WriteResult =
-            static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpIdentifyWriteTimeoutMs));
+        WriteResult = static_cast<int16_t>(
+            ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpIdentifyWriteTimeoutMs));
         AwaitAnswer(kLinkIdentifyTimeoutS);
     } else {
         FlushSerialQueues();
@@ -285,8 +309,15 @@ void IdentifySensor() {
     std::memcpy(ident, RxFrame, kFrameBytes);
     ShowLinkStatus(ident);
 
-    // ---- Later work: GetParameters() (parameter transfer) and enabling
-    // ---- INTERFACEP_ACCEPT and INTERFACEP_CHANGEBAUD go here.
+    // The sensor's parameters and teach table into the panels.
+    GetParameters();
+    // A GET that ran into its time-out has shown the connection panel with ACCEPT
+    // dimmed: the link did not work, so ACCEPT stays dimmed.
+    if (LinkOk != 1) return;
+
+    // ACCEPT and the baud-rate change need a sensor that has answered.
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
 }
 
 void LinkTimeout() {

@@ -10,10 +10,10 @@ namespace {
 
 struct TcpSlot {
     QTcpSocket* socket;
-    unsigned handle;   // 0: slot free
+    unsigned handle; // 0: slot free
     TcpClientCallback callback;
     void* callbackData;
-    int inLayerCall;   // > 0 while ClientTCPWrite/ClientTCPRead run: events wait
+    int inLayerCall; // > 0 while ClientTCPWrite/ClientTCPRead run: events wait
     bool pendingData;
     bool pendingDisconnect;
     bool inCallback;
@@ -99,12 +99,16 @@ QTcpSocket* SlotSocket(TcpSlot* s) {
 
 int ConnectErrorCode(QAbstractSocket::SocketError error) {
     switch (error) {
-    case QAbstractSocket::SocketTimeoutError: return TCP_ERR_TIMEOUT;
+    case QAbstractSocket::SocketTimeoutError:
+        return TCP_ERR_TIMEOUT;
     case QAbstractSocket::ConnectionRefusedError:
     case QAbstractSocket::HostNotFoundError:
-    case QAbstractSocket::NetworkError: return TCP_ERR_UNABLE_TO_ESTABLISH_CONNECTION;
-    case QAbstractSocket::SocketResourceError: return TCP_ERR_OUT_OF_MEMORY;
-    default: return TCP_ERR_FAILED_TO_CONNECT;
+    case QAbstractSocket::NetworkError:
+        return TCP_ERR_UNABLE_TO_ESTABLISH_CONNECTION;
+    case QAbstractSocket::SocketResourceError:
+        return TCP_ERR_OUT_OF_MEMORY;
+    default:
+        return TCP_ERR_FAILED_TO_CONNECT;
     }
 }
 
@@ -186,7 +190,8 @@ int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutM
         QElapsedTimer clock;
         clock.start();
         while (s->handle == handle && socket->bytesAvailable() <= 0 &&
-               socket->state() == QAbstractSocket::ConnectedState && clock.elapsed() < static_cast<qint64>(timeoutMs)) {
+               socket->state() == QAbstractSocket::ConnectedState &&
+               clock.elapsed() < static_cast<qint64>(timeoutMs)) {
             if (ProcessSystemEvents() < 0) // no event loop: wait on the socket alone
                 socket->waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed()));
         }

@@ -39,7 +39,7 @@ int InterfacePanelShown() {
 enum class Line { Tcp, Pty };
 
 class LinkFixture {
-public:
+  public:
     std::unique_ptr<sim::SimSensor> sensor;
 
     void Start(Line line, sim::SimOptions o = sim::SimOptions()) {
@@ -102,7 +102,7 @@ public:
 };
 
 class Transaction : public ::testing::TestWithParam<Line>, public LinkFixture {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(EnsurePanelsLoaded()); }
     void TearDown() override { Stop(); }
 };
@@ -189,8 +189,13 @@ TEST_P(Transaction, IdentificationTextOfThreeAndOfThirtySixLetters) {
     IdentifySensor();
     EXPECT_EQ(Status(hDATAP, DATAP_STATUS), full);
     EXPECT_EQ(Status(hINTERFACEP, INTERFACEP_STATUS), full);
-    // Identification starts with the stream switched off.
-    EXPECT_EQ(sensor->RequestCommands(), (std::vector<uint16_t>{50, 7, 50, 7}));
+    // Identification starts with the stream switched off and ends by reading
+    // the parameters and the 31 teach rows.
+    std::vector<uint16_t> one = {50, 7, 3};
+    one.insert(one.end(), 31, 4);
+    std::vector<uint16_t> both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    EXPECT_EQ(sensor->RequestCommands(), both);
 }
 
 TEST_P(Transaction, StreamFramesUntilStreamOff) {
@@ -334,7 +339,8 @@ TEST(LinkOpen, ErrorTextsByResult) {
         uint16_t code;
         int rate;
     } rates[] = {{0, 9600}, {1, 19200}, {2, 38400}, {3, 57600}, {4, 115200}, {5, 19200}, {7, 19200}};
-    for (const auto& r : rates) EXPECT_EQ(BaudRateOfCode(r.code), r.rate) << r.code;
+    for (const auto& r : rates)
+        EXPECT_EQ(BaudRateOfCode(r.code), r.rate) << r.code;
 }
 
 TEST(LinkOpen, FailedOpeningsShowTheirTextInBothDisplays) {

@@ -1,13 +1,14 @@
+// This program's main: the offscreen platform is chosen before the application
+// exists, also when CTest only lists the tests (no display there).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "app_fixture.h"
 
-// tests/common may bring the program's test main; this one stands in when it does not.
-__attribute__((weak)) int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0); // also when CTest lists the tests
-    EnsureApplication();
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    EnsureApplication();
     return RUN_ALL_TESTS();
 }
