@@ -1,5 +1,4 @@
-// What the parameter panels need of the live displays.
+// What the parameter panels need of the live displays (UpdateSourceView).
 #pragma once
 
-// Shows the DATAP displays and the chart that belong to the selected SOURCE.
-void UpdateSourceView();
+#include "live/livedisplay.h"
