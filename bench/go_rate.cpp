@@ -3,6 +3,7 @@
 //
 //   bench_go_rate [--seconds S]        S seconds each for the bare client and GO (default 10)
 //   bench_go_rate --rss-minutes M      GO for M minutes; RSS after 1 minute and at the end
+//   --hidden                           panels not shown: GO without any painting
 //
 // Reports frames per second of both and their ratio, CPU time of this process
 // per frame (the sensor runs in its own process), and RSS.
@@ -102,6 +103,9 @@ void Print(const char* name, const Phase& p) {
 int main(int argc, char** argv) {
     double seconds = 10;
     double rssMinutes = 0;
+    bool hidden = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--hidden") == 0) hidden = true;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::atof(argv[++i]);
@@ -132,7 +136,7 @@ int main(int argc, char** argv) {
     }
     PlacePanels();
     DisplayPanel(hDATAP);
-    DisplayPanel(hMAINP);
+    if (!hidden) DisplayPanel(hMAINP);
 
     LinkKind = 1;
     std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
