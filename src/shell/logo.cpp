@@ -63,13 +63,14 @@ void AddBrandText(const char* text, int left, int top, int pointSize, int bgColo
     SetCtrlVal(hMAINP, ctrl, text);
 }
 
-void ShowBrand(int /*unused*/) {
-    const BrandRecord* brand = BrandRecordFor(BrandVariant);
+void ShowBrand(int /*unused*/) { ShowBrandRecord(BrandRecordFor(BrandVariant)); }
+
+void ShowBrandRecord(const BrandRecord* brand) {
     AddLine(brand->title);
     AddLine(brand->firm);
     AddLine(brand->phone);
     AddLine(brand->web);
-    if (brand == &kFallback) return;
+    if (brand->logoFile == nullptr) return; // the plain title: no banner colour, no logo
 
     SetCtrlAttribute(hMAINP, MAINP_BANNER, ATTR_FRAME_COLOR, brand->bannerColor);
     SetCtrlAttribute(hMAINP, MAINP_LOGO, ATTR_TOP, brand->logoTop);

@@ -28,5 +28,8 @@ const BrandRecord* BrandRecordFor(int variant);
 // Puts the chosen record on MAINP once at start-up; the argument is not used.
 void ShowBrand(int unused);
 
+// Puts one record on MAINP: its lines, and for a supplier record the banner colour and the logo.
+void ShowBrandRecord(const BrandRecord* brand);
+
 // Creates one text message on MAINP at (top, left) in the dialog font.
 void AddBrandText(const char* text, int left, int top, int pointSize, int bgColor, int textColor);
