@@ -51,7 +51,8 @@ const char* SimUsage() {
            "  --pty                 open a pseudo-terminal; its path is the first line of stdout\n"
            "\n"
            "Sensor:\n"
-           "  --id TEXT             identification text (at most 36 bytes), default \"KORVEX-2DEV SIM V4.8\"\n"
+           "  --id TEXT             identification text (at most 36 bytes), default \"KORVEX-2DEV SIM "
+           "V4.8\"\n"
            "  --gloss GF            GF RAW of the target (default 85.0)\n"
            "  --dir-gain X          CH_DIR counts per POWER unit (default 6.25: 3750 at POWER 600)\n"
            "  --dif-gain X          CH_DIF counts per POWER unit (default 1.25)\n"
@@ -99,7 +100,8 @@ int ParseSimCommandLine(int argc, const char* const* argv, SimCommandLine* out, 
         } else if (arg == "--pty") {
             out->pty = true;
         } else if (arg == "--id") {
-            if (!needValue() || std::strlen(next) > static_cast<size_t>(kIdBytes)) return bad("a text of at most 36 bytes");
+            if (!needValue() || std::strlen(next) > static_cast<size_t>(kIdBytes))
+                return bad("a text of at most 36 bytes");
             o.idText = next;
             ++i;
         } else if (arg == "--gloss" || arg == "--dir-gain" || arg == "--dif-gain" || arg == "--ref-gain" ||
@@ -112,7 +114,8 @@ int ParseSimCommandLine(int argc, const char* const* argv, SimCommandLine* out, 
             if (arg == "--swing") o.target.profileSwing = d;
             ++i;
         } else if (arg == "--temp") {
-            if (!needValue() || !ParseInt(next, 0, 65535, &o.target.temperature)) return bad("a number 0..65535");
+            if (!needValue() || !ParseInt(next, 0, 65535, &o.target.temperature))
+                return bad("a number 0..65535");
             ++i;
         } else if (arg == "--noise") {
             if (!needValue() || !ParseInt(next, 0, 1000, &o.target.noise)) return bad("a number 0..1000");
@@ -131,7 +134,8 @@ int ParseSimCommandLine(int argc, const char* const* argv, SimCommandLine* out, 
             if (!needValue() || !ParseInt(next, 0, 2147483647L, &o.answerFirst)) return bad("a count >= 0");
             ++i;
         } else if (arg == "--drop") {
-            if (!needValue() || !ParseInt(next, 0, 65535, &o.dropCommand)) return bad("a command code 0..65535");
+            if (!needValue() || !ParseInt(next, 0, 65535, &o.dropCommand))
+                return bad("a command code 0..65535");
             ++i;
         } else if (arg == "--wrong-echo") {
             o.wrongEchoWord = 1;
@@ -152,7 +156,8 @@ int ParseSimCommandLine(int argc, const char* const* argv, SimCommandLine* out, 
                 return bad("COUNT[,MS] with MS >= 1");
             ++i;
         } else if (arg == "--close-after") {
-            if (!needValue() || !ParseInt(next, 0, 2147483647L, &o.closeAfterFrames)) return bad("a count >= 0");
+            if (!needValue() || !ParseInt(next, 0, 2147483647L, &o.closeAfterFrames))
+                return bad("a count >= 0");
             ++i;
         } else if (arg == "--close-mid-frame") {
             o.closeMidFrame = true;
@@ -167,8 +172,10 @@ int ParseSimCommandLine(int argc, const char* const* argv, SimCommandLine* out, 
             return fail("korvex-sim: unknown option '" + arg + "' (see --help)");
         }
     }
-    if (!out->help && out->tcpPort < 0 && !out->pty) return fail("korvex-sim: give --tcp PORT and/or --pty (see --help)");
-    if (o.closeMidFrame && o.closeAfterFrames < 0) return fail("korvex-sim: --close-mid-frame needs --close-after N");
+    if (!out->help && out->tcpPort < 0 && !out->pty)
+        return fail("korvex-sim: give --tcp PORT and/or --pty (see --help)");
+    if (o.closeMidFrame && o.closeAfterFrames < 0)
+        return fail("korvex-sim: --close-mid-frame needs --close-after N");
     return 0;
 }
 

@@ -28,7 +28,9 @@ void Echo(const uint8_t* request, uint8_t* answer) {
     PutWord(answer, 0, kMark);
 }
 
-int Clip(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clip(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 } // namespace
 
@@ -60,7 +62,8 @@ void SimModel::ResetMemory() {
     std::memcpy(eepromTeach, ramTeach, sizeof eepromTeach);
     std::memset(factors, 0, sizeof factors);
     std::memset(tables, 0, sizeof tables);
-    for (uint16_t& w : eeprom) w = kEmptyWord;
+    for (uint16_t& w : eeprom)
+        w = kEmptyWord;
     lastPreparedPage = 0;
     baudCode = 1;
     streaming = false;
@@ -111,10 +114,12 @@ uint16_t SimModel::MatchVector(uint16_t norm, uint16_t intensity, uint16_t gfWor
     for (int r = 0; r < rows; ++r) {
         const uint16_t* t = ramTeach[r];
         if (ramParams[P_EVALMODE] == 0) {
-            if (std::abs(norm - t[0]) <= t[1] && std::abs(intensity - t[2]) <= t[3]) return static_cast<uint16_t>(r);
+            if (std::abs(norm - t[0]) <= t[1] && std::abs(intensity - t[2]) <= t[3])
+                return static_cast<uint16_t>(r);
         } else if (ramParams[P_EVALMODE] == 1) {
             const bool ppChecked = (trigger == 1 || trigger == 4) && t[2] != 0; // SELF or EXT3
-            if (std::abs(gfWord - t[0]) <= t[1] && (!ppChecked || ppWord <= t[2])) return static_cast<uint16_t>(r);
+            if (std::abs(gfWord - t[0]) <= t[1] && (!ppChecked || ppWord <= t[2]))
+                return static_cast<uint16_t>(r);
         }
     }
     return kNoVector;
@@ -153,9 +158,11 @@ void SimModel::MakeDataFrame(uint8_t* answer) {
     const uint16_t vec = MatchVector(norm, intensity, gf, pp);
     const uint16_t trig = ramParams[P_TRIGGER] != 0 ? 1 : 0;
 
-    const uint16_t words[kFrameWords] = {kMark, 5,   chRef, chDir, chDif, norm, intensity, gf, vec,
-                                         static_cast<uint16_t>(target.temperature), gfRaw, pp, trig, 0, 0, 0, 0, 0};
-    for (int i = 0; i < kFrameWords; ++i) PutWord(answer, i, words[i]);
+    const uint16_t words[kFrameWords] = {
+        kMark, 5,  chRef, chDir, chDif, norm, intensity, gf, vec, static_cast<uint16_t>(target.temperature),
+        gfRaw, pp, trig,  0,     0,     0,    0,         0};
+    for (int i = 0; i < kFrameWords; ++i)
+        PutWord(answer, i, words[i]);
     std::memcpy(lastData, words, sizeof lastData);
     ++partsEvaluated;
 }
@@ -166,25 +173,29 @@ int SimModel::Answer(const uint8_t* req, uint8_t* ans) {
     const uint16_t w2 = GetWord(req, 2);
     switch (cmd) {
     case 1:
-        for (int i = 0; i < kParamWords; ++i) ramParams[i] = GetWord(req, 2 + i);
+        for (int i = 0; i < kParamWords; ++i)
+            ramParams[i] = GetWord(req, 2 + i);
         Echo(req, ans);
         return kFrameBytes;
     case 2:
         if (w2 < kTeachRows)
-            for (int c = 0; c < kTeachCols; ++c) ramTeach[w2][c] = GetWord(req, 3 + c);
+            for (int c = 0; c < kTeachCols; ++c)
+                ramTeach[w2][c] = GetWord(req, 3 + c);
         Echo(req, ans);
         return kFrameBytes;
     case 3:
         PutWord(ans, 0, kMark);
         PutWord(ans, 1, 3);
-        for (int i = 0; i < kParamWords; ++i) PutWord(ans, 2 + i, ramParams[i]);
+        for (int i = 0; i < kParamWords; ++i)
+            PutWord(ans, 2 + i, ramParams[i]);
         return kFrameBytes;
     case 4:
         PutWord(ans, 0, kMark);
         PutWord(ans, 1, 4);
         PutWord(ans, 2, w2);
         if (w2 < kTeachRows)
-            for (int c = 0; c < kTeachCols; ++c) PutWord(ans, 3 + c, ramTeach[w2][c]);
+            for (int c = 0; c < kTeachCols; ++c)
+                PutWord(ans, 3 + c, ramTeach[w2][c]);
         return kFrameBytes;
     case 5:
         MakeDataFrame(ans);
@@ -206,9 +217,11 @@ int SimModel::Answer(const uint8_t* req, uint8_t* ans) {
         PutWord(ans, 0, kMark);
         PutWord(ans, 1, 9);
         if (w2 < kProfileBlocks - 1) {
-            for (int j = 0; j < 16; ++j) PutWord(ans, 2 + j, profile[16 * w2 + j]);
+            for (int j = 0; j < 16; ++j)
+                PutWord(ans, 2 + j, profile[16 * w2 + j]);
         } else if (w2 == kProfileBlocks - 1) {
-            for (int j = 0; j < 6; ++j) PutWord(ans, 2 + j, profile[144 + j]);
+            for (int j = 0; j < 6; ++j)
+                PutWord(ans, 2 + j, profile[144 + j]);
             PutWord(ans, 8, profileMax);
             PutWord(ans, 9, profileMin);
             PutWord(ans, 10, profileLength);
@@ -255,7 +268,8 @@ int SimModel::Answer(const uint8_t* req, uint8_t* ans) {
         return kFrameBytes;
     case 182: {
         const int count = GetWord(req, 3) < kMaxCurveWordsPerFrame ? GetWord(req, 3) : kMaxCurveWordsPerFrame;
-        for (int i = 0; i < count && w2 + i < kEepromWords; ++i) eeprom[w2 + i] = GetWord(req, 4 + i);
+        for (int i = 0; i < count && w2 + i < kEepromWords; ++i)
+            eeprom[w2 + i] = GetWord(req, 4 + i);
         Echo(req, ans);
         return kFrameBytes;
     }

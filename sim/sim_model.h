@@ -29,20 +29,34 @@ constexpr int kPowerMax = 1000;
 
 // Parameter word numbers
 enum ParamWord {
-    P_POWER = 0, P_PMODE, P_AVERAGE, P_EVALMODE, P_HOLD, P_INTLIM, P_MAXVEC, P_OUTMODE,
-    P_TRIGGER, P_EXTTEACH, P_ANA_BEGIN, P_ANA_END, P_BIAS, P_STTRSH, P_PROF_BEGIN, P_PROF_END
+    P_POWER = 0,
+    P_PMODE,
+    P_AVERAGE,
+    P_EVALMODE,
+    P_HOLD,
+    P_INTLIM,
+    P_MAXVEC,
+    P_OUTMODE,
+    P_TRIGGER,
+    P_EXTTEACH,
+    P_ANA_BEGIN,
+    P_ANA_END,
+    P_BIAS,
+    P_STTRSH,
+    P_PROF_BEGIN,
+    P_PROF_END
 };
 
 // The piece in front of the sensor and the sensor's optics.
 struct SimTarget {
-    double dirPerPower = 6.25;   // CH_DIR counts per POWER unit (3750 at POWER 600)
-    double difPerPower = 1.25;   // CH_DIF counts per POWER unit
-    double refPerPower = 5.0;    // CH_REF counts per POWER unit (3750 at POWER 750)
-    double gloss = 85.0;         // GF RAW of the piece
-    double profileSwing = 4.0;   // peak-to-peak of the piece's profile, GF units
-    int temperature = 31;        // TEMP word
-    int noise = 2;               // +- counts (channels) and +- tenths (GF); 0 = exact values
-    uint32_t seed = 1;           // noise generator seed: the same seed gives the same frames
+    double dirPerPower = 6.25; // CH_DIR counts per POWER unit (3750 at POWER 600)
+    double difPerPower = 1.25; // CH_DIF counts per POWER unit
+    double refPerPower = 5.0;  // CH_REF counts per POWER unit (3750 at POWER 750)
+    double gloss = 85.0;       // GF RAW of the piece
+    double profileSwing = 4.0; // peak-to-peak of the piece's profile, GF units
+    int temperature = 31;      // TEMP word
+    int noise = 2;             // +- counts (channels) and +- tenths (GF); 0 = exact values
+    uint32_t seed = 1;         // noise generator seed: the same seed gives the same frames
 };
 
 struct SimModel {
@@ -67,14 +81,14 @@ struct SimModel {
     int16_t tables[2][kTableWords];
     uint16_t eeprom[kEepromWords];
     uint16_t lastPreparedPage;
-    uint16_t baudCode;          // 0 9600 .. 4 115200
+    uint16_t baudCode; // 0 9600 .. 4 115200
     bool streaming;
     uint16_t profile[kProfilePoints];
     uint16_t profileMax, profileMin, profileLength;
     uint16_t lastData[kFrameWords]; // words of the last data frame made
     uint32_t partsEvaluated;
 
-private:
+  private:
     int Noise();
     uint16_t Channel(double level);
     double EffectivePower() const;

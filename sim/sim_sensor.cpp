@@ -25,11 +25,16 @@ constexpr int kCloseLingerMs = 20; // between the last bytes and the close, ms
 
 speed_t SpeedOfBaudCode(int code) {
     switch (code) {
-    case 0: return B9600;
-    case 2: return B38400;
-    case 3: return B57600;
-    case 4: return B115200;
-    default: return B19200;
+    case 0:
+        return B9600;
+    case 2:
+        return B38400;
+    case 3:
+        return B57600;
+    case 4:
+        return B115200;
+    default:
+        return B19200;
     }
 }
 
@@ -37,14 +42,22 @@ speed_t SpeedOfBaudCode(int code) {
 
 const char* TraceKindName(TraceKind kind) {
     switch (kind) {
-    case TraceKind::Request: return "REQUEST";
-    case TraceKind::Answer: return "ANSWER";
-    case TraceKind::Piece: return "PIECE";
-    case TraceKind::Stream: return "STREAM";
-    case TraceKind::Stray: return "STRAY";
-    case TraceKind::NoAnswer: return "NOANSWER";
-    case TraceKind::Closed: return "CLOSED";
-    case TraceKind::Note: return "NOTE";
+    case TraceKind::Request:
+        return "REQUEST";
+    case TraceKind::Answer:
+        return "ANSWER";
+    case TraceKind::Piece:
+        return "PIECE";
+    case TraceKind::Stream:
+        return "STREAM";
+    case TraceKind::Stray:
+        return "STRAY";
+    case TraceKind::NoAnswer:
+        return "NOANSWER";
+    case TraceKind::Closed:
+        return "CLOSED";
+    case TraceKind::Note:
+        return "NOTE";
     }
     return "?";
 }
@@ -84,9 +97,12 @@ SimSensor::~SimSensor() {
     if (traceFile_) std::fclose(traceFile_);
 }
 
-double SimSensor::Now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
+double SimSensor::Now() const {
+    return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+}
 
-void SimSensor::AddTrace(TraceKind kind, uint16_t command, const uint8_t* bytes, int count, const char* note) {
+void SimSensor::AddTrace(TraceKind kind, uint16_t command, const uint8_t* bytes, int count,
+                         const char* note) {
     TraceEntry e{Now(), kind, command, {}, note ? note : ""};
     if (bytes && count > 0) e.bytes.assign(bytes, bytes + count);
     if (traceFile_) {
@@ -103,7 +119,9 @@ std::vector<uint16_t> SimSensor::RequestCommands() const {
     return out;
 }
 
-bool SimSensor::HasClient() const { return client_ != nullptr || ptyMaster_ >= 0; }
+bool SimSensor::HasClient() const {
+    return client_ != nullptr || ptyMaster_ >= 0;
+}
 
 // ---------------------------------------------------------------------------
 // Transports
@@ -113,7 +131,8 @@ int SimSensor::ListenTcp(int port) {
         server_ = new QTcpServer(this);
         connect(server_, &QTcpServer::newConnection, this, [this]() { OnNewConnection(); });
     }
-    if (!server_->isListening() && !server_->listen(QHostAddress::LocalHost, static_cast<quint16>(port))) return -1;
+    if (!server_->isListening() && !server_->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+        return -1;
     tcpPort_ = server_->serverPort();
     return tcpPort_;
 }
@@ -272,8 +291,8 @@ void SimSensor::HandleRequest(const uint8_t* req) {
     const int n = model_.Answer(req, ans);
     UpdateStreamTimer();
     if (n == 0) {
-        AddTrace(TraceKind::NoAnswer, cmd, nullptr, 0, cmd == 50 ? (model_.streaming ? "stream on" : "stream off")
-                                                                 : "unknown command");
+        AddTrace(TraceKind::NoAnswer, cmd, nullptr, 0,
+                 cmd == 50 ? (model_.streaming ? "stream on" : "stream off") : "unknown command");
         return;
     }
     const int w = options_.wrongEchoWord;
@@ -287,7 +306,8 @@ void SimSensor::SendFrame(const uint8_t* frame, TraceKind kind, uint16_t command
     QByteArray bytes(reinterpret_cast<const char*>(frame), kFrameBytes);
     if (options_.closeAfterFrames >= 0 && framesSent_ >= options_.closeAfterFrames) {
         closed_ = true;
-        Queue({due, options_.closeMidFrame ? bytes.left(kMidFrameBytes) : QByteArray(), TraceKind::Piece, command, true});
+        Queue({due, options_.closeMidFrame ? bytes.left(kMidFrameBytes) : QByteArray(), TraceKind::Piece,
+               command, true});
         return;
     }
     ++framesSent_;

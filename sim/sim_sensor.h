@@ -27,31 +27,31 @@ namespace sim {
 struct SimOptions {
     SimTarget target;
     std::string idText = "KORVEX-2DEV SIM V4.8"; // answer to command 7, padded to 36 bytes with zero bytes
-    int streamIntervalMs = 100;                 // one streamed frame per evaluated part, ms apart
+    int streamIntervalMs = 100;                  // one streamed frame per evaluated part, ms apart
 
     // Faults
-    bool silent = false;          // never answer
-    int answerFirst = -1;         // answer only the first N requests (-1: all)
-    int dropCommand = -1;         // never answer this command code (-1: none)
-    int wrongEchoWord = 0;        // > 0: flip bit 0 of this word in every answer that carries the mark
-    int splitAt = 0;              // > 0: send each answer as splitAt bytes, then the rest after splitGapMs
+    bool silent = false;   // never answer
+    int answerFirst = -1;  // answer only the first N requests (-1: all)
+    int dropCommand = -1;  // never answer this command code (-1: none)
+    int wrongEchoWord = 0; // > 0: flip bit 0 of this word in every answer that carries the mark
+    int splitAt = 0;       // > 0: send each answer as splitAt bytes, then the rest after splitGapMs
     int splitGapMs = 5;
-    int extraBytes = 0;           // bytes of 0xEE appended to each answer
-    int strayBytes = 0;           // bytes of 0x5A sent every strayIntervalMs while no answer is going out
+    int extraBytes = 0; // bytes of 0xEE appended to each answer
+    int strayBytes = 0; // bytes of 0x5A sent every strayIntervalMs while no answer is going out
     int strayIntervalMs = 200;
-    int closeAfterFrames = -1;    // close the connection once this many frames went out (-1: never)
-    bool closeMidFrame = false;   // ... and send half of the next frame before closing
-    int delayMs = 0;              // delay of each answer
+    int closeAfterFrames = -1;  // close the connection once this many frames went out (-1: never)
+    bool closeMidFrame = false; // ... and send half of the next frame before closing
+    int delayMs = 0;            // delay of each answer
 
-    std::string tracePath;        // when set, every trace entry is also written to this file
+    std::string tracePath; // when set, every trace entry is also written to this file
 };
 
 enum class TraceKind { Request, Answer, Piece, Stream, Stray, NoAnswer, Closed, Note };
 
 struct TraceEntry {
-    double timeS;          // since the simulator started
+    double timeS; // since the simulator started
     TraceKind kind;
-    uint16_t command;      // command word of the request (or answered request)
+    uint16_t command; // command word of the request (or answered request)
     std::vector<uint8_t> bytes;
     std::string note;
 };
@@ -61,7 +61,7 @@ const char* TraceKindName(TraceKind kind);
 std::string FormatTraceEntry(const TraceEntry& e);
 
 class SimSensor : public QObject {
-public:
+  public:
     explicit SimSensor(const SimOptions& options = SimOptions(), QObject* parent = nullptr);
     ~SimSensor() override;
 
@@ -86,7 +86,7 @@ public:
     void SendRaw(const uint8_t* bytes, int count); // stray bytes, now
     void CloseClient();                            // drops the TCP client / closes the pty
 
-private:
+  private:
     struct OutJob {
         qint64 dueMs;
         QByteArray bytes;

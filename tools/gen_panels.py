@@ -21,22 +21,20 @@ PANEL_DIR = os.path.join(ROOT, "src", "ui", "panels")
 # --- look ---------------------------------------------------------------------
 FONT = "DejaVu Sans"
 PANEL_BG = "#d5d9df"      # panel background
-GROUP_BG = "#e6e8ec"      # inside of the group frames
-GROUP_LINE = "#98a0ab"
 TITLE_FG = "#1d3557"
+GROUP_BG = "#e3e6ea"      # inside of the group frames
 BUTTON_BG = "#e0e0e0"     # the program's own "light grey" of command buttons
-BANNER_BG = "#cfd8e3"
+BANNER_BG = "#2b4a6f"     # brand strip; the brand record may recolour it
 DISPLAY_BG = "#f7f8fa"
 
 LEFT_W, LEFT_H = 272, 600     # child panels of the left-hand place (top 119, left 8)
 RIGHT_W, RIGHT_H = 980, 700   # child panels of the right-hand place (top 63, left 288)
 
-STYLE = (
-    "QGroupBox { background-color: %s; border: 1px solid %s; border-radius: 4px;"
-    " margin-top: 8px; font-weight: bold; color: %s; }\n"
-    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-    " left: 8px; padding: 0px 4px; }" % (GROUP_BG, GROUP_LINE, TITLE_FG)
-)
+# No style sheets on panels or controls: the platform layer colours buttons and
+# displays at run time, and a style sheet of an ancestor would hide a palette
+# colour set on the line edit inside a numeric display. Looks come from palettes
+# and fonts only; every control sets its own font, so the bold group titles do
+# not carry over to the controls inside.
 
 # Control kinds (CtrlKind of src/ui/ui.h)
 KINDS = {
@@ -120,10 +118,17 @@ def x_color(hexrgb):
     return '<color alpha="255"><red>%d</red><green>%d</green><blue>%d</blue></color>' % (r, g, b)
 
 
+TEXT_ROLES = ("WindowText", "Text", "ButtonText")
+
+
 def x_palette(roles):
+    """Colours for the active and inactive states; text colours leave the dimmed
+    state to the style, so a dimmed control still looks dimmed."""
     def group(tag):
         out = ["<%s>" % tag]
         for role, col in roles:
+            if tag == "disabled" and role in TEXT_ROLES:
+                continue
             out.append('<colorrole role="%s"><brush brushstyle="SolidPattern">%s</brush></colorrole>'
                        % (role, x_color(col)))
         out.append("</%s>" % tag)
@@ -139,7 +144,10 @@ ALIGN_CENTER = "Qt::AlignCenter"
 # --- constructors -----------------------------------------------------------------
 def group(title, geom, children, name=None, kind=None, hidden=False):
     w = W("QGroupBox", name or auto("grp"), geom, kind=kind, hidden=hidden)
-    w.prop("title", x_str(title))
+    w.prop("font", x_font(9, True))
+    w.prop("title", x_str(" %s " % title))
+    w.prop("autoFillBackground", x_bool(True))
+    w.prop("palette", x_palette([("WindowText", TITLE_FG), ("Window", GROUP_BG)]))
     w.children = [c for c in children if c is not None]
     return w
 
@@ -152,8 +160,7 @@ def caption(text, geom, name=None, size=9, bold=False, align=ALIGN_LEFT, wrap=Fa
     w.prop("alignment", x_set(align))
     if wrap:
         w.prop("wordWrap", x_bool(True))
-    if color:
-        w.prop("styleSheet", x_str("color: %s;" % color))
+    w.prop("palette", x_palette([("WindowText", color or "#000000")]))
     return w
 
 
@@ -305,6 +312,7 @@ def led(name, geom, hidden=False):
 def switch(name, text, geom, cb, checked=False):
     w = W("QCheckBox", name, geom, kind="switch", cb=cb)
     w.prop("font", x_font(9))
+    w.prop("palette", x_palette([("WindowText", "#000000")]))
     w.prop("text", x_str(text))
     w.prop("checked", x_bool(checked))
     return w
@@ -340,6 +348,7 @@ def table(name, geom, cb, rows, cols, col_headers, row_headers, cells, col_width
 
 def strip(name, geom, cb, traces, pps, ymin, ymax, ylabel, xlabel="", hidden=False):
     w = W("QCustomPlot", name, geom, kind="strip", cb=cb, hidden=hidden)
+    w.prop("font", x_font(9))
     w.prop("chart", x_str("strip"), stdset=False)
     w.prop("traces", x_num(traces), stdset=False)
     w.prop("pointsPerScreen", x_num(pps), stdset=False)
@@ -352,6 +361,7 @@ def strip(name, geom, cb, traces, pps, ymin, ymax, ylabel, xlabel="", hidden=Fal
 
 def graph(name, geom, cb, xmin, xmax, ymin, ymax, xlabel, ylabel, hidden=False):
     w = W("QCustomPlot", name, geom, kind="graph", cb=cb, hidden=hidden)
+    w.prop("font", x_font(9))
     w.prop("chart", x_str("graph"), stdset=False)
     w.prop("xMin", x_dbl(xmin), stdset=False)
     w.prop("xMax", x_dbl(xmax), stdset=False)
@@ -743,7 +753,8 @@ def panel_calibp3():
 def big_panel(res, name, title, cb, disp, disp_cb, dec, hi):
     d = num(disp, (8, 44, 464, 208), disp_cb, dec, 0, hi, 0, ind=True, size=80, align=ALIGN_CENTER)
     return Panel(res, name, title, (480, 260), cb, [
-        display_label(name + "_ID", (8, 8, 464, 30), "", size=11), d], child_panel=False)
+        caption(title, (8, 8, 90, 30), size=14, bold=True, color=TITLE_FG),
+        display_label(name + "_ID", (100, 8, 372, 30), "", size=11), d], child_panel=False)
 
 
 def panel_scaleaxisp():
@@ -845,7 +856,6 @@ def panel_xml(p):
     out.append('  <property name="autoFillBackground">%s</property>' % x_bool(True))
     out.append('  <property name="palette">%s</property>' % x_palette(
         [("Window", PANEL_BG), ("Button", BUTTON_BG), ("Base", "#ffffff")]))
-    out.append('  <property name="styleSheet">%s</property>' % x_str(STYLE))
     out.append('  <property name="callback" stdset="0">%s</property>' % x_str(p.cb))
     for c in p.children:
         out.extend(widget_xml(c, 2))

@@ -46,6 +46,10 @@ void DressCharts(QWidget* panel) {
             plot->xAxis->setRange(0, plot->property("pointsPerScreen").toInt());
         else
             plot->xAxis->setRange(plot->property("xMin").toDouble(), plot->property("xMax").toDouble());
+        for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+            axis->setTickLabelFont(plot->font());
+            axis->setLabelFont(plot->font());
+        }
         plot->xAxis->setLabel(plot->property("xLabel").toString());
         plot->yAxis->setLabel(plot->property("yLabel").toString());
         int traces = strip ? plot->property("traces").toInt() : 0;
@@ -84,6 +88,7 @@ bool SaveComposition(const QString& dir, const char* left, const char* right, co
     // The title line as the program puts it on the banner at start-up.
     auto* title = new QLabel("KORVEX-2DEV-Rerer V4.8", mainp);
     title->setFont(QFont("DejaVu Sans", 22));
+    title->setStyleSheet("color: white;");
     title->adjustSize();
     title->move(286, 14);
     bool ok = Save(mainp, dir + "/" + file);

@@ -29,7 +29,8 @@ int CopyableWords(int first, int wanted, int room, int size) {
 }
 
 void UnpackInto(uint16_t* words) {
-    for (int i = 0; i < kFrameWordCount; ++i) words[i] = GetFrameWord(RxFrame, i);
+    for (int i = 0; i < kFrameWordCount; ++i)
+        words[i] = GetFrameWord(RxFrame, i);
 }
 
 } // namespace
@@ -50,7 +51,9 @@ uint16_t WordFromDouble(double value) {
     return static_cast<uint16_t>(low);
 }
 
-int16_t SignedWordFromDouble(double value) { return static_cast<int16_t>(WordFromDouble(value)); }
+int16_t SignedWordFromDouble(double value) {
+    return static_cast<int16_t>(WordFromDouble(value));
+}
 
 void BuildRequest(uint16_t command, uint16_t index, uint16_t value, uint16_t count) {
     PutFrameWord(TxFrame, 0, SyncWord);
@@ -61,7 +64,8 @@ void BuildRequest(uint16_t command, uint16_t index, uint16_t value, uint16_t cou
         // A row outside the table has no teach words to send.
         if (index < kTeachRowCount) {
             const int first = kTeachWordBase + kTeachColumnCount * index;
-            for (int c = 0; c < kTeachColumnCount; ++c) PutFrameWord(TxFrame, 3 + c, ParameterBlock[first + c]);
+            for (int c = 0; c < kTeachColumnCount; ++c)
+                PutFrameWord(TxFrame, 3 + c, ParameterBlock[first + c]);
         }
         break;
     }
@@ -78,7 +82,8 @@ void BuildRequest(uint16_t command, uint16_t index, uint16_t value, uint16_t cou
         PutFrameWord(TxFrame, 2, index);
         const int first = kCalibBlockWords * index;
         const int n = CopyableWords(first, count, kMaxTableWordsPerFrame, kCalibImageWords);
-        for (int i = 0; i < n; ++i) PutFrameWord(TxFrame, 3 + i, static_cast<uint16_t>(CalibTableImage[first + i]));
+        for (int i = 0; i < n; ++i)
+            PutFrameWord(TxFrame, 3 + i, static_cast<uint16_t>(CalibTableImage[first + i]));
         break;
     }
     case kCmdPreparePage:
@@ -88,19 +93,25 @@ void BuildRequest(uint16_t command, uint16_t index, uint16_t value, uint16_t cou
         PutFrameWord(TxFrame, 2, value);
         PutFrameWord(TxFrame, 3, count);
         const int n = CopyableWords(index, count, kMaxCurveWordsPerFrame, kCurveSampleWords);
-        for (int i = 0; i < n; ++i) PutFrameWord(TxFrame, 4 + i, CurveSamples[index + i]);
+        for (int i = 0; i < n; ++i)
+            PutFrameWord(TxFrame, 4 + i, CurveSamples[index + i]);
         break;
     }
     default:
         PutFrameWord(TxFrame, 2, ParameterBlock[0]);
-        for (int i = 1; i < kParameterWords; ++i) PutFrameWord(TxFrame, 2 + i, ParameterBlock[i]);
+        for (int i = 1; i < kParameterWords; ++i)
+            PutFrameWord(TxFrame, 2 + i, ParameterBlock[i]);
         break;
     }
 }
 
-void UnpackToParameterBlock() { UnpackInto(ParameterBlock); }
+void UnpackToParameterBlock() {
+    UnpackInto(ParameterBlock);
+}
 
-void UnpackAnswerWords() { UnpackInto(AnswerWords); }
+void UnpackAnswerWords() {
+    UnpackInto(AnswerWords);
+}
 
 int CheckAcknowledge(int n) {
     if (n < 2 || n > kFrameWordCount) return 0;

@@ -8,16 +8,16 @@
 
 // ---------------------------------------------------------------------------
 // Sizes
-constexpr int kFrameBufferBytes = 1024;   // TxFrame / RxFrame, bytes (the serial queue size)
-constexpr int kFrameWordCount = 18;       // words per frame
-constexpr int kFrameBytes = 36;           // bytes per frame
-constexpr int kParameterWords = 16;       // parameter words at the start of ParameterBlock
-constexpr int kTeachRowCount = 31;        // teach-table rows
-constexpr int kTeachColumnCount = 4;      // teach words per row
-constexpr int kParameterBlockWords = 140; // 16 + 31 * 4
-constexpr int kCalibImageWords = 100;     // calibration-table image, words
-constexpr int kCalibBlockWords = 10;      // image words per table block
-constexpr int kCurveSampleWords = 1001;   // curve samples, words
+constexpr int kFrameBufferBytes = 1024;    // TxFrame / RxFrame, bytes (the serial queue size)
+constexpr int kFrameWordCount = 18;        // words per frame
+constexpr int kFrameBytes = 36;            // bytes per frame
+constexpr int kParameterWords = 16;        // parameter words at the start of ParameterBlock
+constexpr int kTeachRowCount = 31;         // teach-table rows
+constexpr int kTeachColumnCount = 4;       // teach words per row
+constexpr int kParameterBlockWords = 140;  // 16 + 31 * 4
+constexpr int kCalibImageWords = 100;      // calibration-table image, words
+constexpr int kCalibBlockWords = 10;       // image words per table block
+constexpr int kCurveSampleWords = 1001;    // curve samples, words
 constexpr int kMaxTableWordsPerFrame = 15; // words 3..17 of a table-block request
 constexpr int kMaxCurveWordsPerFrame = 14; // words 4..17 of a curve-block request
 
@@ -77,7 +77,9 @@ uint16_t WordFromDouble(double value);
 // The same bits seen as a signed word (two's complement): -10.0 -> -10.
 int16_t SignedWordFromDouble(double value);
 // A received word as an unsigned value 0..65535.
-inline double DoubleFromWord(uint16_t word) { return static_cast<double>(word); }
+inline double DoubleFromWord(uint16_t word) {
+    return static_cast<double>(word);
+}
 
 // Big-endian word i of a frame buffer (i = 0..17).
 uint16_t GetFrameWord(const uint8_t* frame, int i);

@@ -1,5 +1,68 @@
-// Sensor parameters.
+// The sensor's configuration as the PC keeps it: the sixteen parameter words
+// and the teach table of 31 reference vectors, and their encoding into the
+// 140-word parameter block that requests and parameter files carry.
 #pragma once
 
-// Applies a parameter or teach-row answer, unpacked into ParameterBlock words 0..17.
+#include <cstdint>
+
+#include "params/transfer.h"
+
+constexpr int ParamWords = 16;  // parameter words at the head of the block
+constexpr int TeachRows = 31;   // reference vectors of the teach table
+constexpr int TeachColumns = 4; // values per vector
+constexpr int ParameterBlockWords = ParamWords + TeachRows * TeachColumns; // 140
+constexpr int MaxVectorNo = 31; // largest MAXVEC-No.: no rows exist beyond it
+
+// Word positions in ParameterSet.
+enum ParamWord {
+    PW_POWER = 0,
+    PW_PMODE = 1,
+    PW_AVERAGE = 2,
+    PW_EVALMODE = 3,
+    PW_HOLD = 4,
+    PW_INTLIM = 5,
+    PW_MAXVEC = 6,
+    PW_OUTMODE = 7,
+    PW_TRIGGER = 8,
+    PW_EXTTEACH = 9,
+    PW_ANAOUT_BEG = 10,
+    PW_ANAOUT_END = 11,
+    PW_BIAS = 12,
+    PW_STTRSH = 13,
+    PW_PROFILE_BEG = 14,
+    PW_PROFILE_END = 15,
+};
+
+// EVALMODE codes that decide how teach cells become words.
+constexpr uint16_t EvalNormInt = 0; // cells are plain counts
+constexpr uint16_t EvalGf = 1;      // cells are in tenths: GF, GF TOL, PP TOL
+
+// Marks and command codes of the parameter answers.
+constexpr uint16_t ParamAnswerMark = 0x00AA;
+constexpr uint16_t ParamAnswerParameters = 3; // answer to the parameter read
+constexpr uint16_t ParamAnswerTeachRow = 4;   // answer to a teach-row read
+
+extern uint16_t ParameterSet[ParamWords];
+extern double TeachTable[TeachRows][TeachColumns];
+
+// Teach cell <-> word by EVALMODE. TeachWordFromCell returns 0 and
+// TeachCellFromWord returns 0 when the mode has no encoding; callers check
+// TeachModeEncodes first.
+bool TeachModeEncodes(uint16_t evalMode);
+uint16_t TeachWordFromCell(double cell, uint16_t evalMode);
+double TeachCellFromWord(uint16_t word, uint16_t evalMode);
+
+// ParameterSet and TeachTable into ParameterBlock (teach words kept when
+// EVALMODE has no encoding).
+void PackParameterBlock();
+// The answer in ParameterBlock words 0 to 17 into ParameterSet or TeachTable.
 void ApplyParameterAnswer();
+// The whole ParameterBlock, as loaded from a parameter file, into the models.
+void UnpackParameterBlock();
+
+// The sixteen PARAP controls into ParameterSet (word order), then the TTP cells
+// into TeachTable (row by row, columns 1 to 4).
+void ReadParameterPanels();
+// ParameterSet into the PARAP controls and TeachTable into the TTP cells, in
+// the same order.
+void ShowParameterPanels();

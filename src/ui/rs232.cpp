@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kDevicePathSize = 260;      // bytes, longest device path kept
-constexpr double kDefaultTimeoutS = 5.0;  // ComWrt/ComRd time-out until SetComTime, seconds
-constexpr int kPortsPerFamily = 16;       // numbers per device family on Linux
+constexpr int kDevicePathSize = 260;     // bytes, longest device path kept
+constexpr double kDefaultTimeoutS = 5.0; // ComWrt/ComRd time-out until SetComTime, seconds
+constexpr int kPortsPerFamily = 16;      // numbers per device family on Linux
 constexpr int kMsPerSecond = 1000;
 
 struct ComSlot {
@@ -23,7 +23,9 @@ struct ComSlot {
 ComSlot g_slots[kMaxComPorts + 1];
 char g_overrides[kMaxComPorts + 1][kDevicePathSize];
 
-bool ValidPort(int port) { return port >= 1 && port <= kMaxComPorts; }
+bool ValidPort(int port) {
+    return port >= 1 && port <= kMaxComPorts;
+}
 
 QSerialPort* OpenPort(int port) {
     if (!ValidPort(port)) return nullptr;
@@ -31,7 +33,9 @@ QSerialPort* OpenPort(int port) {
     return (p && p->isOpen()) ? p : nullptr;
 }
 
-int TimeoutMs(int port) { return static_cast<int>(g_slots[port].timeoutS * kMsPerSecond); }
+int TimeoutMs(int port) {
+    return static_cast<int>(g_slots[port].timeoutS * kMsPerSecond);
+}
 
 void CopyBounded(char* out, size_t size, const char* text) {
     if (size == 0) return;
@@ -40,21 +44,30 @@ void CopyBounded(char* out, size_t size, const char* text) {
 
 QSerialPort::Parity ParityFromCode(int parity) {
     switch (parity) {
-    case COM_PARITY_ODD: return QSerialPort::OddParity;
-    case COM_PARITY_EVEN: return QSerialPort::EvenParity;
-    case COM_PARITY_MARK: return QSerialPort::MarkParity;
-    case COM_PARITY_SPACE: return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case COM_PARITY_ODD:
+        return QSerialPort::OddParity;
+    case COM_PARITY_EVEN:
+        return QSerialPort::EvenParity;
+    case COM_PARITY_MARK:
+        return QSerialPort::MarkParity;
+    case COM_PARITY_SPACE:
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
     }
 }
 
 int OpenErrorCode(QSerialPort::SerialPortError error) {
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return COM_ERR_NO_PORT_FOUND;
+    case QSerialPort::DeviceNotFoundError:
+        return COM_ERR_NO_PORT_FOUND;
     case QSerialPort::PermissionError:
-    case QSerialPort::OpenError: return COM_ERR_CANNOT_OPEN;
-    case QSerialPort::TimeoutError: return COM_ERR_TIMEOUT;
-    default: return COM_ERR_CANNOT_OPEN;
+    case QSerialPort::OpenError:
+        return COM_ERR_CANNOT_OPEN;
+    case QSerialPort::TimeoutError:
+        return COM_ERR_TIMEOUT;
+    default:
+        return COM_ERR_CANNOT_OPEN;
     }
 }
 
@@ -67,7 +80,8 @@ QSerialPort* SlotPort(int port) {
         // QSerialPort reports a resource or read error on every pass but stays
         // open, so close it here.
         QObject::connect(p, &QSerialPort::errorOccurred, p, [p](QSerialPort::SerialPortError error) {
-            if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && p->isOpen()) p->close();
+            if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && p->isOpen())
+                p->close();
         });
     }
     return slot.port;
@@ -114,8 +128,8 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
                   int inputQueueSize, int outputQueueSize) {
     (void)outputQueueSize; // Qt's output buffer grows as needed; ComWrt waits until it drains
     if (!ValidPort(port)) return COM_ERR_INVALID_PORT;
-    if (baudRate <= 0 || parity < COM_PARITY_NONE || parity > COM_PARITY_SPACE || dataBits < 5 || dataBits > 8 ||
-        stopBits < 1 || stopBits > 2)
+    if (baudRate <= 0 || parity < COM_PARITY_NONE || parity > COM_PARITY_SPACE || dataBits < 5 ||
+        dataBits > 8 || stopBits < 1 || stopBits > 2)
         return COM_ERR_INVALID_PARAMETER;
 
     char device[kDevicePathSize];

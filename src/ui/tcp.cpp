@@ -1,21 +1,19 @@
 #include "ui/tcp.h"
 
-#include <QCoreApplication>
+#include "ui/ui.h"
+
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
 
-constexpr int kWaitTickMs = 1; // longest sleep of one pass of a waiting read, ms
-
 struct TcpSlot {
     QTcpSocket* socket;
-    unsigned handle;   // 0: slot free
+    unsigned handle; // 0: slot free
     TcpClientCallback callback;
     void* callbackData;
-    int inLayerCall;   // > 0 while ClientTCPWrite/ClientTCPRead run: events wait
+    int inLayerCall; // > 0 while ClientTCPWrite/ClientTCPRead run: events wait
     bool pendingData;
     bool pendingDisconnect;
     bool inCallback;
@@ -101,26 +99,17 @@ QTcpSocket* SlotSocket(TcpSlot* s) {
 
 int ConnectErrorCode(QAbstractSocket::SocketError error) {
     switch (error) {
-    case QAbstractSocket::SocketTimeoutError: return TCP_ERR_TIMEOUT;
+    case QAbstractSocket::SocketTimeoutError:
+        return TCP_ERR_TIMEOUT;
     case QAbstractSocket::ConnectionRefusedError:
     case QAbstractSocket::HostNotFoundError:
-    case QAbstractSocket::NetworkError: return TCP_ERR_UNABLE_TO_ESTABLISH_CONNECTION;
-    case QAbstractSocket::SocketResourceError: return TCP_ERR_OUT_OF_MEMORY;
-    default: return TCP_ERR_FAILED_TO_CONNECT;
+    case QAbstractSocket::NetworkError:
+        return TCP_ERR_UNABLE_TO_ESTABLISH_CONNECTION;
+    case QAbstractSocket::SocketResourceError:
+        return TCP_ERR_OUT_OF_MEMORY;
+    default:
+        return TCP_ERR_FAILED_TO_CONNECT;
     }
-}
-
-// One pass of a waiting read: handle what is pending, sleep at most a tick.
-void WaitPass() {
-    static QTimer* tick = nullptr;
-    if (!QCoreApplication::instance()) return;
-    if (!tick) {
-        tick = new QTimer();
-        tick->setTimerType(Qt::PreciseTimer);
-        tick->setInterval(kWaitTickMs);
-    }
-    if (!tick->isActive()) tick->start();
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -201,10 +190,9 @@ int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutM
         QElapsedTimer clock;
         clock.start();
         while (s->handle == handle && socket->bytesAvailable() <= 0 &&
-               socket->state() == QAbstractSocket::ConnectedState && clock.elapsed() < static_cast<qint64>(timeoutMs)) {
-            if (QCoreApplication::instance())
-                WaitPass();
-            else
+               socket->state() == QAbstractSocket::ConnectedState &&
+               clock.elapsed() < static_cast<qint64>(timeoutMs)) {
+            if (ProcessSystemEvents() < 0) // no event loop: wait on the socket alone
                 socket->waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed()));
         }
         --s->inLayerCall;

@@ -94,8 +94,8 @@ constexpr int VAL_TRANSPARENT = 0x1000000;
 // Start and event loop
 // Creates the application object (argc/argv as given to main). Returns 0 or a negative error.
 int InitUserInterface(int argc, char** argv);
-int RunUserInterface();            // runs until QuitUserInterface; returns its code
-int QuitUserInterface(int code);   // asks the running loop to end
+int RunUserInterface();          // runs until QuitUserInterface; returns its code
+int QuitUserInterface(int code); // asks the running loop to end
 // Handles pending events; when none are pending sleeps on the event queue for
 // at most about 1 ms, so that a polling wait does not burn a core.
 int ProcessSystemEvents();
@@ -111,7 +111,7 @@ int SetPanelPos(int panel, int top, int left);
 int DiscardPanel(int panel); // discards its child panels too
 
 enum PanelAttr {
-    ATTR_TITLE = 100,  // const char*
+    ATTR_TITLE = 100,   // const char*
     ATTR_VISIBLE = 101, // also a control attribute
     ATTR_PANEL_TOP = 102,
     ATTR_PANEL_LEFT = 103,
@@ -133,7 +133,7 @@ enum CtrlAttr {
     ATTR_TEXT_BGCOLOR = 203,
     ATTR_TEXT_COLOR = 204,
     ATTR_TEXT_POINT_SIZE = 205,
-    ATTR_TEXT_FONT = 206, // const char*
+    ATTR_TEXT_FONT = 206,  // const char*
     ATTR_LABEL_TEXT = 207, // const char*
     ATTR_CTRL_MODE = 208,  // VAL_HOT / VAL_INDICATOR
     ATTR_LEFT = 209,
@@ -160,7 +160,7 @@ constexpr int VAL_INDICATOR = 0;
 int SetCtrlVal(int panel, int ctrl, double value);
 int SetCtrlVal(int panel, int ctrl, int value);
 int SetCtrlVal(int panel, int ctrl, unsigned value);
-int SetCtrlVal(int panel, int ctrl, const char* value);
+int SetCtrlVal(int panel, int ctrl, const char* value); // a text box appends the text; ResetTextBox replaces
 int GetCtrlVal(int panel, int ctrl, double* value);
 int GetCtrlVal(int panel, int ctrl, int* value);
 int GetCtrlVal(int panel, int ctrl, uint16_t* value); // truncated toward zero, low 16 bits
@@ -199,8 +199,12 @@ struct Point {
 struct Rect {
     int top, left, height, width;
 };
-inline Point MakePoint(int x, int y) { return Point{x, y}; }
-inline Rect MakeRect(int top, int left, int height, int width) { return Rect{top, left, height, width}; }
+inline Point MakePoint(int x, int y) {
+    return Point{x, y};
+}
+inline Rect MakeRect(int top, int left, int height, int width) {
+    return Rect{top, left, height, width};
+}
 constexpr int VAL_TO_EDGE = -1;
 
 int SetTableCellVal(int panel, int ctrl, Point cell, double value);
@@ -246,7 +250,7 @@ int GetTraceAttribute(int panel, int ctrl, int trace, int attr, int* value);
 // Created controls and pictures
 enum NewCtrlStyle { CTRL_TEXT_MSG = 1 };
 int NewCtrl(int panel, int style, const char* label, int top, int left); // returns the new control id
-int DisplayImageFile(int panel, int ctrl, const char* path);            // missing file: empty picture
+int DisplayImageFile(int panel, int ctrl, const char* path);             // missing file: empty picture
 
 // ---------------------------------------------------------------------------
 // Popups. Modal in the program; answered by a script in tests (see ui_test.h).
@@ -259,8 +263,10 @@ constexpr int VAL_LOAD_BUTTON = 3;
 constexpr int VAL_EXISTING_FILE_SELECTED = 1;
 constexpr int VAL_NEW_FILE_SELECTED = 2;
 constexpr int VAL_NO_FILE_SELECTED = 0;
-// pathOut receives at most pathSize-1 bytes. Returns 0 nothing chosen, 1 an
-// existing file, 2 a new file name, negative on error.
+// pathOut receives at most pathSize-1 bytes; a chosen path that does not fit is
+// refused (negative, pathOut unchanged) rather than cut into another name.
+// Returns 0 nothing chosen, 1 an existing file, 2 a new file name, negative on error.
+// defaultDir may also be a file path chosen before: its directory is used.
 int FileSelectPopup(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
                     int buttonLabel, int restrictDir, int restrictExt, int allowCancel, int allowMakeDir,
                     char* pathOut, size_t pathSize);
@@ -268,12 +274,13 @@ int SetWaitCursor(int on);
 
 // ---------------------------------------------------------------------------
 // Time and utilities
-double Timer();                     // seconds since an arbitrary start, monotonic
-const char* DateStr();              // "MM-DD-YYYY"
-const char* TimeStr();              // "HH:MM:SS"
-int GetProjectDir(char* dir, size_t size); // the directory that holds the program
+double Timer();        // seconds since an arbitrary start, monotonic
+const char* DateStr(); // "MM-DD-YYYY"
+const char* TimeStr(); // "HH:MM:SS"
+int GetProjectDir(char* dir,
+                  size_t size); // the directory that holds the program; negative if it does not fit
 void Sleep(int milliseconds);
-char PathSeparator();               // '/' here, '\\' on Windows
+char PathSeparator(); // '/' here, '\\' on Windows
 // Joins dir and name with the platform's separator into out (bounded).
 void JoinPath(char* out, size_t size, const char* dir, const char* name);
 
@@ -286,10 +293,12 @@ enum FileMode { VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2, VAL_READ_WRITE = 3 };
 enum FileAction { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };
 enum FileType { VAL_ASCII = 0, VAL_BINARY = 1 };
 int OpenFile(const char* path, int mode, int action, int type); // handle >= 0 or -1
-// Reads one line without its line end, at most maxChars bytes (the rest of a longer
-// line is skipped), terminates buf. Returns the bytes stored, -1 at end of file, -2 on error.
+// Reads one line without its line end (LF, CR LF or CR), at most maxChars bytes (the rest
+// of a longer line is skipped), terminates buf, which holds maxChars + 1 bytes. Returns
+// the bytes stored, -1 at end of file, -2 on error.
 int ReadLine(int handle, char* buf, int maxChars);
-int WriteLine(int handle, const char* buf, int count); // writes count bytes (-1: strlen) and the line end
+int WriteLine(int handle, const char* buf,
+              int count); // count bytes (-1: strlen) and CR LF (LF in binary mode)
 int WriteFile(int handle, const char* buf, int count);
 int CloseFile(int handle);
 int DeleteFile(const char* path);
@@ -298,13 +307,15 @@ int GetFileInfo(const char* path, long* size); // 1 exists, 0 not
 enum ArrayGrouping { VAL_GROUPS_TOGETHER = 0, VAL_DATA_MULTIPLEXED = 1 };
 enum ArrayLayout { VAL_GROUPS_AS_COLUMNS = 0, VAL_GROUPS_AS_ROWS = 1 };
 enum FieldWidth { VAL_CONST_WIDTH = 0, VAL_SEP_BY_TAB = 1 };
-// Writes numbers, one per line (one group), in fields of the given width.
-// VAL_DOUBLE fields keep enough decimals to read back unchanged to 1e-6.
+// Writes numbers, one per line (one group), right-aligned in fields of the given width,
+// lines ending in CR LF. A double is written as the shortest text that reads back
+// exactly; when that is wider than the field, with as many decimals as the field holds.
 int ArrayToFile(const char* path, const void* array, int dataType, int numElements, int numGroups,
                 int grouping, int layout, int widthKind, int fieldWidth, int fileType, int action);
 // Reads up to numElements numbers separated by white space. Returns the count
 // read (>= 0), or a negative error: file missing, a token that is no number,
-// or a value that does not fit the element type. On an error nothing is stored.
+// or a value that does not fit the element type (out of range, or a fraction for
+// a whole-number type). On an error nothing is stored.
 int FileToArray(const char* path, void* array, int dataType, int numElements, int numGroups, int grouping,
                 int layout, int fileType);
 
@@ -318,8 +329,8 @@ template <typename... Args> int Fmt(char* buf, size_t size, const char* format, 
 // Combo box history over a string control
 int Combo_NewComboBox(int panel, int ctrl);
 int Combo_DiscardComboBox(int panel, int ctrl);
-int Combo_InsertComboItem(int panel, int ctrl, int index, const char* text); // -1 appends
-int Combo_DeleteComboItem(int panel, int ctrl, int index, int count);        // count -1: to the end
+int Combo_InsertComboItem(int panel, int ctrl, int index, const char* text);    // -1 appends
+int Combo_DeleteComboItem(int panel, int ctrl, int index, int count);           // count -1: to the end
 int Combo_GetIndexFromValue(int panel, int ctrl, int* index, const char* text); // -1 when absent
 int Combo_GetValueFromIndex(int panel, int ctrl, int index, char* text, size_t size);
 int Combo_GetComboAttribute(int panel, int ctrl, int attr, int* value);

@@ -20,9 +20,9 @@
 
 static const char* kDialogFontName = "NIDialogMetaFont"; // the program's name for the dialog font
 
-int SetChartAttribute(int ci, int attr, int value);   // ui_charts.cpp
+int SetChartAttribute(int ci, int attr, int value);  // ui_charts.cpp
 int GetChartAttribute(int ci, int attr, int* value); // ui_charts.cpp
-void SetTablePrecision(int ci, int decimals);         // ui_table.cpp
+void SetTablePrecision(int ci, int decimals);        // ui_table.cpp
 
 static int CtrlOf(int panel, int ctrl) {
     int ci = FindCtrl(panel, ctrl);
@@ -82,6 +82,14 @@ void ApplyTextStyle(int ci) {
     }
 }
 
+// The caption (<object>_LABEL) and value display (<object>_VALUE) that the panel
+// file puts beside a control are shown, hidden and dimmed with it.
+template <typename F> static void ForEachCompanion(QWidget* w, F apply) {
+    QWidget* top = w->window();
+    for (const char* suffix : {"_LABEL", "_VALUE"})
+        if (auto* l = top->findChild<QLabel*>(w->objectName() + QLatin1String(suffix))) apply(l);
+}
+
 static void SetLabelText(int ci, const char* text) {
     CtrlRec& c = gCtrl[ci];
     CopyText(c.label, sizeof c.label, text);
@@ -121,9 +129,11 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
     switch (attr) {
     case ATTR_DIMMED:
         w->setEnabled(value == 0);
+        ForEachCompanion(w, [value](QWidget* l) { l->setEnabled(value == 0); });
         return 0;
     case ATTR_VISIBLE:
         w->setVisible(value != 0);
+        ForEachCompanion(w, [value](QWidget* l) { l->setVisible(value != 0); });
         return 0;
     case ATTR_CMD_BUTTON_COLOR:
         if (c.cmdColor != value) {
@@ -205,7 +215,8 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, double value) {
         if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
             attr == ATTR_MIN_VALUE ? d->setMinimum(value) : d->setMaximum(value);
         } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
-            attr == ATTR_MIN_VALUE ? s->setMinimum(static_cast<int>(value)) : s->setMaximum(static_cast<int>(value));
+            attr == ATTR_MIN_VALUE ? s->setMinimum(static_cast<int>(value))
+                                   : s->setMaximum(static_cast<int>(value));
         } else {
             return UIE_WRONG_KIND;
         }
@@ -238,7 +249,9 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, const char* value) {
     }
 }
 
-static int ColorOr(int set, QColor fallback) { return set != kUnset ? set : FromQColor(fallback); }
+static int ColorOr(int set, QColor fallback) {
+    return set != kUnset ? set : FromQColor(fallback);
+}
 
 int GetCtrlAttribute(int panel, int ctrl, int attr, int* value) {
     int ci = CtrlOf(panel, ctrl);

@@ -25,7 +25,9 @@ struct PlotRec {
 static PlotRec gPlot[kPlotRecords];
 static int gPlotNext = 0;
 
-static QCustomPlot* PlotOf(int ci) { return qobject_cast<QCustomPlot*>(gCtrl[ci].w); }
+static QCustomPlot* PlotOf(int ci) {
+    return qobject_cast<QCustomPlot*>(gCtrl[ci].w);
+}
 
 static double DoubleProp(QWidget* w, const char* name, double fallback, bool* found) {
     QVariant v = w->property(name);
@@ -135,7 +137,8 @@ static int ChartCtrl(int panel, int ctrl, CtrlKind kind) {
     return ci;
 }
 
-int PlotStripChart(int panel, int ctrl, const double* data, int numPoints, int start, int skip, int dataType) {
+int PlotStripChart(int panel, int ctrl, const double* data, int numPoints, int start, int skip,
+                   int dataType) {
     int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
     if (ci < 0) {
         return ci;

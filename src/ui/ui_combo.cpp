@@ -50,7 +50,8 @@ int Combo_NewComboBox(int panel, int ctrl) {
     }
     auto* le = static_cast<QLineEdit*>(c.w);
     c.comboMenu = new QMenu(le);
-    c.comboAction = le->addAction(le->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    c.comboAction =
+        le->addAction(le->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     QMenu* menu = c.comboMenu;
     QObject::connect(c.comboAction, &QAction::triggered, le, [ci, le, menu]() {
         if (!le->isEnabled() || menu->isEmpty()) {
@@ -59,9 +60,8 @@ int Combo_NewComboBox(int panel, int ctrl) {
         menu->setMinimumWidth(le->width());
         menu->popup(le->mapToGlobal(QPoint(0, le->height())));
     });
-    QObject::connect(menu, &QMenu::triggered, le, [ci, menu](QAction* a) {
-        ComboPick(ci, static_cast<int>(menu->actions().indexOf(a)));
-    });
+    QObject::connect(menu, &QMenu::triggered, le,
+                     [ci, menu](QAction* a) { ComboPick(ci, static_cast<int>(menu->actions().indexOf(a))); });
     return 0;
 }
 

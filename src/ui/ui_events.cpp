@@ -74,8 +74,8 @@ static bool ChangesValue(CtrlKind k) {
 bool UiFilter::ctrlEvent(int ci, QWidget* w, QEvent* ev) {
     CtrlRec& c = gCtrl[ci];
     QEvent::Type t = ev->type();
-    bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-                 t == QEvent::MouseButtonDblClick;
+    bool mouse =
+        t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
     if (mouse) {
         if (!IsOperable(ci)) {
             return true;
@@ -91,7 +91,8 @@ bool UiFilter::ctrlEvent(int ci, QWidget* w, QEvent* ev) {
         int x = static_cast<int>(me->position().x());
         if (me->button() == Qt::RightButton) {
             // A right click only asks for help: it never reaches the widget.
-            if (t == QEvent::MouseButtonPress && !repeat) {
+            // the second press of a double click comes as a double-click event
+            if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) && !repeat) {
                 DispatchCtrl(ci, EVENT_RIGHT_CLICK, y, x);
             }
             return true;
@@ -149,7 +150,8 @@ bool UiFilter::panelEvent(int panel, QWidget* w, QEvent* ev) {
             DispatchPanel(panel, EVENT_PANEL_SIZE, 0, 0);
         }
         return false;
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(ev);
         if (me->button() == Qt::RightButton) {
             DispatchPanel(panel, EVENT_RIGHT_CLICK, static_cast<int>(me->position().y()),
@@ -183,6 +185,10 @@ static void AttachSpin(int ci, QAbstractSpinBox* sb) {
     }
     auto changed = [ci](double v) {
         CtrlRec& c = gCtrl[ci];
+        if (v == c.shown) {
+            return; // Enter re-reads the text and reports the same value again
+        }
+        c.shown = v;
         c.value = v;
         c.dirty = 1;
         DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);
@@ -231,7 +237,8 @@ void AttachCtrlEvents(int ci) {
         AttachSpin(ci, static_cast<QAbstractSpinBox*>(w));
         break;
     case KIND_RING:
-        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, [ci](int) { ValueThenCommit(ci); });
+        QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w,
+                         [ci](int) { ValueThenCommit(ci); });
         break;
     case KIND_STRING: {
         auto* le = static_cast<QLineEdit*>(w);

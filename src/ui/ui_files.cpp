@@ -11,9 +11,9 @@
 #include <vector>
 
 constexpr int kMaxFiles = 32;
-constexpr int kMaxTokenChars = 64;  // longest number text FileToArray accepts
-constexpr int kMaxFieldWidth = 64;  // widest field ArrayToFile writes
-constexpr int kMaxDoubleDigits = 17; // enough for any double to read back unchanged
+constexpr int kMaxTokenChars = 64;     // longest number text FileToArray accepts
+constexpr int kMaxFieldWidth = 64;     // widest field ArrayToFile writes
+constexpr int kMaxDoubleDigits = 17;   // enough for any double to read back unchanged
 static const char kLineEnd[] = "\r\n"; // the program's files end lines with CR LF everywhere
 
 struct FileRec {
@@ -22,7 +22,9 @@ struct FileRec {
 };
 static FileRec gFile[kMaxFiles];
 
-static FILE* Fopen(const char* path, const char* mode) { return std::fopen(path, mode); }
+static FILE* Fopen(const char* path, const char* mode) {
+    return std::fopen(path, mode);
+}
 
 static bool Exists(const char* path) {
     struct stat st;
@@ -230,8 +232,8 @@ static int IndexOf(int g, int e, int perGroup, int numGroups, int grouping) {
     return grouping == VAL_DATA_MULTIPLEXED ? e * numGroups + g : g * perGroup + e;
 }
 
-int ArrayToFile(const char* path, const void* array, int dataType, int numElements, int numGroups, int grouping,
-                int layout, int widthKind, int fieldWidth, int fileType, int action) {
+int ArrayToFile(const char* path, const void* array, int dataType, int numElements, int numGroups,
+                int grouping, int layout, int widthKind, int fieldWidth, int fileType, int action) {
     int es = ElementSize(dataType);
     if (path == nullptr || array == nullptr || es == 0 || numElements < 0 || numGroups < 1 ||
         numElements % numGroups != 0 || fieldWidth < 0 || fieldWidth > kMaxFieldWidth) {
@@ -377,7 +379,8 @@ int FileToArray(const char* path, void* array, int dataType, int numElements, in
         // the file holds the values in its lines' order
         int g = layout == VAL_GROUPS_AS_ROWS ? i / perGroup : i % numGroups;
         int e = layout == VAL_GROUPS_AS_ROWS ? i % perGroup : i / numGroups;
-        StoreElement(array, dataType, IndexOf(g, e, perGroup, numGroups, grouping), vals[static_cast<size_t>(i)]);
+        StoreElement(array, dataType, IndexOf(g, e, perGroup, numGroups, grouping),
+                     vals[static_cast<size_t>(i)]);
     }
     return count;
 }

@@ -17,7 +17,7 @@ constexpr int kMaxCtrlsPerPanel = 400;
 constexpr int kMaxTraces = 8;
 constexpr int kTextSize = 260;
 constexpr int kFontNameSize = 64;
-constexpr int kAutoCtrlIdBase = 10000;   // controls with a callback but no constant
+constexpr int kAutoCtrlIdBase = 10000;    // controls with a callback but no constant
 constexpr int kCreatedCtrlIdBase = 20000; // controls made by NewCtrl
 constexpr int kUnset = -1;                // an attribute never set from code
 
@@ -43,6 +43,7 @@ struct CtrlRec {
     QWidget* w;
     UiCallback cb;
     double value; // exact value of numeric, slide, bar, LED controls
+    double shown; // what a numeric's widget holds (value rounded to its decimals)
     int indicator;
     int dirty; // operator changed the value since the last commit
     int typing;
@@ -86,7 +87,7 @@ UiCallback LookupCallback(const char* name, int* found);
 void DispatchCtrl(int ci, int event, int d1, int d2);
 void DispatchPanel(int panel, int event, int d1, int d2);
 void FlushPendingDeletes();
-void AttachCtrlEvents(int ci);  // signals and the mouse filter of one control
+void AttachCtrlEvents(int ci); // signals and the mouse filter of one control
 void AttachPanelEvents(int panel);
 void DetachCtrl(int ci);
 QObject* EventFilterObject();
@@ -107,7 +108,19 @@ void UpdateSlideLabel(int ci);
 void ClearComboOf(int ci);
 void ForgetPlots(int ci);
 
+// A value as shown with a few decimals: halves round away from zero as the
+// operator reads the number (87.35 with one decimal shows 87.4), although the
+// double nearest to 87.35 lies just below it.
+constexpr double kDisplayNudge = 1e-12; // relative
+inline double DisplayValue(double v) {
+    return v + v * kDisplayNudge;
+}
+
 // Colour helpers: program colours are 0xRRGGBB ints.
 #include <QColor>
-inline QColor ToQColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-inline int FromQColor(const QColor& c) { return (c.red() << 16) | (c.green() << 8) | c.blue(); }
+inline QColor ToQColor(int rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+inline int FromQColor(const QColor& c) {
+    return (c.red() << 16) | (c.green() << 8) | c.blue();
+}

@@ -142,7 +142,8 @@ static int RegisterUir(const QString& path, QString* root) {
 
 void ForgetResources() {
     for (int i = 0; i < gResourceCount; i++) {
-        QResource::unregisterResource(QString::fromUtf8(gResource[i].path), QString::fromLatin1(gResource[i].root));
+        QResource::unregisterResource(QString::fromUtf8(gResource[i].path),
+                                      QString::fromLatin1(gResource[i].root));
     }
     gResourceCount = 0;
 }

@@ -26,7 +26,9 @@ static QueuedAnswer gFileQueue[kMaxQueued];
 static int gFileHead = 0, gFileCount = 0;
 static int gWaitCursor = 0;
 
-void UiTest_SetPopupScript(bool on) { gScript = on; }
+void UiTest_SetPopupScript(bool on) {
+    gScript = on;
+}
 
 void UiTest_QueueConfirm(int answer) {
     if (gConfirmCount < kMaxQueued) {
@@ -42,7 +44,9 @@ void UiTest_QueueFileSelect(int result, const char* path) {
     }
 }
 
-const std::vector<PopupRecord>& UiTest_Popups() { return gPopups; }
+const std::vector<PopupRecord>& UiTest_Popups() {
+    return gPopups;
+}
 
 void UiTest_ClearPopups() {
     gPopups.clear();
@@ -51,7 +55,9 @@ void UiTest_ClearPopups() {
     gFileHead = gFileCount = 0;
 }
 
-int UiTest_UnexpectedPopups() { return gUnexpected; }
+int UiTest_UnexpectedPopups() {
+    return gUnexpected;
+}
 
 static void Record(const char* kind, const char* title, const char* text) {
     gPopups.push_back(PopupRecord{kind, title != nullptr ? title : "", text != nullptr ? text : ""});

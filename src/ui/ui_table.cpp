@@ -12,7 +12,7 @@ constexpr int kDefaultDecimals = 2; // when the panel file gives the table no `d
 
 static void ShowCell(QTableWidgetItem* it) {
     int dec = it->data(kDecimalsRole).toInt();
-    it->setData(Qt::DisplayRole, QString::number(it->data(kExactRole).toDouble(), 'f', dec));
+    it->setData(Qt::DisplayRole, QString::number(DisplayValue(it->data(kExactRole).toDouble()), 'f', dec));
 }
 
 void InitTable(int ci) {
@@ -191,11 +191,11 @@ int GetTableCellAttribute(int panel, int ctrl, Point cell, int attr, int* value)
         return 0;
     case ATTR_TEXT_BGCOLOR:
         *value = FromQColor(it->background().style() == Qt::NoBrush ? t->palette().color(QPalette::Base)
-                                                                     : it->background().color());
+                                                                    : it->background().color());
         return 0;
     case ATTR_TEXT_COLOR:
         *value = FromQColor(it->foreground().style() == Qt::NoBrush ? t->palette().color(QPalette::Text)
-                                                                     : it->foreground().color());
+                                                                    : it->foreground().color());
         return 0;
     case ATTR_DIMMED:
         *value = it->data(kDimmedRole).toBool() ? 1 : 0;
@@ -341,7 +341,8 @@ int SetTableSelection(int panel, int ctrl, Rect range) {
     }
     int rows = range.height == VAL_TO_EDGE ? t->rowCount() - range.top + 1 : range.height;
     int cols = range.width == VAL_TO_EDGE ? t->columnCount() - range.left + 1 : range.width;
-    QTableWidgetSelectionRange sel(range.top - 1, range.left - 1, range.top + rows - 2, range.left + cols - 2);
+    QTableWidgetSelectionRange sel(range.top - 1, range.left - 1, range.top + rows - 2,
+                                   range.left + cols - 2);
     t->setRangeSelected(sel, true);
     return 0;
 }

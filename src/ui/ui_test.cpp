@@ -16,8 +16,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-void ForgetResources();  // ui_panels.cpp
-void DiscardAllPanels(); // ui_panels.cpp
+void ForgetResources();            // ui_panels.cpp
+void DiscardAllPanels();           // ui_panels.cpp
 void ComboPick(int ci, int index); // ui_combo.cpp
 
 static quint64 gSyntheticStamp = 1;
@@ -99,10 +99,10 @@ int UiTest_UserSetValue(int panel, int ctrl, double value) {
             // the widget takes what can be typed into it: its decimals and range
             if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
                 d->setValue(value);
-                c.value = d->value();
+                c.value = c.shown = d->value();
             } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
                 s->setValue(static_cast<int>(value));
-                c.value = s->value();
+                c.value = c.shown = s->value();
             }
             break;
         case KIND_RING: {

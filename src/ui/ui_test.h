@@ -29,11 +29,12 @@ QWidget* UiTest_Widget(int panel, int ctrl);
 
 // Operator actions: each behaves as the operator's mouse or keyboard would,
 // so a dimmed control gets nothing. They return 1 when the event was delivered.
-int UiTest_Commit(int panel, int ctrl);                    // click a button, or commit a field as it is
-int UiTest_UserSetValue(int panel, int ctrl, double value); // type a value / pick a ring value: VAL_CHANGED + COMMIT
+int UiTest_Commit(int panel, int ctrl); // click a button, or commit a field as it is
+int UiTest_UserSetValue(int panel, int ctrl,
+                        double value); // type a value / pick a ring value: VAL_CHANGED + COMMIT
 int UiTest_UserSetText(int panel, int ctrl, const char* text);
-int UiTest_Event(int panel, int ctrl, int event);          // LEFT_CLICK, LEFT_DOUBLE_CLICK, RIGHT_CLICK...
-int UiTest_PanelEvent(int panel, int event);               // EVENT_CLOSE, EVENT_PANEL_SIZE, EVENT_RIGHT_CLICK
+int UiTest_Event(int panel, int ctrl, int event); // LEFT_CLICK, LEFT_DOUBLE_CLICK, RIGHT_CLICK...
+int UiTest_PanelEvent(int panel, int event);      // EVENT_CLOSE, EVENT_PANEL_SIZE, EVENT_RIGHT_CLICK
 // Types a value into a table cell (column, row from 1): VAL_CHANGED + COMMIT with row, column.
 int UiTest_UserSetCell(int panel, int ctrl, int column, int row, double value);
 // Picks item index of a combo-box history: the text takes the item, VAL_CHANGED + COMMIT.
@@ -42,5 +43,7 @@ int UiTest_ComboPick(int panel, int ctrl, int index);
 int UiTest_CheckCtrlKind(int panel, int ctrl);
 // Draws the panel (charts included) into a PNG file; works offscreen. 0 or a negative error.
 int UiTest_SavePanelImage(int panel, const char* pngPath);
+// Makes GetProjectDir answer dir (empty: the program's own directory again).
+void UiTest_SetProjectDir(const char* dir);
 // Discards all panels and forgets loaded resources, so a test can start over.
 void UiTest_Reset();

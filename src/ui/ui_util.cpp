@@ -39,9 +39,19 @@ const char* TimeStr() {
     return buf;
 }
 
+// A test may put the program's directory elsewhere (UiTest_SetProjectDir).
+static char gProjectDirOverride[kTextSize * 4];
+
+void UiTest_SetProjectDir(const char* dir) { CopyText(gProjectDirOverride, sizeof gProjectDirOverride, dir ? dir : ""); }
+
 int GetProjectDir(char* dir, size_t size) {
     if (dir == nullptr || size == 0) {
         return UIE_BAD_INDEX;
+    }
+    if (gProjectDirOverride[0] != '\0') {
+        if (std::strlen(gProjectDirOverride) >= size) return UIE_BAD_INDEX;
+        CopyText(dir, size, gProjectDirOverride);
+        return 0;
     }
     char path[kTextSize * 4] = {0};
     if (QCoreApplication::instance() != nullptr) {

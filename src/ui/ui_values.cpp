@@ -86,9 +86,11 @@ void ShowNumeric(int ci) {
     CtrlRec& c = gCtrl[ci];
     QSignalBlocker block(c.w);
     if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
-        d->setValue(c.value);
+        d->setValue(DisplayValue(c.value));
+        c.shown = d->value();
     } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
         s->setValue(static_cast<int>(TruncToInt(c.value)));
+        c.shown = s->value();
     }
 }
 
@@ -104,6 +106,7 @@ void InitCtrlValue(int ci) {
         } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
             c.value = s->value();
         }
+        c.shown = c.value;
         break;
     }
     case KIND_STRING:
@@ -239,8 +242,12 @@ int SetCtrlVal(int panel, int ctrl, double value) {
     return WriteCtrlDouble(ci, value);
 }
 
-int SetCtrlVal(int panel, int ctrl, int value) { return SetCtrlVal(panel, ctrl, static_cast<double>(value)); }
-int SetCtrlVal(int panel, int ctrl, unsigned value) { return SetCtrlVal(panel, ctrl, static_cast<double>(value)); }
+int SetCtrlVal(int panel, int ctrl, int value) {
+    return SetCtrlVal(panel, ctrl, static_cast<double>(value));
+}
+int SetCtrlVal(int panel, int ctrl, unsigned value) {
+    return SetCtrlVal(panel, ctrl, static_cast<double>(value));
+}
 
 int SetCtrlVal(int panel, int ctrl, const char* value) {
     int ci = FindCtrl(panel, ctrl);

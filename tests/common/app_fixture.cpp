@@ -21,6 +21,8 @@ std::string BinDir() {
 void EnsureApplication() {
     static bool done = false;
     if (done) return;
+    // Listing the tests at build time runs without CTest's environment: draw offscreen then too.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     InitUserInterface(gArgc, gArgv);
     UiTest_SetPopupScript(true);
     done = true;

@@ -9,20 +9,26 @@
 
 namespace {
 
-std::vector<int> Bytes(const uint8_t* p, int n) { return std::vector<int>(p, p + n); }
+std::vector<int> Bytes(const uint8_t* p, int n) {
+    return std::vector<int>(p, p + n);
+}
 
 void FillRx(const std::vector<int>& bytes) {
     std::memset(RxFrame, 0x77, kFrameBytes);
-    for (size_t i = 0; i < bytes.size(); ++i) RxFrame[i] = static_cast<uint8_t>(bytes[i]);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        RxFrame[i] = static_cast<uint8_t>(bytes[i]);
 }
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::memset(TxFrame, 0xCC, sizeof TxFrame);
-        for (int i = 0; i < kParameterBlockWords; ++i) ParameterBlock[i] = static_cast<uint16_t>(0x1000 + i);
-        for (int i = 0; i < kCalibImageWords; ++i) CalibTableImage[i] = static_cast<int16_t>(i - 50);
-        for (int i = 0; i < kCurveSampleWords; ++i) CurveSamples[i] = static_cast<uint16_t>(0x2000 + i);
+        for (int i = 0; i < kParameterBlockWords; ++i)
+            ParameterBlock[i] = static_cast<uint16_t>(0x1000 + i);
+        for (int i = 0; i < kCalibImageWords; ++i)
+            CalibTableImage[i] = static_cast<int16_t>(i - 50);
+        for (int i = 0; i < kCurveSampleWords; ++i)
+            CurveSamples[i] = static_cast<uint16_t>(0x2000 + i);
     }
 };
 
@@ -40,7 +46,8 @@ TEST_F(FrameTest, DefaultLayoutCarriesTheSixteenParameterWords) {
     for (uint16_t cmd : {1, 3, 5, 6, 7, 8, 30, 77}) {
         BuildRequest(cmd, 9, 9, 9);
         EXPECT_EQ(GetFrameWord(TxFrame, 1), cmd);
-        for (int w = 2; w < kFrameWordCount; ++w) EXPECT_EQ(GetFrameWord(TxFrame, w), 0x1000 + w - 2) << cmd << " w" << w;
+        for (int w = 2; w < kFrameWordCount; ++w)
+            EXPECT_EQ(GetFrameWord(TxFrame, w), 0x1000 + w - 2) << cmd << " w" << w;
     }
 }
 
@@ -57,7 +64,8 @@ TEST_F(FrameTest, UnnamedWordsKeepWhatTheLastRequestLeft) {
 
 TEST_F(FrameTest, DefaultRequestAfterReadBackCarriesTheAnswer) {
     std::vector<int> answer(kFrameBytes);
-    for (int i = 0; i < kFrameBytes; ++i) answer[i] = 0xA0 + i;
+    for (int i = 0; i < kFrameBytes; ++i)
+        answer[i] = 0xA0 + i;
     FillRx(answer);
     UnpackToParameterBlock();
     BuildRequest(1, 0, 0, 0);
@@ -68,7 +76,8 @@ TEST_F(FrameTest, DefaultRequestAfterReadBackCarriesTheAnswer) {
 TEST_F(FrameTest, TeachRowRequestTakesTheRowsFourWords) {
     BuildRequest(2, 30, 0, 0);
     EXPECT_EQ(GetFrameWord(TxFrame, 2), 30);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(GetFrameWord(TxFrame, 3 + c), 0x1000 + 16 + 4 * 30 + c);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(GetFrameWord(TxFrame, 3 + c), 0x1000 + 16 + 4 * 30 + c);
     EXPECT_EQ(GetFrameWord(TxFrame, 7), 0xCCCC);
     // A row outside the table sends its number but reads nothing past the block.
     std::memset(TxFrame, 0xCC, kFrameBytes);
@@ -82,7 +91,8 @@ TEST_F(FrameTest, TableBlockTakesTenSignedImageWords) {
     BuildRequest(34, 2, 0, 10);
     EXPECT_EQ(GetFrameWord(TxFrame, 2), 2);
     EXPECT_EQ(GetFrameWord(TxFrame, 3), 0xFFF6);
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(static_cast<int16_t>(GetFrameWord(TxFrame, 3 + i)), 20 + i - 50);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(static_cast<int16_t>(GetFrameWord(TxFrame, 3 + i)), 20 + i - 50);
     EXPECT_EQ(GetFrameWord(TxFrame, 13), 0xCCCC);
 }
 
@@ -90,7 +100,8 @@ TEST_F(FrameTest, CurveBlockTakesCountSamplesFromIndex) {
     BuildRequest(182, 988, 0x1700 + 988, 13);
     EXPECT_EQ(GetFrameWord(TxFrame, 2), 0x1700 + 988);
     EXPECT_EQ(GetFrameWord(TxFrame, 3), 13);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(GetFrameWord(TxFrame, 4 + i), 0x2000 + 988 + i);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(GetFrameWord(TxFrame, 4 + i), 0x2000 + 988 + i);
     EXPECT_EQ(GetFrameWord(TxFrame, 17), 0xCCCC);
 }
 
@@ -98,11 +109,13 @@ TEST_F(FrameTest, OversizedCountsStayInsideFrameAndSourceArrays) {
     // A count beyond the frame or an index near the end of the source must not
     // write past word 17 nor read past the source array.
     BuildRequest(182, 995, 0, 40);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(GetFrameWord(TxFrame, 4 + i), 0x2000 + 995 + i);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(GetFrameWord(TxFrame, 4 + i), 0x2000 + 995 + i);
     EXPECT_EQ(GetFrameWord(TxFrame, 10), 0xCCCC);
     EXPECT_EQ(TxFrame[kFrameBytes], 0xCC);
     BuildRequest(32, 9, 0, 40);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(static_cast<int16_t>(GetFrameWord(TxFrame, 3 + i)), 90 + i - 50);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(static_cast<int16_t>(GetFrameWord(TxFrame, 3 + i)), 90 + i - 50);
     EXPECT_EQ(GetFrameWord(TxFrame, 13), 0xCCCC);
     BuildRequest(32, 10, 0, 10);
     EXPECT_EQ(TxFrame[kFrameBytes], 0xCC);
@@ -110,7 +123,12 @@ TEST_F(FrameTest, OversizedCountsStayInsideFrameAndSourceArrays) {
 
 TEST_F(FrameTest, UnpackingIsBigEndianAndUnsigned) {
     std::vector<int> answer(kFrameBytes, 0);
-    answer[0] = 0x00; answer[1] = 0xAA; answer[2] = 0xFF; answer[3] = 0xFF; answer[34] = 0x80; answer[35] = 0x01;
+    answer[0] = 0x00;
+    answer[1] = 0xAA;
+    answer[2] = 0xFF;
+    answer[3] = 0xFF;
+    answer[34] = 0x80;
+    answer[35] = 0x01;
     FillRx(answer);
     UnpackAnswerWords();
     EXPECT_EQ(AnswerWords[0], 0x00AA);
@@ -151,7 +169,8 @@ TEST_F(FrameTest, AcknowledgeCheck) {
         if (std::strstr(c.name, "fourth")) RxFrame[13] ^= 0xFF; // word 6
         if (std::strstr(c.name, "third")) RxFrame[11] ^= 0xFF;  // word 5
         if (std::strstr(c.name, "garbage")) std::memset(RxFrame + 4, 0x99, kFrameBytes - 4);
-        for (size_t i = 0; i < c.answerPrefix.size(); ++i) RxFrame[i] = static_cast<uint8_t>(c.answerPrefix[i]);
+        for (size_t i = 0; i < c.answerPrefix.size(); ++i)
+            RxFrame[i] = static_cast<uint8_t>(c.answerPrefix[i]);
         EXPECT_EQ(CheckAcknowledge(c.n), c.expected) << c.name;
     }
 }
@@ -161,11 +180,15 @@ TEST(WordConversion, TruncatesTowardZeroAndKeepsLow16Bits) {
         double in;
         uint16_t out;
     } cases[] = {
-        {12.7, 12},      {-1.0, 0xFFFF},  {-12.7, 0xFFF4}, {87.35 * 10.0, 873}, {6553.6 * 10.0, 0},
-        {70000.0, 4464}, {65535.9, 65535}, {0.0, 0},        {-0.9, 0},           {1e12, static_cast<uint16_t>(1000000000000LL & 0xFFFF)},
-        {NAN, 0},        {INFINITY, 0},
+        {12.7, 12},         {-1.0, 0xFFFF},
+        {-12.7, 0xFFF4},    {87.35 * 10.0, 873},
+        {6553.6 * 10.0, 0}, {70000.0, 4464},
+        {65535.9, 65535},   {0.0, 0},
+        {-0.9, 0},          {1e12, static_cast<uint16_t>(1000000000000LL & 0xFFFF)},
+        {NAN, 0},           {INFINITY, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(WordFromDouble(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(WordFromDouble(c.in), c.out) << c.in;
     EXPECT_EQ(SignedWordFromDouble(-10.0), -10);
     EXPECT_EQ(SignedWordFromDouble(12.34 * 10.0), 123);
 }

@@ -25,10 +25,17 @@ TEST(ComPortNames, NumbersMapToDevicesAndOverridesWin) {
     struct {
         int port;
         const char* device;
-    } cases[] = {{1, "/dev/ttyS0"},    {16, "/dev/ttyS15"},   {17, "/dev/ttyUSB0"}, {32, "/dev/ttyUSB15"},
-                 {33, "/dev/ttyACM0"}, {48, "/dev/ttyACM15"}, {49, ""},             {0, ""},
+    } cases[] = {{1, "/dev/ttyS0"},
+                 {16, "/dev/ttyS15"},
+                 {17, "/dev/ttyUSB0"},
+                 {32, "/dev/ttyUSB15"},
+                 {33, "/dev/ttyACM0"},
+                 {48, "/dev/ttyACM15"},
+                 {49, ""},
+                 {0, ""},
                  {65, ""}};
-    for (const auto& c : cases) EXPECT_EQ(Device(c.port), c.device) << c.port;
+    for (const auto& c : cases)
+        EXPECT_EQ(Device(c.port), c.device) << c.port;
 
     ::setenv("KORVEX_COM3", "/tmp/from-env", 1);
     EXPECT_EQ(Device(3), "/tmp/from-env");
@@ -68,7 +75,7 @@ TEST(ComPortOpen, AccessDeniedCannotOpen) {
 }
 
 class PtyPort : public ::testing::Test {
-protected:
+  protected:
     sim::SimSensor sensor;
     void SetUp() override {
         const char* path = sensor.OpenPty();
@@ -119,7 +126,8 @@ TEST_F(PtyPort, FlushDropsWhatWaitsAndReadWaitsOnlyTheTimeOut) {
 
 TEST_F(PtyPort, InputQueueHoldsAtMostItsSizeAndKeepsTheRest) {
     std::vector<uint8_t> lots(1500);
-    for (size_t i = 0; i < lots.size(); ++i) lots[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < lots.size(); ++i)
+        lots[i] = static_cast<uint8_t>(i);
     sensor.SendRaw(lots.data(), static_cast<int>(lots.size()));
     PumpFor(0.1);
     EXPECT_EQ(GetInQLen(kPort), 1024);

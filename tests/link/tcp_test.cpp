@@ -44,7 +44,7 @@ std::vector<uint8_t> Request(uint16_t cmd) {
 }
 
 class TcpLink : public ::testing::Test {
-protected:
+  protected:
     sim::SimOptions options;
     std::unique_ptr<sim::SimSensor> sensor;
     Events events;
@@ -68,9 +68,11 @@ TEST(TcpConnect, ErrorsByCause) {
     const quint16 port = closed.serverPort();
     closed.close();
     unsigned h = 7;
-    EXPECT_EQ(ConnectToTCPServer(&h, port, "127.0.0.1", OnEvent, nullptr, 1000), TCP_ERR_UNABLE_TO_ESTABLISH_CONNECTION);
+    EXPECT_EQ(ConnectToTCPServer(&h, port, "127.0.0.1", OnEvent, nullptr, 1000),
+              TCP_ERR_UNABLE_TO_ESTABLISH_CONNECTION);
     EXPECT_EQ(h, 0u);
-    EXPECT_EQ(ConnectToTCPServer(nullptr, port, "127.0.0.1", OnEvent, nullptr, 1000), TCP_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(ConnectToTCPServer(nullptr, port, "127.0.0.1", OnEvent, nullptr, 1000),
+              TCP_ERR_INVALID_PARAMETER);
     EXPECT_EQ(ConnectToTCPServer(&h, 70000, "127.0.0.1", OnEvent, nullptr, 1000), TCP_ERR_INVALID_PARAMETER);
     EXPECT_EQ(ClientTCPWrite(12345, "x", 1, 100), TCP_ERR_INVALID_PARAMETER);
     EXPECT_EQ(DisconnectFromTCPServer(12345), TCP_ERR_INVALID_PARAMETER);
@@ -95,9 +97,11 @@ TEST(TcpConnect, ServerThatNeverAcceptsTimesOut) {
     unsigned h = 0;
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(ConnectToTCPServer(&h, ntohs(addr.sin_port), "127.0.0.1", OnEvent, nullptr, 300), TCP_ERR_TIMEOUT);
+    EXPECT_EQ(ConnectToTCPServer(&h, ntohs(addr.sin_port), "127.0.0.1", OnEvent, nullptr, 300),
+              TCP_ERR_TIMEOUT);
     EXPECT_LT(t.elapsed(), 2000);
-    for (int c : fillers) ::close(c);
+    for (int c : fillers)
+        ::close(c);
     ::close(server);
 }
 

@@ -19,7 +19,8 @@ Frame Request(uint16_t cmd, std::vector<uint16_t> words = {}) {
     Frame f{};
     PutWord(f.b, 0, 0x0055);
     PutWord(f.b, 1, cmd);
-    for (size_t i = 0; i < words.size(); ++i) PutWord(f.b, 2 + static_cast<int>(i), words[i]);
+    for (size_t i = 0; i < words.size(); ++i)
+        PutWord(f.b, 2 + static_cast<int>(i), words[i]);
     return f;
 }
 
@@ -30,7 +31,7 @@ SimTarget Exact() {
 }
 
 class SimModelTest : public ::testing::Test {
-protected:
+  protected:
     SimModel m{Exact()};
     Frame Ask(const Frame& req, int expectedLength = kFrameBytes) {
         Frame ans{};
@@ -44,26 +45,36 @@ protected:
 };
 
 TEST_F(SimModelTest, WritesAreEchoedWithTheMark) {
-    const Frame reqs[] = {Request(1, {500, 0, 1}), Request(2, {3, 10, 20, 30, 40}), Request(6), Request(8),
-                          Request(32, {1, 5, 6}), Request(34, {1}), Request(180, {0x1700}),
-                          Request(182, {0x1700, 13, 1, 2, 3}), Request(190, {2})};
-    for (const Frame& r : reqs) ExpectEcho(r, Ask(r));
+    const Frame reqs[] = {Request(1, {500, 0, 1}),
+                          Request(2, {3, 10, 20, 30, 40}),
+                          Request(6),
+                          Request(8),
+                          Request(32, {1, 5, 6}),
+                          Request(34, {1}),
+                          Request(180, {0x1700}),
+                          Request(182, {0x1700, 13, 1, 2, 3}),
+                          Request(190, {2})};
+    for (const Frame& r : reqs)
+        ExpectEcho(r, Ask(r));
 }
 
 TEST_F(SimModelTest, ParametersAndTeachRowsReadBackWhatWasWritten) {
     std::vector<uint16_t> params(16);
-    for (int i = 0; i < 16; ++i) params[i] = static_cast<uint16_t>(100 + i);
+    for (int i = 0; i < 16; ++i)
+        params[i] = static_cast<uint16_t>(100 + i);
     Ask(Request(1, params));
     Frame p = Ask(Request(3));
     EXPECT_EQ(p.W(0), 0x00AA);
     EXPECT_EQ(p.W(1), 3);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(p.W(2 + i), 100 + i);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(p.W(2 + i), 100 + i);
 
     Ask(Request(2, {7, 11, 12, 13, 14}));
     Frame r = Ask(Request(4, {7}));
     EXPECT_EQ(r.W(1), 4);
     EXPECT_EQ(r.W(2), 7);
-    EXPECT_EQ((std::vector<uint16_t>{r.W(3), r.W(4), r.W(5), r.W(6)}), (std::vector<uint16_t>{11, 12, 13, 14}));
+    EXPECT_EQ((std::vector<uint16_t>{r.W(3), r.W(4), r.W(5), r.W(6)}),
+              (std::vector<uint16_t>{11, 12, 13, 14}));
     // A row outside the table answers with its number and zero words.
     Frame outside = Ask(Request(4, {31}));
     EXPECT_EQ(outside.W(2), 31);
@@ -86,17 +97,17 @@ TEST_F(SimModelTest, DataFrameFollowsPowerAndTheTarget) {
     Frame d = Ask(Request(5));
     EXPECT_EQ(d.W(0), 0x00AA);
     EXPECT_EQ(d.W(1), 5);
-    EXPECT_EQ(d.W(2), 3000); // CH_REF
-    EXPECT_EQ(d.W(3), 3750); // CH_DIR
-    EXPECT_EQ(d.W(4), 750);  // CH_DIF
+    EXPECT_EQ(d.W(2), 3000);               // CH_REF
+    EXPECT_EQ(d.W(3), 3750);               // CH_DIR
+    EXPECT_EQ(d.W(4), 750);                // CH_DIF
     EXPECT_EQ(d.W(5), 3750 * 1000 / 4500); // NORM
     EXPECT_EQ(d.W(6), 4500 / 2);           // INT
-    EXPECT_EQ(d.W(7), 850);  // GF, no curve stored
-    EXPECT_EQ(d.W(8), 0);    // row 0 was taught on this target
-    EXPECT_EQ(d.W(9), 31);   // TEMP
-    EXPECT_EQ(d.W(10), 850); // GF RAW
-    EXPECT_EQ(d.W(11), 40);  // PP of the profile, tenths
-    EXPECT_EQ(d.W(12), 0);   // CONT: no trigger
+    EXPECT_EQ(d.W(7), 850);                // GF, no curve stored
+    EXPECT_EQ(d.W(8), 0);                  // row 0 was taught on this target
+    EXPECT_EQ(d.W(9), 31);                 // TEMP
+    EXPECT_EQ(d.W(10), 850);               // GF RAW
+    EXPECT_EQ(d.W(11), 40);                // PP of the profile, tenths
+    EXPECT_EQ(d.W(12), 0);                 // CONT: no trigger
 
     std::vector<uint16_t> params(m.ramParams, m.ramParams + 16);
     params[P_POWER] = 1000;
@@ -121,8 +132,8 @@ TEST_F(SimModelTest, VectorComesFromTheTeachTableWithinMaxVec) {
     std::vector<uint16_t> params(m.ramParams, m.ramParams + 16);
     params[P_MAXVEC] = 3;
     Ask(Request(1, params));
-    Ask(Request(2, {0, 0, 0, 0, 0}));        // row 0 no longer matches
-    Ask(Request(2, {2, 830, 5, 2250, 10}));  // row 2 does
+    Ask(Request(2, {0, 0, 0, 0, 0}));       // row 0 no longer matches
+    Ask(Request(2, {2, 830, 5, 2250, 10})); // row 2 does
     EXPECT_EQ(Ask(Request(5)).W(8), 2);
     params[P_MAXVEC] = 2; // row 2 is not checked any more
     Ask(Request(1, params));
@@ -142,7 +153,8 @@ TEST_F(SimModelTest, VectorComesFromTheTeachTableWithinMaxVec) {
 TEST_F(SimModelTest, IdentificationIsTheTextPaddedWithZeroBytes) {
     Frame id = Ask(Request(7));
     EXPECT_STREQ(reinterpret_cast<const char*>(id.b), "KORVEX-2DEV SIM V4.8");
-    for (int i = 20; i < kFrameBytes; ++i) EXPECT_EQ(id.b[i], 0);
+    for (int i = 20; i < kFrameBytes; ++i)
+        EXPECT_EQ(id.b[i], 0);
     m.SetIdText("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789TOO-LONG");
     id = Ask(Request(7));
     EXPECT_EQ(0, std::memcmp(id.b, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 36));
@@ -156,7 +168,8 @@ TEST_F(SimModelTest, ProfileBlocksCoverTheLastPiece) {
         Frame blk = Ask(Request(9, {b}));
         EXPECT_EQ(blk.W(1), 9);
         const int n = b < 9 ? 16 : 6;
-        for (int j = 0; j < n; ++j) points.push_back(blk.W(2 + j));
+        for (int j = 0; j < n; ++j)
+            points.push_back(blk.W(2 + j));
         if (b == 9) {
             EXPECT_EQ(blk.W(8), m.profileMax);
             EXPECT_EQ(blk.W(9), m.profileMin);
@@ -176,18 +189,21 @@ TEST_F(SimModelTest, CalibrationFactorsAreStoredPerReference) {
     EXPECT_EQ((std::vector<uint16_t>{a.W(1), a.W(2), a.W(3), a.W(4), a.W(5)}),
               (std::vector<uint16_t>{30, 3700, 3100, 0, 0}));
     a = Ask(Request(30, {2, 1200, 1300}));
-    EXPECT_EQ((std::vector<uint16_t>{a.W(2), a.W(3), a.W(4), a.W(5)}), (std::vector<uint16_t>{3700, 3100, 1200, 1300}));
+    EXPECT_EQ((std::vector<uint16_t>{a.W(2), a.W(3), a.W(4), a.W(5)}),
+              (std::vector<uint16_t>{3700, 3100, 1200, 1300}));
 }
 
 TEST_F(SimModelTest, TableStoresAreSeparateAndReadBackByBlock) {
     std::vector<uint16_t> block = {4};
-    for (int i = 0; i < 10; ++i) block.push_back(static_cast<uint16_t>(static_cast<int16_t>(-10 + i)));
+    for (int i = 0; i < 10; ++i)
+        block.push_back(static_cast<uint16_t>(static_cast<int16_t>(-10 + i)));
     Ask(Request(32, block));
     Frame r1 = Ask(Request(33, {4}));
     Frame r2 = Ask(Request(35, {4}));
     EXPECT_EQ(r1.W(1), 33);
     EXPECT_EQ(r1.W(2), 4);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(static_cast<int16_t>(r1.W(3 + i)), -10 + i);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(static_cast<int16_t>(r1.W(3 + i)), -10 + i);
     EXPECT_EQ(r2.W(3), 0);
     EXPECT_EQ(m.tables[0][40], -10);
 }

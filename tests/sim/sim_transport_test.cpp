@@ -46,7 +46,8 @@ std::vector<uint8_t> Request(uint16_t cmd, std::vector<uint16_t> words = {}) {
     std::vector<uint8_t> f(kFrameBytes, 0);
     PutWord(f.data(), 0, 0x0055);
     PutWord(f.data(), 1, cmd);
-    for (size_t i = 0; i < words.size(); ++i) PutWord(f.data(), 2 + static_cast<int>(i), words[i]);
+    for (size_t i = 0; i < words.size(); ++i)
+        PutWord(f.data(), 2 + static_cast<int>(i), words[i]);
     return f;
 }
 
@@ -54,11 +55,16 @@ std::vector<uint8_t> Request(uint16_t cmd, std::vector<uint16_t> words = {}) {
 struct Client {
     virtual ~Client() = default;
     virtual void Send(const std::vector<uint8_t>& bytes) = 0;
-    virtual void Poll() = 0;   // takes what arrived
-    virtual bool Gone() = 0;   // the sensor closed the line
+    virtual void Poll() = 0; // takes what arrived
+    virtual bool Gone() = 0; // the sensor closed the line
     std::vector<uint8_t> got;
     bool WaitFor(size_t n, double seconds) {
-        return PumpUntil([&]() { Poll(); return got.size() >= n; }, seconds);
+        return PumpUntil(
+            [&]() {
+                Poll();
+                return got.size() >= n;
+            },
+            seconds);
     }
 };
 
@@ -90,7 +96,9 @@ struct PtyClient : Client {
         ::tcsetattr(fd, TCSANOW, &tio);
     }
     ~PtyClient() override { ::close(fd); }
-    void Send(const std::vector<uint8_t>& b) override { EXPECT_EQ(::write(fd, b.data(), b.size()), (ssize_t)b.size()); }
+    void Send(const std::vector<uint8_t>& b) override {
+        EXPECT_EQ(::write(fd, b.data(), b.size()), (ssize_t)b.size());
+    }
     void Poll() override {
         uint8_t buf[1024];
         for (;;) {
@@ -199,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Transports, SimLine, ::testing::Values(Line::Tcp, Line:
 struct FaultCase {
     const char* name;
     std::function<void(SimOptions&)> set;
-    int requests;        // requests of command 3 sent, one after the other
-    size_t expectBytes;  // bytes the client has in the end
+    int requests;       // requests of command 3 sent, one after the other
+    size_t expectBytes; // bytes the client has in the end
 };
 
 TEST(SimFaults, EachFaultShapesWhatArrives) {
@@ -253,7 +261,8 @@ TEST(SimFaults, PiecesAndDelayArriveLate) {
     ASSERT_TRUE(f.client->WaitFor(36, 2.0));
     EXPECT_GE(t.elapsed(), 100);
     int pieces = 0;
-    for (const TraceEntry& e : f.sensor->Trace()) pieces += e.kind == TraceKind::Piece;
+    for (const TraceEntry& e : f.sensor->Trace())
+        pieces += e.kind == TraceKind::Piece;
     EXPECT_EQ(pieces, 2);
 }
 
@@ -305,14 +314,16 @@ TEST(SimCommandLine, ParsesOptionsAndRejectsBadOnes) {
         bool ok;
     } cases[] = {
         {{"--tcp", "0"}, true},
-        {{"--pty", "--silent", "--split", "20,5", "--extra", "4", "--close-after", "3", "--close-mid-frame"}, true},
+        {{"--pty", "--silent", "--split", "20,5", "--extra", "4", "--close-after", "3", "--close-mid-frame"},
+         true},
         {{"--tcp", "7000", "--wrong-echo", "--delay", "10"}, true},
-        {{"--tcp", "7000", "--wrong-echo", "2", "--stray", "4,50", "--drop", "5", "--answer-first", "2"}, true},
+        {{"--tcp", "7000", "--wrong-echo", "2", "--stray", "4,50", "--drop", "5", "--answer-first", "2"},
+         true},
         {{"--help"}, true},
-        {{}, false},                       // no transport
-        {{"--tcp"}, false},                // missing value
-        {{"--tcp", "70000"}, false},       // port out of range
-        {{"--pty", "--bogus"}, false},     // unknown option
+        {{}, false},                   // no transport
+        {{"--tcp"}, false},            // missing value
+        {{"--tcp", "70000"}, false},   // port out of range
+        {{"--pty", "--bogus"}, false}, // unknown option
         {{"--pty", "--split", "x"}, false},
         {{"--pty", "--close-mid-frame"}, false},
         {{"--pty", "--id", "0123456789012345678901234567890123456"}, false}, // 37 bytes
@@ -349,9 +360,9 @@ TEST(SimProgram, PtyPathOnFirstLineHelpAndBadOption) {
     const size_t n = std::fread(text, 1, sizeof text - 1, help);
     text[n] = '\0';
     EXPECT_EQ(::pclose(help), 0);
-    for (const char* opt : {"--tcp", "--pty", "--id", "--silent", "--answer-first", "--drop", "--wrong-echo", "--split",
-                            "--extra", "--stray", "--close-after", "--close-mid-frame", "--delay", "--trace", "--seed",
-                            "--noise", "--stream-interval", "--help"})
+    for (const char* opt : {"--tcp", "--pty", "--id", "--silent", "--answer-first", "--drop", "--wrong-echo",
+                            "--split", "--extra", "--stray", "--close-after", "--close-mid-frame", "--delay",
+                            "--trace", "--seed", "--noise", "--stream-interval", "--help"})
         EXPECT_NE(std::strstr(text, opt), nullptr) << opt;
     EXPECT_NE(std::system((sim + " --bogus 2>/dev/null").c_str()), 0);
 

@@ -1,0 +1,73 @@
+// Transports and transactions of the sensor link: the serial port and the TCP
+// client, the request/answer shapes every exchange uses, the sensor
+// identification and the one time-out reaction.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Constants
+constexpr uint16_t kLinkKindRs232 = 0;
+constexpr uint16_t kLinkKindTcp = 1;
+constexpr double kLinkAnswerTimeoutS = 3.0;   // every waiting transaction, seconds
+constexpr double kLinkIdentifyTimeoutS = 5.0; // the TCP identification exchange, seconds
+constexpr unsigned kLinkTcpWriteTimeoutMs = 2000;
+constexpr unsigned kLinkTcpIdentifyWriteTimeoutMs = 5000;
+constexpr unsigned kLinkTcpReadTimeoutMs = 5000;
+constexpr unsigned kLinkTcpConnectTimeoutMs = 5000;
+constexpr double kLinkSerialTimeoutS = 2.0; // SetComTime, seconds
+constexpr int kLinkSerialQueueBytes = 1024; // input and output queue, bytes
+constexpr int kLinkSerialParity = 0;        // none
+constexpr int kLinkSerialDataBits = 8;
+constexpr int kLinkSerialStopBits = 1;
+constexpr int kLinkCtsOff = 0;              // no hardware handshake
+constexpr double kLinkIdentifyPauseS = 0.1; // before the identification request, seconds
+constexpr int kServerNameBytes = 256;
+constexpr int kStatusTextBytes = 64;
+constexpr int kIdentTextBytes = 40; // 36 answer bytes and four zero bytes
+
+// ---------------------------------------------------------------------------
+// Link settings (filled by the connection panel)
+extern uint16_t LinkKind;                 // 0 RS-232, 1 TCP/IP
+extern uint16_t ComPort;                  // serial port number, 1 = COM1
+extern uint16_t BaudCode;                 // 0 9600, 1 19200, 2 38400, 3 57600, 4 115200; other: 19200
+extern char ServerName[kServerNameBytes]; // host name or address of the sensor
+extern int32_t TcpPort;
+
+// Link state
+extern unsigned TcpHandle;                // open TCP connection; 0 after the server closed it
+extern uint16_t TcpConnected;             // 1 while a TCP connection is open
+extern uint16_t LinkOk;                   // result of the last acknowledge check; 0 after a time-out
+extern int32_t BytesReceived;             // RS-232: bytes found in the queue; TCP: answer bytes expected
+extern int32_t BytesOutstanding;          // answer bytes missing; complete only at exactly 0
+extern int16_t WriteResult;               // what the last write returned (bytes or a negative error)
+extern int16_t OpenResult;                // what the last port opening or connect returned
+extern char StatusText[kStatusTextBytes]; // error text of the last failed opening or connect
+extern double StartTime;                  // start of the current wait, seconds (Timer)
+extern double ElapsedTime;                // seconds since StartTime at the last pass
+
+// ---------------------------------------------------------------------------
+// Texts and rates
+int BaudRateOfCode(uint16_t code);
+const char* SerialOpenErrorText(int result); // text for a negative OpenComConfig result
+const char* TcpConnectErrorText(int result); // text for a negative ConnectToTCPServer result
+// Writes text into the status displays of DATAP and INTERFACEP.
+void ShowLinkStatus(const char* text);
+
+// ---------------------------------------------------------------------------
+// Opening
+void OpenSerialPort(); // RunFlag 0, closes and reopens ComPort at BaudCode; OpenResult
+void ConnectTcp();     // to ServerName:TcpPort; OpenResult, TcpConnected
+int OnTcpEvent(unsigned handle, int event, int error, void* callbackData);
+
+// ---------------------------------------------------------------------------
+// Transactions
+void WriteRequest();               // TxFrame bytes 0..35 over the selected link; WriteResult
+void AwaitAnswer(double timeoutS); // the common wait; sets BytesReceived, BytesOutstanding
+void AwaitAcknowledge(int n);      // wait, then CheckAcknowledge(n): LinkOk 1, or LinkTimeout
+void ReadBackTransaction();        // write, wait, unpack into ParameterBlock, ApplyParameterAnswer
+void DataTransaction();            // write and wait; the caller tests BytesOutstanding
+void AwaitStreamFrame();           // one streamed frame, no time-out, ends when RunFlag is 0
+void StreamOff();                  // command 50 with index 0, no answer awaited
+void IdentifySensor();             // command 7 at the end of a connect
+void LinkTimeout();                // RunFlag 0, LinkOk 0, "TIMEOUT", connection panel shown

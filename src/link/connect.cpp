@@ -1,0 +1,128 @@
+// The connect procedure of the connection panel: the interface fields, one
+// connection attempt, the baud-rate change, and the panel side of the two
+// settings files.
+#include "link/connect.h"
+
+#include <cstring>
+
+#include "link/com232.h"
+#include "link/frame.h"
+#include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kBaudAckWords = 3; // mark, command and the new baud code come back
+
+// The interface fields into the connection settings.
+void ReadInterfaceFields() {
+    GetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, &LinkKind);
+    GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &ComPort);
+    GetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, &BaudCode);
+    GetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, ServerName);
+    GetCtrlVal(hINTERFACEP, INTERFACEP_PORT, PortText);
+}
+
+void ShowServerField(int visible) {
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_VISIBLE, visible);
+    Combo_SetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_VISIBLE, visible);
+}
+
+} // namespace
+
+char SensorId[kSensorIdMax + 1];
+
+void LoadComSettings() {
+    if (ReadComSettingsFile() != 1) return; // the fields keep what the resource file made them
+    SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, static_cast<int>(LinkKind));
+    SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, static_cast<int>(ComPort));
+    SetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, static_cast<int>(BaudCode));
+    SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, ServerName);
+    SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, PortText);
+}
+
+void SaveComSettings() {
+    ReadInterfaceFields();
+    WriteComSettingsFile(); // a file that cannot be written is simply not written
+}
+
+void LoadServerHistory() {
+    ReadServerHistoryFile();
+    Combo_DeleteComboItem(hINTERFACEP, INTERFACEP_SERVER, 0, -1);
+    for (int32_t i = 0; i < ServerHistoryCount; ++i)
+        Combo_InsertComboItem(hINTERFACEP, INTERFACEP_SERVER, -1, ServerHistory[i]);
+}
+
+void SaveServerHistory() {
+    GetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, ServerName);
+    AddToServerHistory(ServerName);
+
+    // the combo box shows the same list: the item moves to the top, the oldest falls off
+    const char* item = ServerHistory[0];
+    int index = -1;
+    Combo_GetIndexFromValue(hINTERFACEP, INTERFACEP_SERVER, &index, item);
+    if (index >= 0) Combo_DeleteComboItem(hINTERFACEP, INTERFACEP_SERVER, index, 1);
+    Combo_InsertComboItem(hINTERFACEP, INTERFACEP_SERVER, 0, item);
+    int count = 0;
+    Combo_GetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_NUM_ITEMS, &count);
+    if (count > kHistoryMaxItems) Combo_DeleteComboItem(hINTERFACEP, INTERFACEP_SERVER, kHistoryMaxItems, -1);
+
+    WriteServerHistoryFile();
+}
+
+void ApplyLinkKindView() {
+    GetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, &LinkKind);
+    if (LinkKind != kLinkKindRs232 && LinkKind != kLinkKindTcp) return;
+    int serial = LinkKind == kLinkKindRs232 ? 1 : 0;
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_COMPORT, ATTR_VISIBLE, serial);
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_BAUDRATE, ATTR_VISIBLE, serial);
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_VISIBLE, serial);
+    ShowServerField(1 - serial);
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_PORT, ATTR_VISIBLE, 1 - serial);
+}
+
+void TryToConnect() {
+    CloseCom(ComPort);
+    ShowLinkStatus("TRY");
+    ReadInterfaceFields();
+    ProcessSystemEvents(); // let "TRY" be drawn
+
+    SetCtrlVal(hDATAP, DATAP_COMPORT, static_cast<int>(ComPort));
+    SetCtrlVal(hDATAP, DATAP_SERVER, ServerName);
+    TcpPort = LeadingDigitsValue32(PortText);
+
+    int opened = 0;
+    if (LinkKind == kLinkKindRs232) {
+        SetCtrlAttribute(hDATAP, DATAP_COMPORT, ATTR_VISIBLE, 1);
+        SetCtrlAttribute(hDATAP, DATAP_SERVER, ATTR_VISIBLE, 0);
+        OpenSerialPort();
+        opened = OpenResult >= 0;
+    } else if (LinkKind == kLinkKindTcp) {
+        SetCtrlAttribute(hDATAP, DATAP_COMPORT, ATTR_VISIBLE, 0);
+        SetCtrlAttribute(hDATAP, DATAP_SERVER, ATTR_VISIBLE, 1);
+        ConnectTcp();
+        opened = OpenResult >= 0;
+    }
+    if (opened)
+        IdentifySensor();
+    else
+        LinkTimeout(); // replaces the open error's text by "TIMEOUT"
+}
+
+void ChangeSensorBaudRate() {
+    GetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, &BaudCode);
+    SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "Try to change Baudrate!");
+    FlushInQ(ComPort);
+    FlushOutQ(ComPort);
+    BuildRequest(kCmdChangeBaud, BaudCode, 0, 0);
+    ComWrt(ComPort, TxFrame, kFrameBytes);
+    AwaitAcknowledge(kBaudAckWords);
+    if (LinkOk != 1) return; // the time-out reaction has run
+
+    SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "Success!");
+    ProcessSystemEvents(); // let "Success!" be drawn before the new attempt says "TRY"
+    OpenSerialPort();      // the sensor talks at the new rate from now on
+    TryToConnect();
+    if (LinkOk == 1) MessagePopup("INFO!", "Success! \n\nConfirme new Baudrate \nwith EEPROM and SEND.");
+}

@@ -1,0 +1,135 @@
+// Callbacks of the connection panel INTERFACEP and of the connection button.
+#include <cstring>
+
+#include "link/com232.h"
+#include "link/connect.h"
+#include "live/runflag.h"
+#include "shell/helptexts.h"
+#include "shell/navigation.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kShowInterface = 1;
+constexpr int kShowParameters = 2;
+
+// ACCEPT (and the baud-rate change) wait for the next successful identification.
+void DimAccept() {
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 1);
+}
+void DimBaudChange() {
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 1);
+}
+
+} // namespace
+
+int CBF_ButtonConnect(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        RunFlag = 0;
+        ShowChildPanel(kShowInterface, 1);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonConnect");
+    }
+    return 0;
+}
+
+int CBF_ButtonTryToConnect(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SetBusy(1);
+        TryToConnect();
+        SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonTryToConnect");
+    }
+    return 0;
+}
+
+int CBF_ButtonAccept(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SaveComSettings();
+        ShowChildPanel(kShowParameters, 0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonAccept");
+    }
+    return 0;
+}
+
+int CBF_ButtonChangeBaudrate(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SetBusy(1);
+        DimAccept();
+        DimBaudChange();
+        ChangeSensorBaudRate();
+        SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonChangeBaudrate");
+    }
+    return 0;
+}
+
+int CBF_EditCommunicationProtocol(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        ApplyLinkKindView();
+        DimAccept();
+        DimBaudChange();
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_EditCommunicationProtocol");
+    }
+    return 0;
+}
+
+int CBF_EditSelectComPort(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        DimAccept();
+        DimBaudChange();
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_EditSelectComPort");
+    }
+    return 0;
+}
+
+// The new rate is sent over the link that still runs at the old one, so the
+// baud-rate change stays as it was.
+int CBF_EditSelectBaudrate(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT)
+        DimAccept();
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_EditSelectBaudrate");
+    return 0;
+}
+
+int CBF_StringIpAdress(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        DimAccept();
+        SaveServerHistory();
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_StringIpAdress");
+    }
+    return 0;
+}
+
+int CBF_StringPortNumber(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT)
+        DimAccept();
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_StringPortNumber");
+    return 0;
+}
+
+int CBF_EditID(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        GetCtrlVal(hINTERFACEP, INTERFACEP_ID, SensorId);
+        SetCtrlVal(hGFPANEL, GFPANEL_ID, SensorId);
+        SetCtrlVal(hVECPANEL, VECPANEL_ID, SensorId);
+        SetCtrlVal(hRECP, RECP_ID, SensorId);
+        SetCtrlVal(hMONITORP, MONITORP_ID, SensorId);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_EditID");
+    }
+    return 0;
+}
+
+int CBF_INTERFACEP(int, int, int, int, int) {
+    return 0;
+}

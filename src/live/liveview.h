@@ -1,0 +1,5 @@
+// What the parameter panels need of the live displays.
+#pragma once
+
+// Shows the DATAP displays and the chart that belong to the selected SOURCE.
+void UpdateSourceView();

@@ -1,4 +1,0 @@
-// Stand-in until the parameter module provides ApplyParameterAnswer; delete with it.
-#include "params/params.h"
-
-void ApplyParameterAnswer() {}

@@ -1,0 +1,136 @@
+// SEND and GET between the panels and the sensor's RAM or EEPROM.
+#include "params/transfer.h"
+
+#include "link/com232.h"
+#include "link/frame.h"
+#include "live/runflag.h"
+#include "params/paramfile.h"
+#include "params/params.h"
+#include "shell/helptexts.h"
+#include "shell/navigation.h"
+#include "shell/panelrules.h"
+#include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/ui.h"
+
+uint16_t TransferTarget = TargetRam;
+
+namespace {
+
+// Words of the echo that each acknowledge compares.
+constexpr int kAckWholeRequest = 18;
+constexpr int kAckRow = 6;     // mark, command, row and three teach words
+constexpr int kAckCommand = 2; // mark and command
+
+constexpr double kEepromStoreWaitS = 0.5; // the sensor writes its EEPROM meanwhile
+
+void FlushSerialQueues() {
+    if (LinkKind != kLinkKindRs232) return;
+    FlushInQ(ComPort);
+    FlushOutQ(ComPort);
+}
+
+void WaitProcessingEvents(double seconds) {
+    const double start = Timer();
+    while (Timer() - start < seconds)
+        ProcessSystemEvents();
+}
+
+} // namespace
+
+void SendParameters() {
+    RunFlag = 0;
+    ReadParameterPanels();
+    PackParameterBlock();
+    FlushSerialQueues();
+
+    BuildRequest(kCmdWriteParameters, 0, 0, 0);
+    WriteRequest();
+    AwaitAcknowledge(kAckWholeRequest);
+    if (LinkOk == 0) return;
+
+    for (uint16_t row = 0; row < TeachRows; ++row) {
+        ProcessSystemEvents();
+        BuildRequest(kCmdWriteTeachRow, row, 0, 0);
+        WriteRequest();
+        AwaitAcknowledge(kAckRow);
+        if (LinkOk == 0) return;
+    }
+
+    if (TransferTarget == TargetEeprom) {
+        BuildRequest(kCmdStoreEeprom, 0, 0, 0);
+        WriteRequest();
+        AwaitAcknowledge(kAckCommand);
+        WaitProcessingEvents(kEepromStoreWaitS); // whatever the acknowledge gave
+    }
+}
+
+void GetParameters() {
+    RunFlag = 0;
+    LinkOk = 1;
+    FlushSerialQueues();
+
+    if (TransferTarget == TargetEeprom) {
+        BuildRequest(kCmdLoadEeprom, 0, 0, 0);
+        WriteRequest();
+        AwaitAcknowledge(kAckCommand);
+        if (LinkOk == 0) return;
+    }
+
+    // Each answer is applied to the models as it arrives; the rows are decoded
+    // with the EVALMODE that the parameter answer has just brought.
+    BuildRequest(kCmdReadParameters, 0, 0, 0);
+    ReadBackTransaction();
+    if (LinkOk == 0) return;
+
+    for (uint16_t row = 0; row < TeachRows; ++row) {
+        BuildRequest(kCmdReadTeachRow, row, 0, 0);
+        ReadBackTransaction();
+        if (LinkOk == 0) return;
+    }
+
+    ShowReceivedParameters();
+}
+
+void SendParameterWords() {
+    for (int w = 0; w < ParamWords; ++w)
+        ParameterBlock[w] = ParameterSet[w];
+    FlushSerialQueues();
+    BuildRequest(kCmdWriteParameters, 0, 0, 0);
+    WriteRequest();
+}
+
+void ShowReceivedParameters() {
+    SetCtrlVal(hPARAP, PARAP_EXTERNTEACH, static_cast<int>(ParameterSet[PW_EXTTEACH]));
+    ApplyExternTeachView();
+    ShowParameterPanels(); // the received TRIGGER, not what the list change left on the panel
+    ApplyEvalModeView();
+}
+
+int CBF_ButtonSend(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SetBusy(1);
+        if (TransferTarget == TargetFile)
+            SaveParameterFile();
+        else
+            SendParameters();
+        SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonSend");
+    }
+    return 0;
+}
+
+int CBF_ButtonGet(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SetBusy(1);
+        if (TransferTarget == TargetFile)
+            LoadParameterFile();
+        else
+            GetParameters();
+        SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonGet");
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+#include "sensor_link.h"
+
+#include <cstring>
+
+#include "app_fixture.h"
+#include "link/com232.h"
+#include "sim_sensor.h"
+
+namespace {
+sim::SimSensor* gSensor = nullptr;
+} // namespace
+
+sim::SimSensor* ConnectedSensor() {
+    if (!EnsurePanelsLoaded()) return nullptr;
+    if (!gSensor) {
+        gSensor = new sim::SimSensor();
+        if (gSensor->ListenTcp(0) < 0) return nullptr;
+    }
+    if (TcpConnected != 1 || !gSensor->HasClient()) {
+        LinkKind = kLinkKindTcp;
+        std::strncpy(ServerName, "127.0.0.1", sizeof ServerName - 1);
+        TcpPort = gSensor->TcpPort();
+        ConnectTcp();
+        PumpEvents(0.05); // let the sensor take the connection
+        if (TcpConnected != 1) return nullptr;
+    }
+    return gSensor;
+}
+
+void ResetSensor(sim::SimSensor* sensor) {
+    sim::SimOptions& o = sensor->Options();
+    o.silent = false;
+    o.answerFirst = -1;
+    o.dropCommand = -1;
+    o.wrongEchoWord = 0;
+    o.delayMs = 0;
+    sensor->Model().ResetMemory();
+    sensor->ClearTrace();
+}
+
+std::vector<uint16_t> Commands(const sim::SimSensor* sensor) {
+    return sensor->RequestCommands();
+}
+
+std::vector<uint16_t> TransferCommands(std::initializer_list<uint16_t> head, uint16_t rowCommand, int rows,
+                                       std::initializer_list<uint16_t> tail) {
+    std::vector<uint16_t> commands(head);
+    commands.insert(commands.end(), static_cast<size_t>(rows), rowCommand);
+    commands.insert(commands.end(), tail);
+    return commands;
+}
+
+std::vector<uint16_t> RowsRequested(const sim::SimSensor* sensor, uint16_t command) {
+    std::vector<uint16_t> rows;
+    for (const sim::TraceEntry& e : sensor->Trace())
+        if (e.kind == sim::TraceKind::Request && e.command == command && e.bytes.size() >= 6)
+            rows.push_back(static_cast<uint16_t>(e.bytes[4] << 8 | e.bytes[5]));
+    return rows;
+}

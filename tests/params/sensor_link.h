@@ -1,0 +1,24 @@
+// The simulated sensor in this test program, reached over TCP loopback.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+class SimSensor;
+}
+
+// Starts the simulated sensor once and makes sure the link is connected to it.
+// Returns nullptr when either fails.
+sim::SimSensor* ConnectedSensor();
+
+// Faults off, trace cleared, the sensor's RAM and EEPROM at factory state.
+void ResetSensor(sim::SimSensor* sensor);
+
+// The command words the sensor received since the last reset.
+std::vector<uint16_t> Commands(const sim::SimSensor* sensor);
+// The commands of a transfer: head, then 31 times the row command, then the tail.
+std::vector<uint16_t> TransferCommands(std::initializer_list<uint16_t> head, uint16_t rowCommand, int rows,
+                                       std::initializer_list<uint16_t> tail);
+// Word 2 (the row) of each request with this command, in order.
+std::vector<uint16_t> RowsRequested(const sim::SimSensor* sensor, uint16_t command);

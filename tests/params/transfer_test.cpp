@@ -1,0 +1,210 @@
+// SEND and GET against the simulated sensor: what goes over the wire, what the
+// sensor keeps, what the panels show, and how a silent sensor ends a transfer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app_fixture.h"
+#include "link/com232.h"
+#include "link/frame.h"
+#include "live/runflag.h"
+#include "panel_helpers.h"
+#include "params/params.h"
+#include "params/transfer.h"
+#include "sensor_link.h"
+#include "shell/panelrules.h"
+#include "sim_sensor.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+std::string StatusText(int panel, int ctrl) {
+    char text[256] = "";
+    GetCtrlVal(panel, ctrl, text);
+    return text;
+}
+
+class Transfer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ResetParameterPanels());
+        sensor_ = ConnectedSensor();
+        ASSERT_NE(sensor_, nullptr);
+        ResetSensor(sensor_);
+        TransferTarget = TargetRam;
+        SetCtrlVal(hDATAP, DATAP_STATUS, "");
+        SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "");
+    }
+    void TearDown() override {
+        EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
+        TransferTarget = TargetRam;
+    }
+    // A recognisable set on the panels: GF evaluation, a few teach values.
+    static void FillPanels() {
+        SetCtrlVal(hPARAP, PARAP_EVALMODE, 1);
+        SetCtrlVal(hPARAP, PARAP_POWER, 640);
+        SetCtrlVal(hPARAP, PARAP_MAXVEC, 9);
+        for (int r = 0; r < 31; ++r)
+            for (int c = 0; c < 4; ++c)
+                SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, r + 1), r + 0.1 * c);
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 4), 87.35);
+        ApplyEvalModeView();
+        UiTest_ClearPopups();
+    }
+    void ExpectTimeoutShown() {
+        EXPECT_EQ(StatusText(hDATAP, DATAP_STATUS), "TIMEOUT");
+        EXPECT_EQ(StatusText(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+        EXPECT_EQ(LinkOk, 0);
+        EXPECT_EQ(RunFlag, 0);
+        int shown = 0;
+        GetPanelAttribute(hINTERFACEP, ATTR_VISIBLE, &shown);
+        EXPECT_EQ(shown, 1); // the connection panel comes up
+    }
+    sim::SimSensor* sensor_ = nullptr;
+};
+
+TEST_F(Transfer, SendToRamWritesParametersThenEveryRow) {
+    FillPanels();
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
+
+    EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 31, {}));
+    std::vector<uint16_t> rows = RowsRequested(sensor_, 2);
+    for (int r = 0; r < 31; ++r)
+        EXPECT_EQ(rows[r], r);
+    const sim::SimModel& m = sensor_->Model();
+    EXPECT_EQ(m.ramParams[PW_POWER], 640);
+    EXPECT_EQ(m.ramParams[PW_EVALMODE], 1);
+    EXPECT_EQ(m.ramTeach[3][0], 873); // 87.35 in tenths
+    EXPECT_EQ(m.ramTeach[30][3], 303);
+    EXPECT_NE(m.eepromParams[PW_POWER], 640);
+    EXPECT_EQ(LinkOk, 1);
+    EXPECT_EQ(Dimmed(hMAINP, MAINP_SEND), 0); // busy state over
+}
+
+TEST_F(Transfer, SendToEepromAddsTheStoreCommandAndItsWait) {
+    FillPanels();
+    double start = Timer();
+    SendParameters();
+    const double ramSeconds = Timer() - start;
+
+    sensor_->ClearTrace();
+    TransferTarget = TargetEeprom;
+    start = Timer();
+    SendParameters();
+    const double eepromSeconds = Timer() - start;
+
+    EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 31, {6}));
+    EXPECT_EQ(sensor_->Model().eepromParams[PW_POWER], 640);
+    EXPECT_EQ(sensor_->Model().eepromTeach[3][0], 873);
+    EXPECT_GE(eepromSeconds, 0.5);
+    EXPECT_GT(eepromSeconds - ramSeconds, 0.45) << ramSeconds << " s against " << eepromSeconds << " s";
+}
+
+TEST_F(Transfer, SilentSensorAtRowTwelveEndsTheSend) {
+    FillPanels();
+    TransferTarget = TargetEeprom;
+    const PanelSnapshot before = TakePanelSnapshot();
+    sensor_->Options().answerFirst = sensor_->RequestCount() + 1 + 12; // command 1 and rows 0 to 11
+    SendParameters();
+
+    EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 13, {})); // row 12 asked, nothing after it
+    ExpectTimeoutShown();
+    EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
+}
+
+TEST_F(Transfer, GetReadsRamOrLoadsEepromFirst) {
+    sim::SimModel& m = sensor_->Model();
+    m.ramParams[PW_POWER] = 321;
+    m.ramParams[PW_EVALMODE] = 0;
+    m.ramTeach[5][2] = 612;
+    m.eepromParams[PW_POWER] = 777;
+    m.eepromParams[PW_EVALMODE] = 1;
+    m.eepromParams[PW_MAXVEC] = 4;
+    m.eepromTeach[5][2] = 873;
+
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
+    EXPECT_EQ(Commands(sensor_), TransferCommands({3}, 4, 31, {}));
+    EXPECT_EQ(Field(hPARAP, PARAP_POWER), 321);
+    double cell = 0;
+    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(3, 6), &cell);
+    EXPECT_DOUBLE_EQ(cell, 612.0);
+    EXPECT_EQ(RowsRequested(sensor_, 4).back(), 30);
+
+    sensor_->ClearTrace();
+    TransferTarget = TargetEeprom;
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
+    EXPECT_EQ(Commands(sensor_), TransferCommands({8, 3}, 4, 31, {}));
+    EXPECT_EQ(Field(hPARAP, PARAP_POWER), 777);
+    EXPECT_EQ(Field(hPARAP, PARAP_EVALMODE), 1);
+    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(3, 6), &cell);
+    EXPECT_DOUBLE_EQ(cell, 87.3); // rows decoded with the EVALMODE just read
+    EXPECT_EQ(Field(hDATAP, DATAP_SOURCE), 2);
+    EXPECT_EQ(RowLabelColour(4), VAL_DK_GREEN);
+    EXPECT_EQ(RowLabelColour(5), VAL_RED);
+
+    // The GET that ends a connect reads RAM even while FILE is selected.
+    sensor_->ClearTrace();
+    TransferTarget = TargetFile;
+    GetParameters();
+    EXPECT_EQ(Commands(sensor_).front(), 3);
+}
+
+TEST_F(Transfer, SilentSensorAtTheParameterReadKeepsThePanels) {
+    FillPanels();
+    const PanelSnapshot before = TakePanelSnapshot();
+    sensor_->Options().silent = true;
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
+
+    EXPECT_EQ(Commands(sensor_), std::vector<uint16_t>{3});
+    ExpectTimeoutShown();
+    EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
+}
+
+TEST_F(Transfer, GetRebuildsTheTriggerListBeforeShowingValues) {
+    sim::SimModel& m = sensor_->Model();
+    struct {
+        const char* name;
+        int panelExternTeach, panelTrigger;
+        uint16_t externTeach, trigger, maxVec;
+        int items;
+    } const cases[] = {
+        // EXT3 arrives while the panel's list holds CONT and SELF only.
+        {"EXT3 with external teach off", 1, TRIGGER_SELF, 0, TRIGGER_EXT3, 40, 7},
+        // SELF arrives with external teach on while the panel shows EXT2.
+        {"SELF with external teach on", 0, TRIGGER_EXT2, 1, TRIGGER_SELF, 3, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetCtrlVal(hPARAP, PARAP_EXTERNTEACH, k.panelExternTeach);
+        ApplyExternTeachView();
+        SetCtrlVal(hPARAP, PARAP_TRIGGER, k.panelTrigger);
+        m.ramParams[PW_EXTTEACH] = k.externTeach;
+        m.ramParams[PW_TRIGGER] = k.trigger;
+        m.ramParams[PW_MAXVEC] = k.maxVec;
+        m.ramParams[PW_OUTMODE] = kOutmodeBinary;
+        GetParameters();
+        EXPECT_EQ(Field(hPARAP, PARAP_TRIGGER), k.trigger);
+        EXPECT_EQ(Field(hPARAP, PARAP_EXTERNTEACH), k.externTeach);
+        EXPECT_EQ(TriggerItems(), k.items);
+        EXPECT_EQ(Field(hPARAP, PARAP_MAXVEC), k.maxVec > 31 ? 31 : k.maxVec);
+    }
+}
+
+TEST_F(Transfer, ParameterWordsAloneLeaveTheTeachWords) {
+    for (int w = 16; w < 140; ++w)
+        ParameterBlock[w] = 4321;
+    ReadParameterPanels();
+    ParameterSet[PW_POWER] = 555;
+    SendParameterWords();
+    AwaitAcknowledge(18);
+    EXPECT_EQ(LinkOk, 1);
+    EXPECT_EQ(Commands(sensor_), std::vector<uint16_t>{1});
+    EXPECT_EQ(sensor_->Model().ramParams[PW_POWER], 555);
+    for (int w = 16; w < 140; ++w)
+        ASSERT_EQ(ParameterBlock[w], 4321) << w;
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// Strip charts keep one screen per trace; graphs stay fast with many segments.
+#include "ui_fixture.h"
+
+#include <qcustomplot.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+static QCustomPlot* Plot(int p, int c) {
+    return static_cast<QCustomPlot*>(UiTest_Widget(p, c));
+}
+
+TEST_F(UiTest, StripChartKeepsPointsPerScreenOfEachInterleavedTrace) {
+    int p = LoadTestPanel();
+    QCustomPlot* plot = Plot(p, TESTP_STRIP);
+    ASSERT_EQ(plot->graphCount(), 3);
+    int traces = 0;
+    GetCtrlAttribute(p, TESTP_STRIP, ATTR_NUM_TRACES, &traces);
+    EXPECT_EQ(traces, 3);
+    // default colours differ
+    EXPECT_NE(plot->graph(0)->pen().color(), plot->graph(1)->pen().color());
+    EXPECT_NE(plot->graph(1)->pen().color(), plot->graph(2)->pen().color());
+
+    // As the live display does: every frame plots a buffer of 300 (100 steps of 3 traces).
+    double buf[300];
+    for (int frame = 0; frame < 500; frame++) {
+        for (int s = 0; s < 100; s++) {
+            buf[3 * s] = frame * 100 + s; // value
+            buf[3 * s + 1] = 1000 + s;    // upper limit
+            buf[3 * s + 2] = -1000 - s;   // lower limit
+        }
+        ASSERT_EQ(PlotStripChart(p, TESTP_STRIP, buf, 300, 0, 0, VAL_DOUBLE), 0);
+        for (int t = 0; t < 3; t++) {
+            ASSERT_LE(plot->graph(t)->data()->size(), 101) << "frame " << frame;
+        }
+    }
+    // the newest 101 steps are kept, in order, with their own trace's values
+    auto d0 = plot->graph(0)->data();
+    ASSERT_EQ(d0->size(), 101);
+    EXPECT_EQ((d0->constEnd() - 1)->value, 499 * 100 + 99);
+    EXPECT_EQ(d0->constBegin()->value, 499 * 100 - 1);
+    EXPECT_EQ((plot->graph(1)->data()->constEnd() - 1)->value, 1099);
+    EXPECT_EQ((plot->graph(2)->data()->constEnd() - 1)->value, -1099);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper - plot->xAxis->range().lower, 100.0);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, (d0->constEnd() - 1)->key);
+
+    // skip and start pick every other element
+    ClearStripChart(p, TESTP_STRIP);
+    SetCtrlAttribute(p, TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 10);
+    double pick[12] = {9, 1, 9, 2, 9, 3, 9, 4, 9, 5, 9, 6};
+    PlotStripChart(p, TESTP_STRIP, pick, 6, 1, 1, VAL_DOUBLE);
+    EXPECT_EQ(plot->graph(0)->data()->size(), 2);
+    EXPECT_EQ(plot->graph(0)->data()->constBegin()->value, 1);
+    EXPECT_EQ(plot->graph(2)->data()->constBegin()->value, 3);
+    EXPECT_EQ((plot->graph(2)->data()->constEnd() - 1)->value, 6);
+}
+
+TEST_F(UiTest, StripChartAxesAndTraces) {
+    int p = LoadTestPanel();
+    QCustomPlot* plot = Plot(p, TESTP_STRIP);
+    int mode = -1;
+    double lo = 0, hi = 0;
+    GetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, &mode, &lo, &hi);
+    EXPECT_EQ(mode, VAL_MANUAL); // yMin/yMax of the panel file
+    EXPECT_EQ(hi, 1000.0);
+    EXPECT_EQ(plot->yAxis->label(), "NORM");
+    SetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, VAL_MANUAL, 9.0, 17.5);
+    GetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, &mode, &lo, &hi);
+    EXPECT_EQ(lo, 9.0);
+    EXPECT_EQ(hi, 17.5);
+    EXPECT_LT(SetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, VAL_MANUAL, 5.0, 5.0), 0);
+    SetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0, 0);
+    double pts[6] = {10, 20, 30, 40, 50, 60};
+    PlotStripChart(p, TESTP_STRIP, pts, 6, 0, 0, VAL_DOUBLE);
+    EXPECT_LE(plot->yAxis->range().lower, 10.0);
+    EXPECT_GE(plot->yAxis->range().upper, 60.0);
+
+    EXPECT_EQ(SetTraceAttribute(p, TESTP_STRIP, 2, ATTR_TRACE_VISIBLE, 0), 0);
+    EXPECT_FALSE(plot->graph(1)->visible());
+    int vis = 1;
+    GetTraceAttribute(p, TESTP_STRIP, 2, ATTR_TRACE_VISIBLE, &vis);
+    EXPECT_EQ(vis, 0);
+    SetTraceAttribute(p, TESTP_STRIP, 3, ATTR_TRACE_COLOR, VAL_DK_GREEN);
+    EXPECT_EQ(plot->graph(2)->pen().color(), QColor(0, 0x80, 0));
+    EXPECT_LT(SetTraceAttribute(p, TESTP_STRIP, 4, ATTR_TRACE_VISIBLE, 0), 0);
+}
+
+TEST_F(UiTest, GraphSegmentsStayCheapAndClear) {
+    int p = LoadTestPanel();
+    QCustomPlot* plot = Plot(p, TESTP_GRAPH);
+    const int colors[] = {VAL_RED, VAL_GREEN, VAL_BLUE};
+    auto t0 = std::chrono::steady_clock::now();
+    double lastPlotMs = 0;
+    for (int i = 0; i < 6000; i++) {
+        double x[2] = {double(i), double(i + 1)};
+        double y[2] = {std::sin(i * 0.01), std::sin((i + 1) * 0.01)};
+        auto s = std::chrono::steady_clock::now();
+        int h = PlotXY(p, TESTP_GRAPH, x, y, 2, VAL_THIN_LINE, colors[i % 3]);
+        ASSERT_GT(h, 0);
+        if (i % 1000 == 999) {
+            plot->replot(QCustomPlot::rpImmediateRefresh); // as the screen would
+            lastPlotMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
+        }
+    }
+    double totalS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(plot->plottableCount(), 3); // one curve per colour, not one per segment
+    EXPECT_LT(lastPlotMs, 100.0);
+    EXPECT_LT(totalS, 5.0);
+    std::printf("[ figures ] 6000 segments in %.3f s, plot+replot at 6000: %.2f ms\n", totalS, lastPlotMs);
+
+    auto s = std::chrono::steady_clock::now();
+    EXPECT_EQ(DeleteGraphPlot(p, TESTP_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW), 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - s).count(), 1.0);
+    EXPECT_EQ(plot->plottableCount(), 0);
+
+    // the best-fit curve: 20001 points and the identity line
+    std::vector<double> x(20001), y(20001);
+    for (int i = 0; i <= 20000; i++) {
+        x[i] = i / 10.0;
+        y[i] = (i * 1.1) / 10.0;
+    }
+    EXPECT_GT(PlotXY(p, TESTP_GRAPH, x.data(), y.data(), 20001, VAL_THIN_LINE, VAL_BLUE), 0);
+    int h = PlotXY(p, TESTP_GRAPH, x.data(), x.data(), 20001, VAL_THIN_LINE, VAL_GREEN);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(plot->plottableCount(), 2);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 2000.0); // autoscaled
+    EXPECT_EQ(DeleteGraphPlot(p, TESTP_GRAPH, h, VAL_DELAYED_DRAW), 0);
+    EXPECT_LT(DeleteGraphPlot(p, TESTP_GRAPH, h, VAL_DELAYED_DRAW), 0);
+    SetAxisScalingMode(p, TESTP_GRAPH, VAL_XAXIS, VAL_MANUAL, 0.0, 2100.0);
+    SetAxisScalingMode(p, TESTP_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 2200.0);
+    EXPECT_EQ(plot->xAxis->range().upper, 2100.0);
+    EXPECT_EQ(plot->yAxis->range().upper, 2200.0);
+}

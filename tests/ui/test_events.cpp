@@ -1,0 +1,221 @@
+// Events: what the operator's mouse and keyboard deliver, and what code does not.
+#include "ui_fixture.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+using V = std::vector<int>;
+
+TEST_F(UiTest, OperatorChangesGiveValueChangedThenCommit) {
+    int p = LoadTestPanel();
+    struct Case {
+        int ctrl;
+        double value;
+        V events;
+    } cases[] = {
+        {TESTP_TOGGLE, 1, {EVENT_VAL_CHANGED, EVENT_COMMIT}},
+        {TESTP_SWITCH, 1, {EVENT_VAL_CHANGED, EVENT_COMMIT}},
+        {TESTP_RING, 9, {EVENT_VAL_CHANGED, EVENT_COMMIT}},
+        {TESTP_NUM, 12.5, {EVENT_VAL_CHANGED, EVENT_COMMIT}},
+        {TESTP_SLIDE, 77, {EVENT_VAL_CHANGED, EVENT_COMMIT}},
+    };
+    for (const Case& c : cases) {
+        gEvents.clear();
+        EXPECT_EQ(UiTest_UserSetValue(p, c.ctrl, c.value), 1) << c.ctrl;
+        EXPECT_EQ(EventsOf(c.ctrl), c.events) << c.ctrl;
+        double v = 0;
+        GetCtrlVal(p, c.ctrl, &v);
+        EXPECT_EQ(v, c.value) << c.ctrl;
+    }
+    // A real click on the toggle: the same two events, and it is pressed.
+    gEvents.clear();
+    QTest::mouseClick(UiTest_Widget(p, TESTP_TOGGLE), Qt::LeftButton);
+    EXPECT_EQ(EventsOf(TESTP_TOGGLE), (V{EVENT_LEFT_CLICK, EVENT_VAL_CHANGED, EVENT_COMMIT}));
+    int on = -1;
+    GetCtrlVal(p, TESTP_TOGGLE, &on);
+    EXPECT_EQ(on, 0); // it was on, the click released it
+    // A command button commits.
+    gEvents.clear();
+    QTest::mouseClick(UiTest_Widget(p, TESTP_BUTTON), Qt::LeftButton);
+    EXPECT_EQ(EventsOf(TESTP_BUTTON), (V{EVENT_LEFT_CLICK, EVENT_COMMIT}));
+}
+
+TEST_F(UiTest, ValuesSetFromCodeSendNoEvent) {
+    int p = LoadTestPanel();
+    SetCtrlVal(p, TESTP_TOGGLE, 1);
+    SetCtrlVal(p, TESTP_SWITCH, 1);
+    SetCtrlVal(p, TESTP_RING, 7);
+    SetCtrlVal(p, TESTP_NUM, 3.25);
+    SetCtrlVal(p, TESTP_STRING, "abc");
+    SetCtrlVal(p, TESTP_SLIDE, 12);
+    SetCtrlVal(p, TESTP_TEXTBOX, "line");
+    SetTableCellVal(p, TESTP_TABLE, MakePoint(1, 1), 4.5);
+    SetCtrlIndex(p, TESTP_RING, 0);
+    InsertListItem(p, TESTP_RING, -1, "D", 11);
+    QApplication::processEvents();
+    EXPECT_TRUE(gEvents.empty()) << gEvents.size() << " events, first " << gEvents.front().event;
+}
+
+TEST_F(UiTest, RightClickNeverCommitsOrChangesAnything) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    SetCtrlVal(p, TESTP_TOGGLE, 0);
+    const int ctrls[] = {TESTP_BUTTON, TESTP_TOGGLE, TESTP_NUM,  TESTP_RING,
+                         TESTP_SWITCH, TESTP_TABLE,  TESTP_STRIP};
+    for (int c : ctrls) {
+        gEvents.clear();
+        QWidget* w = UiTest_Widget(p, c);
+        if (auto* t = qobject_cast<QTableWidget*>(w)) {
+            w = t->viewport();
+        }
+        QTest::mouseClick(w, Qt::RightButton);
+        QTest::mouseDClick(w, Qt::RightButton);
+        QApplication::processEvents();
+        EXPECT_EQ(EventsOf(c), (V{EVENT_RIGHT_CLICK, EVENT_RIGHT_CLICK})) << c;
+    }
+    // the inner line edit of a numeric control is watched too
+    gEvents.clear();
+    QTest::mouseClick(UiTest_Widget(p, TESTP_NUM)->findChild<QLineEdit*>(), Qt::RightButton);
+    EXPECT_EQ(EventsOf(TESTP_NUM), V{EVENT_RIGHT_CLICK});
+    int on = -1;
+    GetCtrlVal(p, TESTP_TOGGLE, &on);
+    EXPECT_EQ(on, 0);
+    // the panel background
+    gEvents.clear();
+    EXPECT_EQ(UiTest_PanelEvent(p, EVENT_RIGHT_CLICK), 1);
+    EXPECT_EQ(EventsOf(0), V{EVENT_RIGHT_CLICK});
+}
+
+TEST_F(UiTest, DimmedControlsGetNothing) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    const int ctrls[] = {TESTP_BUTTON, TESTP_TOGGLE, TESTP_NUM, TESTP_RING, TESTP_STRING, TESTP_TABLE};
+    for (int c : ctrls) {
+        gEvents.clear();
+        ASSERT_EQ(SetCtrlAttribute(p, c, ATTR_DIMMED, 1), 0);
+        int dimmed = 0;
+        GetCtrlAttribute(p, c, ATTR_DIMMED, &dimmed);
+        EXPECT_EQ(dimmed, 1);
+        QTest::mouseClick(UiTest_Widget(p, c), Qt::LeftButton);
+        QTest::mouseClick(UiTest_Widget(p, c), Qt::RightButton);
+        EXPECT_EQ(UiTest_Commit(p, c), 0);
+        EXPECT_EQ(UiTest_UserSetValue(p, c, 1), 0);
+        EXPECT_EQ(UiTest_Event(p, c, EVENT_RIGHT_CLICK), 0);
+        EXPECT_TRUE(EventsOf(c).empty()) << c;
+        SetCtrlAttribute(p, c, ATTR_DIMMED, 0);
+        EXPECT_EQ(UiTest_Event(p, c, EVENT_RIGHT_CLICK), 1);
+        EXPECT_EQ(EventsOf(c), V{EVENT_RIGHT_CLICK}) << c;
+    }
+    // The keyboard shortcut of a dimmed button does nothing either.
+    QWidget* win = UiTest_PanelWidget(p);
+    win->activateWindow();
+    QApplication::setActiveWindow(win);
+    SetCtrlAttribute(p, TESTP_BUTTON, ATTR_DIMMED, 1);
+    gEvents.clear();
+    QTest::keyClick(win, Qt::Key_F11);
+    QTest::qWait(150);
+    EXPECT_TRUE(EventsOf(TESTP_BUTTON).empty());
+    SetCtrlAttribute(p, TESTP_BUTTON, ATTR_DIMMED, 0);
+    QTest::keyClick(win, Qt::Key_F11);
+    QTest::qWait(150); // a shortcut releases the button after a short delay
+    EXPECT_EQ(EventsOf(TESTP_BUTTON), V{EVENT_COMMIT});
+}
+
+TEST_F(UiTest, TypedNumbersCommitOnEnterOrWhenChanged) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    QWidget* win = UiTest_PanelWidget(p);
+    QApplication::setActiveWindow(win);
+    auto* sb = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_NUM));
+    sb->setFocus();
+    sb->selectAll();
+    QTest::keyClicks(sb, "42.5");
+    V typed = EventsOf(TESTP_NUM);
+    ASSERT_FALSE(typed.empty());
+    for (int e : typed) {
+        EXPECT_EQ(e, EVENT_VAL_CHANGED);
+    }
+    gEvents.clear();
+    QTest::keyClick(sb, Qt::Key_Return);
+    EXPECT_EQ(EventsOf(TESTP_NUM), V{EVENT_COMMIT});
+    double v = 0;
+    GetCtrlVal(p, TESTP_NUM, &v);
+    EXPECT_EQ(v, 42.5);
+    // Enter without a change still commits; leaving without a change does not.
+    gEvents.clear();
+    QTest::keyClick(sb, Qt::Key_Enter);
+    EXPECT_EQ(EventsOf(TESTP_NUM), V{EVENT_COMMIT});
+    gEvents.clear();
+    UiTest_Widget(p, TESTP_STRING)->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(EventsOf(TESTP_NUM).empty());
+    // A string field: typing is VAL_CHANGED, leaving after a change commits.
+    gEvents.clear();
+    QTest::keyClicks(UiTest_Widget(p, TESTP_STRING), "ab");
+    sb->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(EventsOf(TESTP_STRING), (V{EVENT_VAL_CHANGED, EVENT_VAL_CHANGED, EVENT_COMMIT}));
+}
+
+TEST_F(UiTest, MouseClicksAndPanelEvents) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    gEvents.clear();
+    QTest::mouseClick(UiTest_Widget(p, TESTP_STRIP), Qt::LeftButton);
+    QTest::mouseDClick(UiTest_Widget(p, TESTP_STRIP), Qt::LeftButton);
+    V e = EventsOf(TESTP_STRIP);
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.front(), EVENT_LEFT_CLICK);
+    EXPECT_EQ(e.back(), EVENT_LEFT_DOUBLE_CLICK);
+    // Indicators report clicks but cannot be changed by the operator.
+    gEvents.clear();
+    EXPECT_EQ(UiTest_Event(p, TESTP_IND, EVENT_LEFT_DOUBLE_CLICK), 1);
+    EXPECT_EQ(EventsOf(TESTP_IND), V{EVENT_LEFT_DOUBLE_CLICK});
+    EXPECT_EQ(UiTest_UserSetValue(p, TESTP_IND, 5), 0);
+    SetCtrlAttribute(p, TESTP_TOGGLE, ATTR_CTRL_MODE, VAL_INDICATOR);
+    gEvents.clear();
+    QTest::mouseClick(UiTest_Widget(p, TESTP_TOGGLE), Qt::LeftButton);
+    EXPECT_EQ(EventsOf(TESTP_TOGGLE), V{EVENT_LEFT_CLICK});
+    // Closing the window asks the panel callback; the window stays.
+    gEvents.clear();
+    EXPECT_TRUE(UiTest_PanelWidget(p)->close() == false);
+    EXPECT_EQ(EventsOf(0), V{EVENT_CLOSE});
+    EXPECT_TRUE(UiTest_PanelWidget(p)->isVisible());
+    gEvents.clear();
+    UiTest_PanelEvent(p, EVENT_PANEL_SIZE);
+    EXPECT_EQ(EventsOf(0), V{EVENT_PANEL_SIZE});
+}
+
+// A callback that discards its own panel must not pull the widget away under Qt.
+static int gSelfPanel = 0;
+static int CBF_DiscardSelf(int panel, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        DiscardPanel(panel);
+        gSelfPanel = -1;
+    }
+    return 0;
+}
+
+TEST_F(UiTest, CallbackMayDiscardItsOwnPanel) {
+    static const CallbackEntry table[] = {{"CBF_Test", CBF_DiscardSelf}, {"CBF_TESTP", CBF_DiscardSelf}};
+    RegisterCallbacks(table, 2);
+    gSelfPanel = LoadTestPanel();
+    DisplayPanel(gSelfPanel);
+    QTest::mouseClick(UiTest_Widget(gSelfPanel, TESTP_BUTTON), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(gSelfPanel, -1);
+    RegisterFixtureTables();
+}
+
+TEST_F(UiTest, EventLoopEndsWithTheQuitCode) {
+    QTimer::singleShot(10, []() { QuitUserInterface(3); });
+    EXPECT_EQ(RunUserInterface(), 3);
+    // asked to end before it runs (a close during start-up): it returns at once
+    QuitUserInterface(0);
+    EXPECT_EQ(RunUserInterface(), 0);
+}

@@ -1,0 +1,231 @@
+// Values and attributes: exact doubles, integer conversions, rings, texts, read-back.
+#include "ui_fixture.h"
+
+#include <QAbstractSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cstring>
+
+TEST_F(UiTest, NumericsAndCellsKeepTheExactDouble) {
+    int p = LoadTestPanel();
+    const double values[] = {87.35, 0.1 + 0.2, -1234.5678, 1e-9, 65535.99};
+    for (double v : values) {
+        ASSERT_EQ(SetCtrlVal(p, TESTP_NUM, v), 0);
+        double back = 0;
+        GetCtrlVal(p, TESTP_NUM, &back);
+        EXPECT_EQ(back, v);
+        SetTableCellVal(p, TESTP_TABLE, MakePoint(2, 3), v);
+        GetTableCellVal(p, TESTP_TABLE, MakePoint(2, 3), &back);
+        EXPECT_EQ(back, v);
+    }
+    SetCtrlVal(p, TESTP_NUM, 87.35);
+    EXPECT_EQ(static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_NUM))->text(), "87.4");
+    // decimals of a cell only change its text
+    auto* t = static_cast<QTableWidget*>(UiTest_Widget(p, TESTP_TABLE));
+    SetTableCellVal(p, TESTP_TABLE, MakePoint(1, 2), 87.35);
+    SetTableCellAttribute(p, TESTP_TABLE, MakePoint(1, 2), ATTR_PRECISION, 1);
+    EXPECT_EQ(t->item(1, 0)->text(), "87.4");
+    SetTableCellRangeAttribute(p, TESTP_TABLE, MakeRect(1, 1, VAL_TO_EDGE, VAL_TO_EDGE), ATTR_PRECISION, 0);
+    EXPECT_EQ(t->item(1, 0)->text(), "87");
+    int dec = -1;
+    GetTableCellAttribute(p, TESTP_TABLE, MakePoint(2, 3), ATTR_PRECISION, &dec);
+    EXPECT_EQ(dec, 0);
+    double back = 0;
+    GetTableCellVal(p, TESTP_TABLE, MakePoint(1, 2), &back);
+    EXPECT_EQ(back, 87.35);
+    EXPECT_EQ(SetTableCellVal(p, TESTP_TABLE, MakePoint(3, 1), 1.0), UIE_BAD_INDEX);
+    // changing the decimals of a numeric keeps the value too
+    SetCtrlAttribute(p, TESTP_NUM, ATTR_PRECISION, 0);
+    GetCtrlVal(p, TESTP_NUM, &back);
+    EXPECT_EQ(back, 87.35);
+}
+
+TEST_F(UiTest, OperatorEditsStoreWhatWasTyped) {
+    int p = LoadTestPanel();
+    SetCtrlVal(p, TESTP_NUM, 87.35);
+    UiTest_UserSetValue(p, TESTP_NUM, 12.3);
+    double v = 0;
+    GetCtrlVal(p, TESTP_NUM, &v);
+    EXPECT_EQ(v, 12.3);
+    SetTableCellVal(p, TESTP_TABLE, MakePoint(1, 1), 87.35);
+    gEvents.clear();
+    ASSERT_EQ(UiTest_UserSetCell(p, TESTP_TABLE, 1, 1, 55.25), 1);
+    GetTableCellVal(p, TESTP_TABLE, MakePoint(1, 1), &v);
+    EXPECT_EQ(v, 55.25);
+    ASSERT_EQ(EventsOf(TESTP_TABLE), (std::vector<int>{EVENT_VAL_CHANGED, EVENT_COMMIT}));
+    EXPECT_EQ(gEvents.back().d1, 1); // row
+    EXPECT_EQ(gEvents.back().d2, 1); // column
+    // text that is no number leaves the cell as it was
+    auto* t = static_cast<QTableWidget*>(UiTest_Widget(p, TESTP_TABLE));
+    t->item(0, 0)->setText("abc");
+    GetTableCellVal(p, TESTP_TABLE, MakePoint(1, 1), &v);
+    EXPECT_EQ(v, 55.25);
+}
+
+TEST_F(UiTest, IntegerReadsTruncateTowardZeroAndKeepLowBits) {
+    int p = LoadTestPanel();
+    struct Case {
+        double in;
+        uint16_t u16;
+        int16_t i16;
+        int i;
+    } cases[] = {
+        {-1.0, 65535, -1, -1},         {65536.0, 0, 0, 65536},
+        {1234.99, 1234, 1234, 1234},   {-0.9, 0, 0, 0},
+        {70000.7, 4464, 4464, 70000},  {32768.0, 32768, -32768, 32768},
+        {-65537.5, 65535, -1, -65537},
+    };
+    for (const Case& c : cases) {
+        SetCtrlVal(p, TESTP_NUM, c.in);
+        uint16_t u = 1;
+        int16_t s = 1;
+        int i = 1;
+        GetCtrlVal(p, TESTP_NUM, &u);
+        GetCtrlVal(p, TESTP_NUM, &s);
+        GetCtrlVal(p, TESTP_NUM, &i);
+        EXPECT_EQ(u, c.u16) << c.in;
+        EXPECT_EQ(s, c.i16) << c.in;
+        EXPECT_EQ(i, c.i) << c.in;
+    }
+}
+
+TEST_F(UiTest, RingsUseItemValues) {
+    int p = LoadTestPanel();
+    int v = -1, idx = -1, n = 0;
+    GetCtrlVal(p, TESTP_RING, &v);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(SetCtrlVal(p, TESTP_RING, 9), 0);
+    GetCtrlIndex(p, TESTP_RING, &idx);
+    EXPECT_EQ(idx, 2);
+    EXPECT_LT(SetCtrlVal(p, TESTP_RING, 6), 0); // no item has 6: nothing changes
+    GetCtrlVal(p, TESTP_RING, &v);
+    EXPECT_EQ(v, 9);
+    InsertListItem(p, TESTP_RING, 1, "X", 100);
+    GetNumListItems(p, TESTP_RING, &n);
+    EXPECT_EQ(n, 4);
+    GetIndexFromValue(p, TESTP_RING, &idx, 100);
+    EXPECT_EQ(idx, 1);
+    DeleteListItem(p, TESTP_RING, 2, -1);
+    GetNumListItems(p, TESTP_RING, &n);
+    EXPECT_EQ(n, 2);
+    char label[2];
+    SetCtrlIndex(p, TESTP_RING, 1);
+    GetCtrlVal(p, TESTP_RING, label);
+    EXPECT_STREQ(label, "X");
+}
+
+TEST_F(UiTest, SlideLabelAndLedFollowTheirValues) {
+    int p = LoadTestPanel();
+    SetCtrlVal(p, TESTP_SLIDE, 77);
+    auto* lbl = UiTest_PanelWidget(p)->findChild<QLabel*>("TESTP_SLIDE_VALUE");
+    EXPECT_EQ(lbl->text(), "77");
+    UiTest_UserSetValue(p, TESTP_SLIDE, 12);
+    EXPECT_EQ(lbl->text(), "12");
+    QWidget* led = UiTest_Widget(p, TESTP_LED);
+    SetCtrlVal(p, TESTP_LED, 0);
+    QColor off = led->palette().color(QPalette::Window);
+    SetCtrlVal(p, TESTP_LED, 1);
+    EXPECT_NE(led->palette().color(QPalette::Window), off);
+    int on = 0;
+    GetCtrlVal(p, TESTP_LED, &on);
+    EXPECT_EQ(on, 1);
+}
+
+TEST_F(UiTest, TextGettersAreBoundedAndTerminated) {
+    int p = LoadTestPanel();
+    SetCtrlVal(p, TESTP_STRING, "192.168.100.200");
+    char small[6];
+    std::memset(small, 'Z', sizeof small);
+    EXPECT_EQ(GetCtrlVal(p, TESTP_STRING, small, sizeof small), 0);
+    EXPECT_STREQ(small, "192.1");
+    char full[64];
+    GetCtrlVal(p, TESTP_STRING, full);
+    EXPECT_STREQ(full, "192.168.100.200");
+    // a text box grows with each value; ResetTextBox replaces it
+    SetCtrlVal(p, TESTP_TEXTBOX, "one ");
+    SetCtrlVal(p, TESTP_TEXTBOX, "two");
+    GetCtrlVal(p, TESTP_TEXTBOX, full);
+    EXPECT_STREQ(full, "one two");
+    ResetTextBox(p, TESTP_TEXTBOX, "new");
+    GetCtrlVal(p, TESTP_TEXTBOX, full);
+    EXPECT_STREQ(full, "new");
+}
+
+TEST_F(UiTest, AttributesReadBackAsSet) {
+    int p = LoadTestPanel();
+    struct Case {
+        int ctrl, attr, value;
+    } cases[] = {
+        {TESTP_BUTTON, ATTR_CMD_BUTTON_COLOR, VAL_RED},
+        {TESTP_BUTTON, ATTR_CMD_BUTTON_COLOR, VAL_LT_GRAY},
+        {TESTP_NUM, ATTR_TEXT_BGCOLOR, VAL_GREEN},
+        {TESTP_MSG, ATTR_TEXT_BGCOLOR, VAL_TRANSPARENT},
+        {TESTP_MSG, ATTR_TEXT_COLOR, VAL_BLUE},
+        {TESTP_MSG, ATTR_TEXT_POINT_SIZE, 22},
+        {TESTP_DECO, ATTR_FRAME_COLOR, 0x123456},
+        {TESTP_NUM, ATTR_DIMMED, 1},
+        {TESTP_NUM, ATTR_VISIBLE, 0},
+        {TESTP_NUM, ATTR_CTRL_MODE, VAL_INDICATOR},
+        {TESTP_IND, ATTR_CTRL_MODE, VAL_HOT},
+        {TESTP_PIC, ATTR_LEFT, 321},
+        {TESTP_PIC, ATTR_TOP, 45},
+        {TESTP_NUM, ATTR_PRECISION, 3},
+        {TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 250},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SetCtrlAttribute(p, c.ctrl, c.attr, c.value), 0) << c.attr;
+        int back = -2;
+        ASSERT_EQ(GetCtrlAttribute(p, c.ctrl, c.attr, &back), 0) << c.attr;
+        EXPECT_EQ(back, c.value) << c.ctrl << " attr " << c.attr;
+    }
+    auto* b = static_cast<QPushButton*>(UiTest_Widget(p, TESTP_BUTTON));
+    EXPECT_EQ(b->palette().color(QPalette::Button), QColor(0xE0, 0xE0, 0xE0));
+    EXPECT_EQ(static_cast<QLabel*>(UiTest_Widget(p, TESTP_MSG))->font().pointSize(), 22);
+    EXPECT_TRUE(static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_NUM))->isReadOnly());
+
+    char text[64];
+    SetCtrlAttribute(p, TESTP_MSG, ATTR_TEXT_FONT, "NIDialogMetaFont");
+    GetCtrlAttribute(p, TESTP_MSG, ATTR_TEXT_FONT, text, sizeof text);
+    EXPECT_STREQ(text, "NIDialogMetaFont");
+    EXPECT_EQ(static_cast<QLabel*>(UiTest_Widget(p, TESTP_MSG))->font().pointSize(), 22); // size kept
+    SetCtrlAttribute(p, TESTP_BUTTON, ATTR_LABEL_TEXT, "STOP");
+    GetCtrlAttribute(p, TESTP_BUTTON, ATTR_LABEL_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "STOP");
+    EXPECT_EQ(b->text(), "STOP");
+
+    // table row label colour and column header text
+    SetTableRowAttribute(p, TESTP_TABLE, 2, ATTR_LABEL_COLOR, VAL_GRAY);
+    int color = 0;
+    GetTableRowAttribute(p, TESTP_TABLE, 2, ATTR_LABEL_COLOR, &color);
+    EXPECT_EQ(color, VAL_GRAY);
+    SetTableColumnAttribute(p, TESTP_TABLE, 2, ATTR_LABEL_TEXT, "GF");
+    GetTableColumnAttribute(p, TESTP_TABLE, 2, ATTR_LABEL_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "GF");
+    EXPECT_EQ(SetTableRowAttribute(p, TESTP_TABLE, 4, ATTR_LABEL_COLOR, VAL_GRAY), UIE_BAD_INDEX);
+}
+
+TEST_F(UiTest, CreatedTextAndPictures) {
+    int p = LoadTestPanel();
+    int id = NewCtrl(p, CTRL_TEXT_MSG, "", 20, 286);
+    ASSERT_GT(id, 0);
+    int id2 = NewCtrl(p, CTRL_TEXT_MSG, "", 40, 286);
+    EXPECT_NE(id, id2);
+    SetCtrlAttribute(p, id, ATTR_TEXT_BGCOLOR, VAL_TRANSPARENT);
+    SetCtrlAttribute(p, id, ATTR_TEXT_POINT_SIZE, 22);
+    SetCtrlVal(p, id, "KORVEX-2DEV-Rerer V4.8");
+    char text[64];
+    GetCtrlVal(p, id, text);
+    EXPECT_STREQ(text, "KORVEX-2DEV-Rerer V4.8");
+    int left = 0;
+    GetCtrlAttribute(p, id, ATTR_LEFT, &left);
+    EXPECT_EQ(left, 286);
+
+    SetCtrlAttribute(p, TESTP_PIC, ATTR_VISIBLE, 1);
+    EXPECT_LT(DisplayImageFile(p, TESTP_PIC, "/no/such/logo.png"), 0);
+    int vis = 0;
+    GetCtrlAttribute(p, TESTP_PIC, ATTR_VISIBLE, &vis);
+    EXPECT_EQ(vis, 1);
+    EXPECT_TRUE(static_cast<QLabel*>(UiTest_Widget(p, TESTP_PIC))->pixmap().isNull());
+}

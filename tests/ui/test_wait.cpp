@@ -1,0 +1,69 @@
+// Waiting on ProcessSystemEvents: little CPU, and data is taken within about a millisecond.
+#include "ui_fixture.h"
+
+#include <QSocketNotifier>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+static double CpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
+}
+
+TEST_F(UiTest, PollingWaitCostsLittleCpuAndReactsAtOnce) {
+    // Another thread sends a byte now and then, like a sensor answering; the
+    // main thread waits as the link does: Timer and ProcessSystemEvents in a loop.
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    std::atomic<double> sentAt{0.0};
+    std::atomic<bool> stop{false};
+    double worst = 0, sum = 0;
+    int received = 0;
+    QSocketNotifier notifier(sv[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&]() {
+        char b;
+        if (read(sv[0], &b, 1) == 1) {
+            double lag = Timer() - sentAt.load();
+            worst = std::max(worst, lag);
+            sum += lag;
+            received++;
+        }
+    });
+    std::thread sender([&]() {
+        while (!stop.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(37));
+            sentAt.store(Timer());
+            char b = 1;
+            (void)!write(sv[1], &b, 1);
+        }
+    });
+    const double waitS = 3.0;
+    long passes = 0;
+    double cpu0 = CpuSeconds();
+    double t0 = Timer();
+    while (Timer() - t0 < waitS) {
+        ProcessSystemEvents();
+        passes++;
+    }
+    double cpu = CpuSeconds() - cpu0;
+    stop.store(true);
+    sender.join();
+    close(sv[0]);
+    close(sv[1]);
+    double share = cpu / waitS;
+    double meanLag = received > 0 ? sum / received : 1.0;
+    std::printf("[ figures ] 3 s wait: CPU %.1f %% of a core, %ld passes (%.2f ms each), "
+                "%d answers, lag mean %.3f ms, worst %.3f ms\n",
+                share * 100.0, passes, waitS * 1000.0 / passes, received, meanLag * 1000.0, worst * 1000.0);
+    EXPECT_LT(share, 0.05);
+    EXPECT_GT(passes, 1000); // it never sleeps much longer than a millisecond
+    EXPECT_GT(received, 40);
+    EXPECT_LT(meanLag, 0.002);
+}
