@@ -1,6 +1,6 @@
 // Callbacks of the main window's own buttons and of the passive child panels.
 #include "link/com232.h"
-#include "live/runflag.h"
+#include "live/acquisition.h"
 #include "params/transfer.h"
 #include "shell/callbacks.h"
 #include "shell/navigation.h"

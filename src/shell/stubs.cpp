@@ -3,15 +3,10 @@
 #include "shell/callbacks.h"
 
 // clang-format off
-int CBF_BarChDif(int, int, int, int, int) { return 0; }
-int CBF_BarChDir(int, int, int, int, int) { return 0; }
-int CBF_BarChRef(int, int, int, int, int) { return 0; }
 int CBF_ButtonAssignCal2(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalcCalibData(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalibToOtherSystem(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalibrate(int, int, int, int, int) { return 0; }
-int CBF_ButtonCloseScaleAxis(int, int, int, int, int) { return 0; }
-int CBF_ButtonGo(int, int, int, int, int) { return 0; }
 int CBF_ButtonGpClose(int, int, int, int, int) { return 0; }
 int CBF_ButtonManualRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonMonitorGfBig(int, int, int, int, int) { return 0; }
@@ -22,7 +17,6 @@ int CBF_ButtonReadTableFrom(int, int, int, int, int) { return 0; }
 int CBF_ButtonRecorder(int, int, int, int, int) { return 0; }
 int CBF_ButtonResetCalibTable(int, int, int, int, int) { return 0; }
 int CBF_ButtonResetTable(int, int, int, int, int) { return 0; }
-int CBF_ButtonScaleReset(int, int, int, int, int) { return 0; }
 int CBF_ButtonSelRecFile(int, int, int, int, int) { return 0; }
 int CBF_ButtonSendRef1CalibData(int, int, int, int, int) { return 0; }
 int CBF_ButtonSendRef2CalibData(int, int, int, int, int) { return 0; }
@@ -32,7 +26,6 @@ int CBF_ButtonStartCalibRef2(int, int, int, int, int) { return 0; }
 int CBF_ButtonStartMonitor(int, int, int, int, int) { return 0; }
 int CBF_ButtonStartRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonStartTrigRec(int, int, int, int, int) { return 0; }
-int CBF_ButtonStop(int, int, int, int, int) { return 0; }
 int CBF_ButtonStopMonitor(int, int, int, int, int) { return 0; }
 int CBF_ButtonStopRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonStopTrigRec(int, int, int, int, int) { return 0; }
@@ -42,44 +35,25 @@ int CBF_CALIBP1(int, int, int, int, int) { return 0; }
 int CBF_CALIBP2(int, int, int, int, int) { return 0; }
 int CBF_CALIBP3(int, int, int, int, int) { return 0; }
 int CBF_DispBad(int, int, int, int, int) { return 0; }
-int CBF_DispChDif(int, int, int, int, int) { return 0; }
-int CBF_DispChDir(int, int, int, int, int) { return 0; }
-int CBF_DispChRef(int, int, int, int, int) { return 0; }
-int CBF_DispGF(int, int, int, int, int) { return 0; }
-int CBF_DispGFBig(int, int, int, int, int) { return 0; }
 int CBF_DispGfTrend(int, int, int, int, int) { return 0; }
-int CBF_DispINT(int, int, int, int, int) { return 0; }
-int CBF_DispNorm(int, int, int, int, int) { return 0; }
-int CBF_DispPP(int, int, int, int, int) { return 0; }
 int CBF_DispRecFile(int, int, int, int, int) { return 0; }
 int CBF_DispRecordTime(int, int, int, int, int) { return 0; }
 int CBF_DispRecordedValues(int, int, int, int, int) { return 0; }
 int CBF_DispRemaining(int, int, int, int, int) { return 0; }
-int CBF_DispStatus(int, int, int, int, int) { return 0; }
 int CBF_DispStdDev(int, int, int, int, int) { return 0; }
-int CBF_DispVec(int, int, int, int, int) { return 0; }
-int CBF_DispVecBig(int, int, int, int, int) { return 0; }
 int CBF_EditInterval(int, int, int, int, int) { return 0; }
 int CBF_EditNo(int, int, int, int, int) { return 0; }
 int CBF_EditRecVal(int, int, int, int, int) { return 0; }
-int CBF_EditScaleAxis(int, int, int, int, int) { return 0; }
 int CBF_EditSelectDataRec(int, int, int, int, int) { return 0; }
 int CBF_EditSignal(int, int, int, int, int) { return 0; }
 int CBF_EditTrendValues(int, int, int, int, int) { return 0; }
-int CBF_GFPANEL(int, int, int, int, int) { return 0; }
 int CBF_GRAPHP(int, int, int, int, int) { return 0; }
 int CBF_GraphCalibBuf(int, int, int, int, int) { return 0; }
-int CBF_GraphGF(int, int, int, int, int) { return 0; }
 int CBF_GraphMonitor(int, int, int, int, int) { return 0; }
-int CBF_GraphNormInt(int, int, int, int, int) { return 0; }
 int CBF_GraphProfile(int, int, int, int, int) { return 0; }
-int CBF_GraphRaw1(int, int, int, int, int) { return 0; }
 int CBF_GridMeasuredValues(int, int, int, int, int) { return 0; }
 int CBF_MONITORP(int, int, int, int, int) { return 0; }
 int CBF_PanelGraphGraph(int, int, int, int, int) { return 0; }
 int CBF_RadioInc(int, int, int, int, int) { return 0; }
-int CBF_ScaleAxisPanel(int, int, int, int, int) { return 0; }
-int CBF_SelectSource(int, int, int, int, int) { return 0; }
 int CBF_SlideRefPower(int, int, int, int, int) { return 0; }
-int CBF_VECPANEL(int, int, int, int, int) { return 0; }
 // clang-format on

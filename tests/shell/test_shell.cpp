@@ -12,7 +12,7 @@
 
 #include "app_fixture.h"
 #include "link/com232.h"
-#include "live/runflag.h"
+#include "live/acquisition.h"
 #include "params/transfer.h"
 #include "shell/logo.h"
 #include "shell/navigation.h"

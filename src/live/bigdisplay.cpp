@@ -1,0 +1,40 @@
+// The big GF and V-No: windows: opened from the DATAP displays, hidden by a right click or close.
+#include "shell/helptexts.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+int CBF_DispGF(int, int, int event, int, int) {
+    if (event == EVENT_LEFT_DOUBLE_CLICK)
+        DisplayPanel(hGFPANEL);
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_DispGF");
+    return 0;
+}
+
+int CBF_DispVec(int, int, int event, int, int) {
+    if (event == EVENT_LEFT_DOUBLE_CLICK)
+        DisplayPanel(hVECPANEL);
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_DispVec");
+    return 0;
+}
+
+int CBF_DispGFBig(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) HidePanel(hGFPANEL);
+    return 0;
+}
+
+int CBF_DispVecBig(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) HidePanel(hVECPANEL);
+    return 0;
+}
+
+int CBF_GFPANEL(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK || event == EVENT_CLOSE) HidePanel(hGFPANEL);
+    return 0;
+}
+
+int CBF_VECPANEL(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK || event == EVENT_CLOSE) HidePanel(hVECPANEL);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// Rolling buffers of the strip charts and the gloss-factor history.
+// A chart buffer holds the last 100 frames as triples, oldest first: triple k
+// occupies elements 3k, 3k+1, 3k+2, the layout a three-trace strip chart takes
+// in one plot call.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kChartFrames = 100;
+constexpr int kChartTraces = 3;
+constexpr int kChartBufferLen = kChartFrames * kChartTraces; // 300
+constexpr int kGfHistoryLen = 1000;
+
+extern double RawChartBuffer[kChartBufferLen];  // CH_REF, CH_DIR, CH_DIF
+extern double NormChartBuffer[kChartBufferLen]; // NORM, upper, lower band limit
+extern double IntChartBuffer[kChartBufferLen];  // INT, upper, lower band limit
+extern double GfChartBuffer[kChartBufferLen];   // GF, upper, lower band limit
+// GF of the last 1000 frames, oldest first, newest in element 999.
+// The monitor reads it and its RESET clears it.
+extern double GfHistory[kGfHistoryLen];
+
+// Drops the oldest triple and writes the new one into elements 297..299.
+void AppendTriple(double* buffer, double first, double second, double third);
+// Drops the oldest GF and writes gf into element 999.
+void AppendGfHistory(double gf);
+// Appends MeasuredValues with TeachBand to the four chart buffers, and gf to GfHistory.
+void AppendChartFrame();

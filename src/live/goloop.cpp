@@ -1,0 +1,50 @@
+// The GO loop: one data request per cycle until RunFlag is no longer 1.
+#include "live/acquisition.h"
+
+#include "link/com232.h"
+#include "link/frame.h"
+#include "shell/helptexts.h"
+#include "shell/navigation.h"
+#include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/ui.h"
+
+namespace {
+constexpr int kCyclePauseMs = 10;   // the only fixed pause of the loop
+constexpr uint16_t kLinkSerial = 0; // LinkKind of RS-232
+} // namespace
+
+void RunAcquisition() {
+    SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 0);
+    // Stale bytes in the serial queues would shift every answer of the run.
+    if (LinkKind == kLinkSerial) {
+        FlushInQ(ComPort);
+        FlushOutQ(ComPort);
+    }
+    RunFlag = 1;
+    while (RunFlag == 1) {
+        BuildRequest(kCmdReadData, 0, 0, 0);
+        DataTransaction();
+        if (BytesOutstanding != 0) {
+            LinkTimeout();
+        } else {
+            UnpackAnswerWords();
+            DecodeDataAnswer();
+            ShowDataFrame();
+            PlotSelectedSignal();
+        }
+        ProcessSystemEvents(); // STOP and the other callbacks run here
+        Sleep(kCyclePauseMs);
+    }
+}
+
+int CBF_ButtonGo(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SetBusy(1);
+        RunAcquisition();
+        SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonGo");
+    }
+    return 0;
+}

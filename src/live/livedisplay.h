@@ -1,0 +1,21 @@
+// The displays, the strip charts and the axis-scaling popup of the live values.
+#pragma once
+
+#include <cstdint>
+
+// 1: the signal charts' Y axis follows the data; 0 (start): fixed range.
+extern uint16_t SignalAutoZoom;
+
+// Writes MeasuredValues to DATAP, the big displays and CALIBP2, works out the
+// teach band of the selected SOURCE and appends to the chart buffers and GfHistory.
+void ShowDataFrame();
+
+// Redraws the chart of the selected SOURCE from its buffer.
+void PlotSelectedSignal();
+
+// Shows the DATAP displays and the chart that belong to the selected SOURCE.
+// Called at start-up, by the SOURCE selector and after EVALMODE has set SOURCE.
+void UpdateSourceView();
+
+// Applies the four fields of SCALEAXISP to the best-fit graph of CALIBP3.
+void ApplyAxisScaling();

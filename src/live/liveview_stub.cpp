@@ -1,4 +1,0 @@
-// Stand-in until the live displays provide UpdateSourceView; delete with it.
-#include "live/liveview.h"
-
-void UpdateSourceView() {}

@@ -1,0 +1,67 @@
+// The strip chart of the selected SOURCE and the clicks that fix or zoom its Y axis.
+#include "live/chartbuffers.h"
+#include "live/livedisplay.h"
+#include "live/source.h"
+#include "live/zoom.h"
+#include "shell/helptexts.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+// One plot sends the whole buffer: 100 points per trace. One point more per
+// screen keeps the last point of the previous plot at the left edge.
+constexpr int kPointsPerScreen = 101;
+
+struct SignalChart {
+    int ctrl;
+    double* buffer;
+};
+// Indexed by SOURCE.
+const SignalChart kSignalCharts[] = {
+    {DATAP_CHART_NORM, NormChartBuffer},
+    {DATAP_CHART_INT, IntChartBuffer},
+    {DATAP_CHART_GF, GfChartBuffer},
+    {DATAP_CHART_RAW, RawChartBuffer},
+};
+
+// Left click: fixed axis; double click: zoom. The next frame's plot uses it.
+void ChartClick(int event, const char* callbackName) {
+    if (event == EVENT_LEFT_CLICK)
+        SignalAutoZoom = 0;
+    else if (event == EVENT_LEFT_DOUBLE_CLICK)
+        SignalAutoZoom = 1;
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText(callbackName);
+}
+} // namespace
+
+uint16_t SignalAutoZoom = 0;
+
+void PlotSelectedSignal() {
+    int source = -1;
+    GetCtrlVal(hDATAP, DATAP_SOURCE, &source);
+    SignalScale scale = {};
+    if (!GetSignalScale(source, &scale)) return;
+    const SignalChart& chart = kSignalCharts[source];
+
+    double yMin = 0.0, yMax = 0.0;
+    SignalYRange(chart.buffer, kChartBufferLen, &scale, SignalAutoZoom, &yMin, &yMax);
+    SetAxisScalingMode(hDATAP, chart.ctrl, VAL_LEFT_YAXIS, VAL_MANUAL, yMin, yMax);
+    SetCtrlAttribute(hDATAP, chart.ctrl, ATTR_POINTS_PER_SCREEN, kPointsPerScreen);
+    PlotStripChart(hDATAP, chart.ctrl, chart.buffer, kChartBufferLen, 0, 0, VAL_DOUBLE);
+}
+
+int CBF_GraphNormInt(int, int, int event, int, int) {
+    ChartClick(event, "CBF_GraphNormInt");
+    return 0;
+}
+
+int CBF_GraphGF(int, int, int event, int, int) {
+    ChartClick(event, "CBF_GraphGF");
+    return 0;
+}
+
+int CBF_GraphRaw1(int, int, int event, int, int) {
+    ChartClick(event, "CBF_GraphRaw1");
+    return 0;
+}

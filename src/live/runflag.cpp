@@ -1,3 +1,0 @@
-#include "live/runflag.h"
-
-uint16_t RunFlag = 0;

@@ -1,0 +1,223 @@
+// GO against the simulated sensor in this process: what the sensor sends is
+// what DATAP shows; STOP ends the loop after the cycle in progress; a silent
+// sensor ends it with the time-out reaction.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "link/com232.h"
+#include "live/acquisition.h"
+#include "live/source.h"
+#include "live_fixture.h"
+#include "sim_sensor.h"
+#include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/tcp.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+constexpr uint16_t kLinkSerial = 0;
+constexpr uint16_t kLinkTcp = 1;
+constexpr int kTestComPort = 7;
+
+class GoTest : public LivePanels {
+  protected:
+    void SetUp() override {
+        LivePanels::SetUp();
+        DisplayPanel(hMAINP);
+        DisplayPanel(hDATAP);
+    }
+    void TearDown() override {
+        if (TcpConnected) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kTestComPort);
+        delete sensor_;
+        LivePanels::TearDown();
+    }
+
+    // Starts the simulated sensor and connects to it over the given link.
+    void Connect(uint16_t link, const sim::SimOptions& options = sim::SimOptions()) {
+        sensor_ = new sim::SimSensor(options);
+        LinkKind = link;
+        if (link == kLinkTcp) {
+            const int port = sensor_->ListenTcp(0);
+            ASSERT_GT(port, 0);
+            std::strncpy(ServerName, "127.0.0.1", sizeof ServerName - 1);
+            TcpPort = port;
+            ConnectTcp();
+            ASSERT_EQ(TcpConnected, 1);
+        } else {
+            const char* pty = sensor_->OpenPty();
+            ASSERT_NE(pty, nullptr);
+            SetComPortDevice(kTestComPort, pty);
+            ComPort = kTestComPort;
+            BaudCode = 4;
+            OpenSerialPort();
+        }
+        UiTest_ClearPopups();
+    }
+
+    // Presses GO as the operator does; `during` runs every few ms while the
+    // loop runs (nested in its event processing) and returns true to press STOP.
+    double RunGo(std::function<bool()> during) {
+        QTimer poll;
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (during()) {
+                poll.stop();
+                UiTest_Commit(hMAINP, MAINP_STOP);
+            }
+        });
+        poll.start();
+        const double start = Timer();
+        UiTest_Commit(hMAINP, MAINP_GO); // returns when the loop has ended
+        return Timer() - start;
+    }
+
+    sim::SimSensor* sensor_ = nullptr;
+};
+
+double Shown(int panel, int ctrl) {
+    double v = -1;
+    GetCtrlVal(panel, ctrl, &v);
+    return v;
+}
+
+// Every display against the words of the last data frame the sensor sent.
+void ExpectShowsSensorFrame(const uint16_t* w) {
+    EXPECT_EQ(Shown(hDATAP, DATAP_CHREF), w[2]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_BAR_CHREF), w[2]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_CHDIR), w[3]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_BAR_CHDIR), w[3]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_BAR_CHDIF), w[4]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_CHDIF), w[4]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_NORM), w[5]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_INT), w[6]);
+    EXPECT_DOUBLE_EQ(Shown(hDATAP, DATAP_GF), w[7] / 10.0);
+    EXPECT_DOUBLE_EQ(Shown(hGFPANEL, GFPANEL_GF), w[7] / 10.0);
+    EXPECT_EQ(Shown(hDATAP, DATAP_VEC), w[8]);
+    EXPECT_EQ(Shown(hVECPANEL, VECPANEL_VEC), w[8]);
+    EXPECT_EQ(Shown(hDATAP, DATAP_TEMP), w[9]);
+    EXPECT_DOUBLE_EQ(Shown(hCALIBP2, CALIBP2_GFRAW), w[10] / 10.0);
+    EXPECT_DOUBLE_EQ(Shown(hDATAP, DATAP_PP), w[11] / 10.0);
+    EXPECT_EQ(Shown(hDATAP, DATAP_TRIGLED), w[12] != 0 ? 1 : 0);
+}
+
+int Dimmed(int panel, int ctrl) {
+    int d = -1;
+    GetCtrlAttribute(panel, ctrl, ATTR_DIMMED, &d);
+    return d;
+}
+
+TEST_F(GoTest, ShowsWhatTheSensorSentOverEitherLink) {
+    for (uint16_t link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP" : "RS-232");
+        Connect(link);
+        SetSource(kSourceNorm);
+        SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 1);
+        int goDimmed = -1, stopDimmed = -1;
+        RunGo([&] {
+            goDimmed = Dimmed(hMAINP, MAINP_GO);
+            stopDimmed = Dimmed(hMAINP, MAINP_STOP);
+            return sensor_->FramesSent() >= 20;
+        });
+        EXPECT_EQ(goDimmed, 1) << "GO is busy while it runs";
+        EXPECT_EQ(stopDimmed, 0) << "STOP stays usable";
+        EXPECT_EQ(Dimmed(hMAINP, MAINP_GO), 0) << "usable again after STOP";
+        EXPECT_EQ(RunFlag, 0);
+        int profileVisible = -1;
+        GetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, &profileVisible);
+        EXPECT_EQ(profileVisible, 0) << "GO hides the profile chart";
+
+        // Each request was a data request; every answer was decoded and shown.
+        for (uint16_t cmd : sensor_->RequestCommands())
+            ASSERT_EQ(cmd, 5);
+        ExpectShowsSensorFrame(sensor_->Model().lastData);
+        EXPECT_DOUBLE_EQ(NormChartBuffer[297], sensor_->Model().lastData[5]);
+        std::vector<double> norm = TraceValues(DATAP_CHART_NORM, 0);
+        ASSERT_FALSE(norm.empty());
+        EXPECT_EQ(norm.back(), sensor_->Model().lastData[5]);
+        EXPECT_TRUE(UiTest_Popups().empty());
+
+        if (TcpConnected) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kTestComPort);
+        delete sensor_;
+        sensor_ = nullptr;
+    }
+}
+
+TEST_F(GoTest, StopDuringACycleStillShowsThatCycle) {
+    sim::SimOptions slow;
+    slow.delayMs = 300; // STOP comes while the first answer is on its way
+    Connect(kLinkTcp, slow);
+    const double start = Timer();
+    RunGo([&] { return Timer() - start > 0.1; });
+    EXPECT_EQ(sensor_->RequestCount(), 1) << "the loop ended after the cycle in progress";
+    ASSERT_EQ(sensor_->FramesSent(), 1);
+    ExpectShowsSensorFrame(sensor_->Model().lastData);
+}
+
+TEST_F(GoTest, SilentSensorEndsTheLoopWithTimeoutAfterThreeSeconds) {
+    // A frame from before: the time-out keeps it on display.
+    const uint16_t before[11] = {1, 2, 3, 4, 5, 66, 7, 8, 9, 10, 0};
+    DecodeWords(before);
+    ShowDataFrame();
+    HidePanel(hINTERFACEP);
+
+    sim::SimOptions silent;
+    silent.silent = true;
+    Connect(kLinkTcp, silent);
+    const double took = RunGo([] { return false; }); // nobody presses STOP
+
+    EXPECT_GE(took, 3.0);
+    EXPECT_LT(took, 3.6);
+    EXPECT_EQ(RunFlag, 0);
+    EXPECT_EQ(sensor_->RequestCount(), 1);
+    char status[64] = "";
+    GetCtrlVal(hDATAP, DATAP_STATUS, status);
+    EXPECT_STREQ(status, "TIMEOUT");
+    int visible = -1;
+    GetPanelAttribute(hINTERFACEP, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1) << "the connection panel is shown";
+    EXPECT_DOUBLE_EQ(Shown(hDATAP, DATAP_GF), 6.6) << "the last frame stays";
+    EXPECT_DOUBLE_EQ(GfHistory[999], 6.6);
+    EXPECT_EQ(Dimmed(hMAINP, MAINP_GO), 0);
+}
+
+// Each SOURCE during GO: its chart ends with the sensor's last frame. With
+// KORVEX_SHOT_DIR set, DATAP is saved as datap_<source>.png there.
+TEST_F(GoTest, ChartsTheSelectedSourceWhileRunning) {
+    Connect(kLinkTcp);
+    // A taught row around the simulated piece, for the band: NORM and INT, or GF.
+    const double normInt[4] = {833, 25, 2250, 100};
+    const double gf[4] = {85, 2, 0, 0};
+    const char* names[4] = {"norm", "int", "gf", "raw"};
+    const int charts[4] = {DATAP_CHART_NORM, DATAP_CHART_INT, DATAP_CHART_GF, DATAP_CHART_RAW};
+    const int valueWord[4] = {5, 6, 7, 2};
+    for (int source = kSourceNorm; source <= kSourceRaw; ++source) {
+        const double* row = source == kSourceGf ? gf : normInt;
+        for (int c = 0; c < 4; ++c)
+            SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, 1), row[c]);
+        ASSERT_EQ(UiTest_UserSetValue(hDATAP, DATAP_SOURCE, source), 1);
+        const int first = sensor_->FramesSent();
+        RunGo([&] { return sensor_->FramesSent() >= first + 120; });
+        std::vector<double> v = TraceValues(charts[source], 0);
+        ASSERT_EQ(v.size(), 101u) << names[source];
+        const uint16_t* w = sensor_->Model().lastData;
+        EXPECT_DOUBLE_EQ(v.back(), source == kSourceGf ? w[7] / 10.0 : w[valueWord[source]]) << names[source];
+        if (const char* dir = std::getenv("KORVEX_SHOT_DIR")) {
+            std::string path = std::string(dir) + "/datap_" + names[source] + ".png";
+            EXPECT_EQ(UiTest_SavePanelImage(hDATAP, path.c_str()), 0) << path;
+        }
+    }
+}
+
+} // namespace

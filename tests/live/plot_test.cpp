@@ -1,0 +1,131 @@
+// The chart of the selected SOURCE: fixed or zoomed Y axis, the clicks, switching SOURCE.
+#include <gtest/gtest.h>
+
+#include "live/acquisition.h"
+#include "live/source.h"
+#include "live_fixture.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+using PlotTest = LivePanels;
+
+void FillGf(double smallest, double largest) {
+    for (int i = 0; i < kChartBufferLen; ++i)
+        GfChartBuffer[i] = (smallest + largest) / 2;
+    GfChartBuffer[1] = largest; // an upper band limit
+    GfChartBuffer[299] = smallest;
+}
+
+TEST_F(PlotTest, FixedRangesAtStart) {
+    const struct {
+        int source, chart;
+        double top;
+    } cases[] = {{kSourceNorm, DATAP_CHART_NORM, 1000},
+                 {kSourceInt, DATAP_CHART_INT, 4096},
+                 {kSourceGf, DATAP_CHART_GF, 200},
+                 {kSourceRaw, DATAP_CHART_RAW, 4096}};
+    for (const auto& c : cases) {
+        SetSource(c.source);
+        PlotSelectedSignal();
+        double lo, hi;
+        ChartYRange(hDATAP, c.chart, &lo, &hi);
+        EXPECT_DOUBLE_EQ(lo, 0.0) << c.source;
+        EXPECT_DOUBLE_EQ(hi, c.top) << c.source;
+        int pps = 0;
+        GetCtrlAttribute(hDATAP, c.chart, ATTR_POINTS_PER_SCREEN, &pps);
+        EXPECT_EQ(pps, 101);
+    }
+}
+
+TEST_F(PlotTest, DoubleClickZoomsFromTheNextFrameAndClickFixes) {
+    SetSource(kSourceGf);
+    UpdateSourceView();
+    FillGf(12.0, 14.5);
+    PlotSelectedSignal();
+
+    ASSERT_EQ(UiTest_Event(hDATAP, DATAP_CHART_GF, EVENT_LEFT_DOUBLE_CLICK), 1);
+    EXPECT_EQ(SignalAutoZoom, 1);
+    double lo, hi;
+    ChartYRange(hDATAP, DATAP_CHART_GF, &lo, &hi);
+    EXPECT_DOUBLE_EQ(hi, 200.0) << "nothing is redrawn by the click itself";
+
+    PlotSelectedSignal();
+    ChartYRange(hDATAP, DATAP_CHART_GF, &lo, &hi);
+    EXPECT_DOUBLE_EQ(lo, 9.0);
+    EXPECT_DOUBLE_EQ(hi, 17.5);
+
+    ASSERT_EQ(UiTest_Event(hDATAP, DATAP_CHART_GF, EVENT_LEFT_CLICK), 1);
+    EXPECT_EQ(SignalAutoZoom, 0);
+    PlotSelectedSignal();
+    ChartYRange(hDATAP, DATAP_CHART_GF, &lo, &hi);
+    EXPECT_DOUBLE_EQ(lo, 0.0);
+    EXPECT_DOUBLE_EQ(hi, 200.0);
+}
+
+TEST_F(PlotTest, ZoomIsSharedByAllSignalCharts) {
+    SetSource(kSourceRaw);
+    UpdateSourceView();
+    ASSERT_EQ(UiTest_Event(hDATAP, DATAP_CHART_RAW, EVENT_LEFT_DOUBLE_CLICK), 1);
+    SetSource(kSourceNorm);
+    UpdateSourceView();
+    for (int i = 0; i < kChartBufferLen; ++i)
+        NormChartBuffer[i] = 5 + i % 7; // smallest 5
+    PlotSelectedSignal();
+    double lo, hi;
+    ChartYRange(hDATAP, DATAP_CHART_NORM, &lo, &hi);
+    EXPECT_DOUBLE_EQ(lo, 0.0) << "not -10";
+    EXPECT_DOUBLE_EQ(hi, 11.0 + 15.0);
+}
+
+TEST_F(PlotTest, NewlySelectedChartShowsFramesReceivedWhileHidden) {
+    SetSource(kSourceNorm);
+    for (int k = 1; k <= 5; ++k) {
+        uint16_t f[11] = {static_cast<uint16_t>(100 * k)}; // CH_REF
+        DecodeWords(f);
+        ShowDataFrame();
+        PlotSelectedSignal();
+    }
+    EXPECT_TRUE(TraceValues(DATAP_CHART_RAW, 0).empty()) << "only the selected chart is plotted";
+
+    SetSource(kSourceRaw);
+    ShowDataFrame(); // frame 6 repeats CH_REF 500
+    PlotSelectedSignal();
+    std::vector<double> v = TraceValues(DATAP_CHART_RAW, 0);
+    ASSERT_EQ(v.size(), 100u);
+    const double last[6] = {100, 200, 300, 400, 500, 500};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(v[94 + i], last[i]) << i;
+}
+
+TEST_F(PlotTest, ChartShowsTheLastHundredFramesAfterManyPlots) {
+    SetSource(kSourceGf);
+    for (int k = 1; k <= 250; ++k) {
+        uint16_t f[11] = {};
+        f[5] = static_cast<uint16_t>(k); // GF k/10
+        DecodeWords(f);
+        ShowDataFrame();
+        PlotSelectedSignal();
+    }
+    std::vector<double> v = TraceValues(DATAP_CHART_GF, 0);
+    // 101 points per screen: the last 100 frames and the newest point of the plot before.
+    ASSERT_EQ(v.size(), 101u);
+    EXPECT_DOUBLE_EQ(v[0], 24.9); // newest of the plot before
+    for (int i = 0; i < 100; ++i)
+        ASSERT_DOUBLE_EQ(v[1 + i], (151 + i) / 10.0) << i;
+}
+
+TEST_F(PlotTest, RightClickOnAChartShowsItsHelpAndKeepsTheZoom) {
+    SetSource(kSourceGf);
+    UpdateSourceView();
+    SignalAutoZoom = 1;
+    ASSERT_EQ(UiTest_Event(hDATAP, DATAP_CHART_GF, EVENT_RIGHT_CLICK), 1);
+    EXPECT_EQ(SignalAutoZoom, 1);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "INFO!");
+    EXPECT_NE(UiTest_Popups()[0].text.find("GLOSSY FACTOR"), std::string::npos);
+}
+
+} // namespace
