@@ -54,9 +54,12 @@ int KorvexMain(int argc, char** argv) {
     InitApplication();
 
     RunUserInterface();
+    ShutdownApplication();
+    return 0;
+}
 
+void ShutdownApplication() {
     if (TcpConnected > 0) DisconnectFromTCPServer(TcpHandle);
     Combo_DiscardComboBox(hINTERFACEP, INTERFACEP_SERVER);
     DiscardPanel(hMAINP);
-    return 0;
 }

@@ -43,11 +43,6 @@ int Dimmed(int panel, int ctrl) {
     return d;
 }
 
-std::string Text(int panel, int ctrl) {
-    char buf[300];
-    GetCtrlVal(panel, ctrl, buf);
-    return buf;
-}
 
 class ShellTest : public ::testing::Test {
   protected:
