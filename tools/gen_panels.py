@@ -611,7 +611,7 @@ def panel_interfacep():
 def panel_recp():
     rfile = group("RECORD FILE", (6, 4, 260, 114), [
         cmd("RECP_SELFILE", "SELECT RECORD FILE", (10, 24, 240, 28), "CBF_ButtonSelRecFile"),
-        textbox("RECP_RECFILE", (10, 58, 240, 46), "CBF_DispRecFile", "RecordFile.dat"),
+        textbox("RECP_RECFILE", (10, 58, 240, 46), "CBF_DispRecFile", ""),
     ])
     mode = group("RECORD MODE", (6, 122, 260, 120), flat([
         labelled("MODE", (10, 26, 60, 26),

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "link/frame.h"
-#include "live/runflag.h"
+#include "live/acquisition.h"
 #include "params/params.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"

@@ -3,7 +3,7 @@
 
 #include "link/com232.h"
 #include "link/connect.h"
-#include "live/runflag.h"
+#include "live/acquisition.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"

@@ -3,7 +3,7 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
-#include "live/runflag.h"
+#include "live/acquisition.h"
 #include "params/paramfile.h"
 #include "params/params.h"
 #include "shell/helptexts.h"

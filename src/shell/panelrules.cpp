@@ -2,7 +2,7 @@
 // operation recomputes it from the field values.
 #include "shell/panelrules.h"
 
-#include "live/liveview.h"
+#include "live/livedisplay.h"
 #include "params/params.h"
 #include "ui/panels.h"
 #include "ui/ui.h"

@@ -17,5 +17,9 @@ void PlacePanels();
 // connection settings and one connection attempt.
 void InitApplication();
 
+// After the event loop: closes an open TCP connection, then discards the server
+// combo box and the main window with its child panels.
+void ShutdownApplication();
+
 // The whole program: returns 0 after a normal end, -1 when the platform or a panel fails.
 int KorvexMain(int argc, char** argv);

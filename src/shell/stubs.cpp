@@ -9,11 +9,9 @@ int CBF_ButtonCalibToOtherSystem(int, int, int, int, int) { return 0; }
 int CBF_ButtonCalibrate(int, int, int, int, int) { return 0; }
 int CBF_ButtonGpClose(int, int, int, int, int) { return 0; }
 int CBF_ButtonManualRecord(int, int, int, int, int) { return 0; }
-int CBF_ButtonMonitor(int, int, int, int, int) { return 0; }
 int CBF_ButtonMonitorGfBig(int, int, int, int, int) { return 0; }
 int CBF_ButtonMonitorReset(int, int, int, int, int) { return 0; }
 int CBF_ButtonMonitorVecBig(int, int, int, int, int) { return 0; }
-int CBF_ButtonPara(int, int, int, int, int) { return 0; }
 int CBF_ButtonProfile(int, int, int, int, int) { return 0; }
 int CBF_ButtonReadTableFrom(int, int, int, int, int) { return 0; }
 int CBF_ButtonRecorder(int, int, int, int, int) { return 0; }
@@ -32,12 +30,10 @@ int CBF_ButtonStopMonitor(int, int, int, int, int) { return 0; }
 int CBF_ButtonStopRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonStopTrigRec(int, int, int, int, int) { return 0; }
 int CBF_ButtonTeachDataTo(int, int, int, int, int) { return 0; }
-int CBF_ButtonTeachTable(int, int, int, int, int) { return 0; }
 int CBF_ButtonWriteTableTo(int, int, int, int, int) { return 0; }
 int CBF_CALIBP1(int, int, int, int, int) { return 0; }
 int CBF_CALIBP2(int, int, int, int, int) { return 0; }
 int CBF_CALIBP3(int, int, int, int, int) { return 0; }
-int CBF_DATAP(int, int, int, int, int) { return 0; }
 int CBF_DispBad(int, int, int, int, int) { return 0; }
 int CBF_DispGfTrend(int, int, int, int, int) { return 0; }
 int CBF_DispRecFile(int, int, int, int, int) { return 0; }
@@ -56,15 +52,8 @@ int CBF_GraphCalibBuf(int, int, int, int, int) { return 0; }
 int CBF_GraphMonitor(int, int, int, int, int) { return 0; }
 int CBF_GraphProfile(int, int, int, int, int) { return 0; }
 int CBF_GridMeasuredValues(int, int, int, int, int) { return 0; }
-int CBF_MAINP(int, int, int, int, int) { return 0; }
 int CBF_MONITORP(int, int, int, int, int) { return 0; }
-int CBF_PARAP(int, int, int, int, int) { return 0; }
 int CBF_PanelGraphGraph(int, int, int, int, int) { return 0; }
-int CBF_RECP(int, int, int, int, int) { return 0; }
 int CBF_RadioInc(int, int, int, int, int) { return 0; }
-int CBF_SelectEEPROM(int, int, int, int, int) { return 0; }
-int CBF_SelectFILE(int, int, int, int, int) { return 0; }
-int CBF_SelectRAM(int, int, int, int, int) { return 0; }
 int CBF_SlideRefPower(int, int, int, int, int) { return 0; }
-int CBF_TTP(int, int, int, int, int) { return 0; }
 // clang-format on

@@ -22,7 +22,7 @@
 #include "app_fixture.h"
 #include "link/com232.h"
 #include "link/connect.h"
-#include "live/runflag.h"
+#include "live/acquisition.h"
 #include "shell/navigation.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"

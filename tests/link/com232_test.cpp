@@ -4,7 +4,7 @@
 
 #include "app_fixture.h"
 #include "link/frame.h"
-#include "live/runflag.h"
+#include "live/acquisition.h"
 #include "shell/navigation.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"

@@ -8,7 +8,7 @@
 #include "app_fixture.h"
 #include "link/com232.h"
 #include "link/frame.h"
-#include "live/runflag.h"
+#include "live/acquisition.h"
 #include "panel_helpers.h"
 #include "params/params.h"
 #include "params/transfer.h"

@@ -22,7 +22,7 @@ port=$(awk '/^tcp /{print $3; exit}' "$dir/sim.out")
 [ -n "$port" ] || fail "korvex-sim did not report its port"
 printf '1\r\n1\r\n1\r\n127.0.0.1\r\n%s\r\n' "$port" > "$dir/ComSettings.cfg"
 
-requests() { grep -c "request  cmd *$1 " "$trace" 2>/dev/null || true; }
+requests() { grep -c "REQUEST  cmd *$1 " "$trace" 2>/dev/null || true; }
 
 "$dir/Korvex2RefV48" > "$dir/out.log" 2>&1 &
 prog=$!
@@ -48,6 +48,6 @@ sleep 1.0
 [ "$(requests 5)" -eq "$stopped" ] || fail "F12 did not stop GO"
 
 "$BIN/x11-close" "$win"
-status=$(wait_exit "$prog" 20)
+wait_exit "$prog" 20; status=$EXIT_STATUS
 [ "$status" = "0" ] || fail "exit status after closing the main window: $status"
 echo "ok: $running data requests in 1.5 s of GO"

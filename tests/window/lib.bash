@@ -22,14 +22,15 @@ wait_window() {
   return 1
 }
 
-# Waits up to $2 seconds for process $1 to end; prints its exit status.
+# Waits up to $2 seconds for process $1 (a child of this shell) to end; sets
+# EXIT_STATUS to its exit status, or to "timeout" after killing it.
 wait_exit() {
   local pid=$1 limit=${2:-20}
   for _ in $(seq 1 $((limit * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"; echo $?; return 0
+      wait "$pid"; EXIT_STATUS=$?; return 0
     fi
     sleep 0.1
   done
-  kill -9 "$pid" 2>/dev/null; echo timeout; return 1
+  kill -9 "$pid" 2>/dev/null; EXIT_STATUS=timeout; return 1
 }

@@ -18,7 +18,7 @@ pid=$!
 win=$(wait_window "$title" 20) || fail "no window titled '$title'"
 [ -n "${KORVEX_SHOT_DIR:-}" ] && import -window root "$KORVEX_SHOT_DIR/start.png"
 "$BIN/x11-close" "$win"
-status=$(wait_exit "$pid" 20)
+wait_exit "$pid" 20; status=$EXIT_STATUS
 [ "$status" = "0" ] || fail "exit status after closing the main window: $status"
 
 for variant in missing damaged; do
@@ -26,7 +26,7 @@ for variant in missing damaged; do
   if [ "$variant" = missing ]; then rm "$dir/Korvex2RefV48.uir"; else head -c 3000 /dev/urandom > "$dir/Korvex2RefV48.uir"; fi
   "$dir/Korvex2RefV48" > "$dir/out.log" 2>&1 &
   pid=$!
-  status=$(wait_exit "$pid" 20)
+  wait_exit "$pid" 20; status=$EXIT_STATUS
   [ "$status" = "255" ] || fail "$variant resource file: exit status $status, not 255"
   [ -z "$(xdotool search --name "^$title\$" 2>/dev/null)" ] || fail "$variant resource file: a window was shown"
 done

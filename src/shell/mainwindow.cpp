@@ -1,0 +1,91 @@
+// Callbacks of the main window's own buttons and of the passive child panels.
+#include "link/com232.h"
+#include "live/acquisition.h"
+#include "params/transfer.h"
+#include "shell/callbacks.h"
+#include "shell/navigation.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+
+struct ChartTraces {
+    int ctrl;
+    int traces;
+};
+// The DATAP charts whose traces a resize of the main window shows again.
+const ChartTraces kDataCharts[] = {
+    {DATAP_CHART_PROFILE, 1}, {DATAP_CHART_GF, 3}, {DATAP_CHART_INT, 3},
+    {DATAP_CHART_NORM, 3},    {DATAP_CHART_RAW, 3},
+};
+
+constexpr int kTargetRam = 1;
+constexpr int kTargetEeprom = 2;
+constexpr int kTargetFile = 3;
+
+// One of the three transfer toggles changed: on selects it, off falls back to RAM.
+void SelectTarget(int target) {
+    static const int kToggles[] = {MAINP_RAM, MAINP_EEPROM, MAINP_FILE};
+    int on = 0;
+    GetCtrlVal(hMAINP, kToggles[target - 1], &on);
+    TransferTarget = on ? target : kTargetRam;
+    for (int t = kTargetRam; t <= kTargetFile; ++t)
+        SetCtrlVal(hMAINP, kToggles[t - 1], t == TransferTarget ? 1 : 0);
+}
+
+} // namespace
+
+int CBF_MAINP(int, int, int event, int, int) {
+    if (event == EVENT_CLOSE) {
+        RunFlag = 0;
+        QuitUserInterface(0);
+    } else if (event == EVENT_PANEL_SIZE) {
+        for (const ChartTraces& c : kDataCharts)
+            for (int t = 1; t <= c.traces; ++t) SetTraceAttribute(hDATAP, c.ctrl, t, ATTR_TRACE_VISIBLE, 1);
+    }
+    return 0;
+}
+
+// Closing an embedded child panel has no effect.
+int CBF_PARAP(int, int, int, int, int) { return 0; }
+int CBF_TTP(int, int, int, int, int) { return 0; }
+int CBF_DATAP(int, int, int, int, int) { return 0; }
+
+int CBF_RECP(int, int, int event, int, int) {
+    if (event == EVENT_CLOSE) StreamOff();
+    return 0;
+}
+
+int CBF_ButtonPara(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) ShowChildPanel(2, 1);
+    return 0;
+}
+
+int CBF_ButtonTeachTable(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) ShowChildPanel(3, 1);
+    return 0;
+}
+
+int CBF_SelectRAM(int, int, int event, int, int) {
+    if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetRam);
+    return 0;
+}
+
+int CBF_SelectEEPROM(int, int, int event, int, int) {
+    if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetEeprom);
+    return 0;
+}
+
+int CBF_SelectFILE(int, int, int event, int, int) {
+    if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetFile);
+    return 0;
+}
+
+int CBF_ButtonMonitor(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        RunFlag = 0;
+        DisplayPanel(hMONITORP);
+        HidePanel(hMAINP);
+    }
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "shell/startup.h"
+
+#include "link/com232.h"
+#include "link/connect.h"
+#include "link/frame.h"
+#include "live/livedisplay.h"
+#include "live/acquisition.h"
+#include "params/params.h"
+#include "shell/callbacks.h"
+#include "shell/logo.h"
+#include "shell/navigation.h"
+#include "shell/paths.h"
+#include "ui/panels.h"
+#include "ui/tcp.h"
+#include "ui/ui.h"
+
+namespace {
+constexpr int kComboFrameColour = VAL_LT_GRAY;
+} // namespace
+
+void InitApplication() {
+    // Start-up state; everything else starts at zero.
+    TcpConnected = 0;
+    TransferTarget = 1;
+    RunFlag = 0;
+    BuildRequest(1, 0, 0, 0);
+
+    BuildFilePaths();
+    SetCtrlVal(hRECP, RECP_RECFILE, RecordFilePath);
+
+    UpdateSourceView();
+    ShowBrand(0);
+    ReadParameterPanels();
+
+    Combo_NewComboBox(hINTERFACEP, INTERFACEP_SERVER);
+    Combo_SetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_FRAME_COLOR, kComboFrameColour);
+    LoadServerHistory();
+    LoadComSettings();
+    ApplyLinkKindView();
+
+    SetBusy(1);
+    TryToConnect();
+    SetBusy(0);
+}
+
+int KorvexMain(int argc, char** argv) {
+    if (InitUserInterface(argc, argv) < 0) return kExitFailure;
+    if (LoadAllPanels(kResourceFile) < 0) return kExitFailure;
+
+    PlacePanels();
+    ShowChildPanel(2, 0);
+    DisplayPanel(hDATAP);
+    DisplayPanel(hMAINP);
+    InitApplication();
+
+    RunUserInterface();
+    ShutdownApplication();
+    return 0;
+}
+
+void ShutdownApplication() {
+    if (TcpConnected > 0) DisconnectFromTCPServer(TcpHandle);
+    Combo_DiscardComboBox(hINTERFACEP, INTERFACEP_SERVER);
+    DiscardPanel(hMAINP);
+}

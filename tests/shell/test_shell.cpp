@@ -1,0 +1,157 @@
+// Start-up, shutdown, navigation, busy state and brand area of the whole program,
+// with the fourteen panels loaded offscreen and the simulated sensor in-process.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app_fixture.h"
+#include "link/com232.h"
+#include "live/acquisition.h"
+#include "params/transfer.h"
+#include "shell/logo.h"
+#include "shell/navigation.h"
+#include "shell/paths.h"
+#include "shell/startup.h"
+#include "sim_sensor.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+int Visible(int panel) {
+    int v = -1;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
+    return v;
+}
+
+int ButtonColour(int ctrl) {
+    int c = -1;
+    GetCtrlAttribute(hMAINP, ctrl, ATTR_CMD_BUTTON_COLOR, &c);
+    return c;
+}
+
+int Dimmed(int panel, int ctrl) {
+    int d = -1;
+    GetCtrlAttribute(panel, ctrl, ATTR_DIMMED, &d);
+    return d;
+}
+
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsurePanelsLoaded());
+        UiTest_ClearPopups();
+    }
+};
+
+struct NavCase {
+    int n;
+    int button; // highlighted, -1 none
+    int* panel; // shown, nullptr none
+};
+
+} // namespace
+
+TEST_F(ShellTest, EveryControlConstantResolvesToItsKind) {
+    const int* handles[] = {&hMAINP, &hPARAP, &hTTP, &hDATAP, &hINTERFACEP, &hRECP, &hGRAPHP,
+                            &hCALIBP1, &hCALIBP2, &hCALIBP3, &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP};
+    for (int i = 0; i < kCtrlDefCount; ++i) {
+        const CtrlDef& d = kCtrlDefs[i];
+        ASSERT_GE(d.panelRes, 1);
+        ASSERT_LE(d.panelRes, 14);
+        EXPECT_EQ(UiTest_CheckCtrlKind(*handles[d.panelRes - 1], d.id), 1) << d.objectName;
+    }
+}
+
+TEST_F(ShellTest, HighlightedButtonAlwaysMatchesThePanelShown) {
+    int* left[] = {&hINTERFACEP, &hPARAP, &hTTP, &hCALIBP1, &hRECP};
+    const NavCase cases[] = {
+        {1, MAINP_CONNECT, &hINTERFACEP}, {2, MAINP_PARA, &hPARAP},         {3, MAINP_TEACHTABLE, &hTTP},
+        {4, MAINP_CALIBRATE, &hCALIBP1},  {5, MAINP_RECORDER, &hRECP},      {0, -1, nullptr},
+        {6, -1, nullptr},                 {2, MAINP_PARA, &hPARAP},
+    };
+    const int buttons[] = {MAINP_CONNECT, MAINP_PARA, MAINP_TEACHTABLE, MAINP_CALIBRATE, MAINP_RECORDER, MAINP_MONITOR};
+    for (const NavCase& c : cases) {
+        ShowChildPanel(c.n, 0);
+        for (int b : buttons) EXPECT_EQ(ButtonColour(b), b == c.button ? VAL_GRAY : VAL_LT_GRAY) << "n=" << c.n;
+        for (int* p : left) EXPECT_EQ(Visible(*p), p == c.panel ? 1 : 0) << "n=" << c.n;
+    }
+    // the connection panel always comes up with ACCEPT and change-baud-rate dimmed
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
+    ShowChildPanel(1, 1);
+    EXPECT_EQ(Dimmed(hINTERFACEP, INTERFACEP_ACCEPT), 1);
+    EXPECT_EQ(Dimmed(hINTERFACEP, INTERFACEP_CHANGEBAUD), 1);
+}
+
+TEST_F(ShellTest, TransferTogglesFallBackToRam) {
+    struct Step {
+        int toggle;
+        double value;
+        int target;
+    };
+    // FILE on, FILE off selects RAM (not EEPROM); RAM off keeps RAM on; EEPROM on
+    const Step steps[] = {{MAINP_FILE, 1, 3}, {MAINP_FILE, 0, 1}, {MAINP_RAM, 0, 1}, {MAINP_EEPROM, 1, 2}, {MAINP_RAM, 1, 1}};
+    for (const Step& s : steps) {
+        UiTest_UserSetValue(hMAINP, s.toggle, s.value);
+        EXPECT_EQ(TransferTarget, s.target);
+        int ram = -1, ee = -1, file = -1;
+        GetCtrlVal(hMAINP, MAINP_RAM, &ram);
+        GetCtrlVal(hMAINP, MAINP_EEPROM, &ee);
+        GetCtrlVal(hMAINP, MAINP_FILE, &file);
+        EXPECT_EQ(ram + ee + file, 1);
+        const int on[] = {ram, ee, file};
+        EXPECT_EQ(on[s.target - 1], 1);
+    }
+}
+
+TEST_F(ShellTest, BusyDimsTheLongOperationsButNotStopOrNavigation) {
+    SetBusy(1);
+    for (int c : {MAINP_SEND, MAINP_GET, MAINP_GO, MAINP_RAM, MAINP_EEPROM, MAINP_FILE}) EXPECT_EQ(Dimmed(hMAINP, c), 1);
+    EXPECT_EQ(Dimmed(hDATAP, DATAP_PROFILE), 1);
+    EXPECT_EQ(Dimmed(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    for (int c : {MAINP_STOP, MAINP_CONNECT, MAINP_PARA, MAINP_TEACHTABLE, MAINP_RECORDER}) EXPECT_EQ(Dimmed(hMAINP, c), 0);
+    EXPECT_EQ(Dimmed(hMONITORP, MONITORP_STOP), 0);
+    // a click on a dimmed GO reaches nothing
+    EXPECT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 0);
+    SetBusy(0);
+    for (int c : {MAINP_SEND, MAINP_GET, MAINP_GO}) EXPECT_EQ(Dimmed(hMAINP, c), 0);
+}
+
+TEST_F(ShellTest, BrandRecordsAndFallback) {
+    for (int v = 1; v <= 3; ++v) {
+        const BrandRecord* b = BrandRecordFor(v);
+        EXPECT_STREQ(b->title.text, kProgramTitle);
+        ASSERT_NE(b->logoFile, nullptr);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(BinDir() + "/" + b->logoFile))) << b->logoFile;
+        EXPECT_NE(b->firm.text, nullptr);
+    }
+    for (int v : {0, 4, -1}) {
+        const BrandRecord* b = BrandRecordFor(v);
+        EXPECT_STREQ(b->title.text, kProgramTitle);
+        EXPECT_EQ(b->title.left, 286);
+        EXPECT_EQ(b->title.top, 20);
+        EXPECT_EQ(b->title.pointSize, 22);
+        EXPECT_EQ(b->title.textColor, VAL_BLACK);
+        EXPECT_EQ(b->title.bgColor, VAL_WHITE);
+        EXPECT_EQ(b->firm.text, nullptr);
+        EXPECT_EQ(b->logoFile, nullptr);
+    }
+}
+
+TEST_F(ShellTest, MissingLogoLeavesThePictureEmptyButVisible) {
+    BrandRecord record = *BrandRecordFor(1);
+    record.logoFile = "no_such_logo.png";
+    ShowBrandRecord(&record);
+    int visible = 0;
+    GetCtrlAttribute(hMAINP, MAINP_LOGO, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+}
