@@ -10,8 +10,22 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr int kCyclePauseMs = 10;   // the only fixed pause of the loop
-constexpr uint16_t kLinkSerial = 0; // LinkKind of RS-232
+constexpr double kCyclePauseS = 0.010; // the only fixed pause of the loop
+constexpr uint16_t kLinkSerial = 0;    // LinkKind of RS-232
+// An idle pass of event processing may sleep about a millisecond: the last part
+// of the pause is slept exactly instead, so the cycle does not grow by it.
+constexpr double kExactTailS = 0.0015;
+
+// The pause after each frame. Pending events (STOP, the other callbacks, and the
+// drawing of the frame just shown) run inside it rather than before it, so the
+// drawing does not lengthen the cycle; the wait itself sleeps on the event queue.
+void PauseProcessingEvents() {
+    const double start = Timer();
+    do {
+        ProcessSystemEvents();
+    } while (Timer() - start < kCyclePauseS - kExactTailS);
+    Delay(kCyclePauseS - (Timer() - start));
+}
 } // namespace
 
 void RunAcquisition() {
@@ -33,8 +47,7 @@ void RunAcquisition() {
             ShowDataFrame();
             PlotSelectedSignal();
         }
-        ProcessSystemEvents(); // STOP and the other callbacks run here
-        Sleep(kCyclePauseMs);
+        PauseProcessingEvents(); // STOP and the other callbacks run here
     }
 }
 

@@ -82,6 +82,12 @@ void Sleep(int milliseconds) {
     }
 }
 
+void Delay(double seconds) {
+    if (seconds > 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+}
+
 char PathSeparator() {
 #ifdef _WIN32
     return '\\';
