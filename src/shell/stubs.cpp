@@ -3,26 +3,16 @@
 #include "shell/callbacks.h"
 
 // clang-format off
-int CBF_ButtonAssignCal2(int, int, int, int, int) { return 0; }
-int CBF_ButtonCalcCalibData(int, int, int, int, int) { return 0; }
-int CBF_ButtonCalibToOtherSystem(int, int, int, int, int) { return 0; }
-int CBF_ButtonCalibrate(int, int, int, int, int) { return 0; }
 int CBF_ButtonGpClose(int, int, int, int, int) { return 0; }
 int CBF_ButtonManualRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonMonitorGfBig(int, int, int, int, int) { return 0; }
 int CBF_ButtonMonitorReset(int, int, int, int, int) { return 0; }
 int CBF_ButtonMonitorVecBig(int, int, int, int, int) { return 0; }
 int CBF_ButtonProfile(int, int, int, int, int) { return 0; }
-int CBF_ButtonReadTableFrom(int, int, int, int, int) { return 0; }
 int CBF_ButtonRecorder(int, int, int, int, int) { return 0; }
-int CBF_ButtonResetCalibTable(int, int, int, int, int) { return 0; }
 int CBF_ButtonResetTable(int, int, int, int, int) { return 0; }
 int CBF_ButtonSelRecFile(int, int, int, int, int) { return 0; }
-int CBF_ButtonSendRef1CalibData(int, int, int, int, int) { return 0; }
-int CBF_ButtonSendRef2CalibData(int, int, int, int, int) { return 0; }
 int CBF_ButtonShowGraph(int, int, int, int, int) { return 0; }
-int CBF_ButtonStartCalibRef1(int, int, int, int, int) { return 0; }
-int CBF_ButtonStartCalibRef2(int, int, int, int, int) { return 0; }
 int CBF_ButtonStartMonitor(int, int, int, int, int) { return 0; }
 int CBF_ButtonStartRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonStartTrigRec(int, int, int, int, int) { return 0; }
@@ -30,10 +20,6 @@ int CBF_ButtonStopMonitor(int, int, int, int, int) { return 0; }
 int CBF_ButtonStopRecord(int, int, int, int, int) { return 0; }
 int CBF_ButtonStopTrigRec(int, int, int, int, int) { return 0; }
 int CBF_ButtonTeachDataTo(int, int, int, int, int) { return 0; }
-int CBF_ButtonWriteTableTo(int, int, int, int, int) { return 0; }
-int CBF_CALIBP1(int, int, int, int, int) { return 0; }
-int CBF_CALIBP2(int, int, int, int, int) { return 0; }
-int CBF_CALIBP3(int, int, int, int, int) { return 0; }
 int CBF_DispBad(int, int, int, int, int) { return 0; }
 int CBF_DispGfTrend(int, int, int, int, int) { return 0; }
 int CBF_DispRecFile(int, int, int, int, int) { return 0; }
@@ -48,12 +34,9 @@ int CBF_EditSelectDataRec(int, int, int, int, int) { return 0; }
 int CBF_EditSignal(int, int, int, int, int) { return 0; }
 int CBF_EditTrendValues(int, int, int, int, int) { return 0; }
 int CBF_GRAPHP(int, int, int, int, int) { return 0; }
-int CBF_GraphCalibBuf(int, int, int, int, int) { return 0; }
 int CBF_GraphMonitor(int, int, int, int, int) { return 0; }
 int CBF_GraphProfile(int, int, int, int, int) { return 0; }
-int CBF_GridMeasuredValues(int, int, int, int, int) { return 0; }
 int CBF_MONITORP(int, int, int, int, int) { return 0; }
 int CBF_PanelGraphGraph(int, int, int, int, int) { return 0; }
 int CBF_RadioInc(int, int, int, int, int) { return 0; }
-int CBF_SlideRefPower(int, int, int, int, int) { return 0; }
 // clang-format on

@@ -1,0 +1,47 @@
+#include "calib/calib_file.h"
+
+#include "calib/calib_table.h"
+#include "shell/paths.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kFileValues = kCalibRows * kCalibColumns; // row 1 column 1, row 1 column 2, row 2 ...
+constexpr int kFieldWidth = 10;                         // characters per value
+constexpr int kOneGroup = 1;
+
+double FileCells[kCalibRows][kCalibColumns];
+
+// The dialog of both table buttons; 1 when a file was chosen (its path is
+// then in CalibFilePath).
+int ChooseCalibFile() {
+    char startDir[kPathBufferBytes];
+    Fmt(startDir, sizeof startDir, "%s", CalibFilePath);
+    int chosen = FileSelectPopup(startDir, "CalibData.cfg", "*.cfg", "CalibTable", VAL_OK_BUTTON, 0, 0, 1, 1,
+                                 CalibFilePath, sizeof CalibFilePath);
+    return chosen > 0 ? 1 : 0;
+}
+
+} // namespace
+
+void SaveCalibFile() {
+    if (!ChooseCalibFile()) return;
+    ReadCalibTableCells(FileCells);
+    ArrayToFile(CalibFilePath, FileCells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
+                VAL_GROUPS_AS_COLUMNS, VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
+}
+
+void LoadCalibFile() {
+    if (!ChooseCalibFile()) return;
+    int count = FileToArray(CalibFilePath, FileCells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
+                            VAL_GROUPS_AS_COLUMNS, VAL_ASCII);
+    // Only a complete file replaces the table: a short one would leave cells
+    // with values that were never read.
+    if (count != kFileValues) {
+        MessagePopup("ATTENTION!",
+                     "Calibration table can not be read from file! \nThe file must hold 100 values. "
+                     "\nThe table was not changed.");
+        return;
+    }
+    WriteCalibTableCells(FileCells);
+}

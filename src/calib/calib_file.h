@@ -1,0 +1,10 @@
+// CalibData.cfg: the 100 cells of the calibration table as text, one per line.
+#pragma once
+
+// Asks for a file and writes the table of CALIBP2 into it.
+void SaveCalibFile();
+
+// Asks for a file and puts its 100 values into the table of CALIBP2. A file
+// that cannot be read or holds fewer than 100 numbers is refused with a
+// message and the table keeps its cells.
+void LoadCalibFile();

@@ -1,0 +1,52 @@
+// The REF1 and REF2 send buttons of CALIBP3: recalculate, then store the curve.
+#include "calib/bestfit.h"
+#include "calib/calib_exchange.h"
+#include "link/com232.h"
+#include "shell/helptexts.h"
+#include "shell/navigation.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kButtonRunning = VAL_RED;
+constexpr int kButtonIdle = VAL_LT_GRAY;
+
+void SendCalibData(int control, int32_t area, const char* question) {
+    if (!ConfirmPopup("CONFIRM!", question)) {
+        MessagePopup("ATTENTION!", "Calibration data were not saved to EEPROM.");
+        return;
+    }
+    SetCtrlAttribute(hCALIBP3, control, ATTR_CMD_BUTTON_COLOR, kButtonRunning);
+    SetBusy(1);
+    CalculateBestFit();
+    if (CalibDataValid == 1) {
+        SendBestFitCurve(area);
+        if (LinkOk == 1)
+            MessagePopup("INFO!", "Calibration data were saved to EEPROM.");
+        else
+            MessagePopup("ATTENTION!", "Calibration failed.");
+    } else {
+        // The calculation has already said why.
+        MessagePopup("ATTENTION!", "Data can not be saved. \nCheck grid and repeat calculation.");
+    }
+    SetCtrlAttribute(hCALIBP3, control, ATTR_CMD_BUTTON_COLOR, kButtonIdle);
+    SetBusy(0);
+}
+
+} // namespace
+
+int CBF_ButtonSendRef1CalibData(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT)
+        SendCalibData(CALIBP3_SENDREF1, 1, "Do you want to save  \nREF1 CALIBRATION DATA to EEPROM?");
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_ButtonSendRef1CalibData");
+    return 0;
+}
+
+// This button has no help text.
+int CBF_ButtonSendRef2CalibData(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT)
+        SendCalibData(CALIBP3_SENDREF2, 2, "Do you want to save  \nREF2 CALIBRATION DATA to EEPROM?");
+    return 0;
+}

@@ -1,0 +1,203 @@
+// The calibration table on CALIBP2: its buttons, the calculation of the line of
+// best fit and its graph on CALIBP3.
+#include "calib/calib_table.h"
+
+#include "calib/bestfit.h"
+#include "calib/calib_exchange.h"
+#include "calib/calib_file.h"
+#include "link/com232.h"
+#include "live/dataframe.h"
+#include "shell/helptexts.h"
+#include "shell/navigation.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kSourceFile = 0; // table-source selector: 0 file, 1 and 2 the sensor's table stores
+constexpr int kKorvexColumn = 1;
+constexpr int kFirstAssignableRow = 2; // rows 1 and 50 are the anchors
+constexpr int kLastAssignableRow = kCalibRows - 1;
+constexpr double kDisabledCell = -1.0;
+constexpr double kAnchorLow = 0.0;
+constexpr double kAnchorHigh = 2000.0;
+constexpr double kTenthsPerUnit = 10.0;
+constexpr int kCurveColour = VAL_BLUE;
+constexpr int kIdentityColour = VAL_GREEN;
+
+// Plot data of the graph, kept program-wide so the calculation allocates nothing.
+double PlotX[kCurveEntries];
+double PlotY[kCurveEntries];
+double TableCells[kCalibRows][kCalibColumns];
+
+void SelectCell(int row, int column) {
+    SetActiveCtrl(hCALIBP2, CALIBP2_TABLE);
+    SetActiveTableCell(hCALIBP2, CALIBP2_TABLE, MakePoint(column, row));
+    SetTableSelection(hCALIBP2, CALIBP2_TABLE, MakeRect(row, column, 1, 1));
+}
+
+void SelectRow(int row) {
+    SetActiveCtrl(hCALIBP2, CALIBP2_TABLE);
+    SetActiveTableCell(hCALIBP2, CALIBP2_TABLE, MakePoint(1, row));
+    SetTableSelection(hCALIBP2, CALIBP2_TABLE, MakeRect(row, 1, 1, VAL_TO_EDGE));
+}
+
+// Tells the operator what is wrong with the table and points at it.
+void ReportFault(const BestFitResult& res) {
+    switch (res.fault) {
+    case kFitAnchorUnset:
+        MessagePopup("ATTENTION!", "Cells GF=0.0 and GF=2000.0 must be set! \r\nDefault for row 0 is 0.0! "
+                                   "\r\nDefault for row 2000.0 is 2000.0!");
+        SelectCell(res.row, res.column);
+        break;
+    case kFitHalfDisabled:
+        MessagePopup("ATTENTION!", "Both cells in a row must be set or disabled (-1).");
+        SelectRow(res.row);
+        break;
+    case kFitOutOfRange:
+        MessagePopup("ATTENTION!",
+                     "Cells in column KORVEX must lie within 0.0 and 2000.0! \r\nNot used cells "
+                     "must be set to -1!");
+        SelectCell(res.row, res.column);
+        break;
+    case kFitNoZeroAnchor:
+        MessagePopup("ATTENTION!", "One cell in column KORVEX must be 0.0! \r\nDefault for row 0 is 0.0!");
+        SelectCell(res.row, res.column);
+        break;
+    default:
+        break;
+    }
+}
+
+void PlotBestFit() {
+    for (int i = 0; i < kCurveEntries; ++i) {
+        PlotX[i] = i / kTenthsPerUnit;
+        PlotY[i] = BestFitCurve[i] / kTenthsPerUnit;
+    }
+    DeleteGraphPlot(hCALIBP3, CALIBP3_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+    PlotXY(hCALIBP3, CALIBP3_GRAPH, PlotX, PlotY, kCurveEntries, VAL_SOLID, kCurveColour);
+    PlotXY(hCALIBP3, CALIBP3_GRAPH, PlotX, PlotX, kCurveEntries, VAL_SOLID, kIdentityColour);
+}
+
+} // namespace
+
+void ReadCalibTableCells(double cells[kCalibRows][kCalibColumns]) {
+    for (int r = 0; r < kCalibRows; ++r)
+        for (int c = 0; c < kCalibColumns; ++c) {
+            cells[r][c] = kDisabledCell;
+            GetTableCellVal(hCALIBP2, CALIBP2_TABLE, MakePoint(c + 1, r + 1), &cells[r][c]);
+        }
+}
+
+void WriteCalibTableCells(const double cells[kCalibRows][kCalibColumns]) {
+    for (int r = 0; r < kCalibRows; ++r)
+        for (int c = 0; c < kCalibColumns; ++c)
+            SetTableCellVal(hCALIBP2, CALIBP2_TABLE, MakePoint(c + 1, r + 1), cells[r][c]);
+}
+
+void CalculateBestFit() {
+    ReadCalibTableCells(TableCells);
+    BestFitResult res = BuildBestFitCurve(TableCells, BestFitCurve);
+    if (res.fault != kFitOk) {
+        ReportFault(res);
+        CalibDataValid = 0;
+        return;
+    }
+    PlotBestFit();
+    CalibDataValid = 1;
+}
+
+int CBF_GridMeasuredValues(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_GridMeasuredValues");
+    return 0;
+}
+
+int CBF_ButtonAssignCal2(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonAssignCal2");
+        return 0;
+    }
+    if (event != EVENT_COMMIT) return 0;
+    Point cell = MakePoint(0, 0);
+    GetActiveTableCell(hCALIBP2, CALIBP2_TABLE, &cell);
+    if (cell.x == kKorvexColumn && cell.y >= kFirstAssignableRow && cell.y <= kLastAssignableRow)
+        SetTableCellVal(hCALIBP2, CALIBP2_TABLE, cell, MeasuredValues.gfRaw);
+    else
+        MessagePopup("INFO!",
+                     "Wrong cell selected! \r\nOnly cells in columne KORVEX can be selected! \r\nCell 0 "
+                     "and cell 2000.0 can not be changed! ");
+    return 0;
+}
+
+int CBF_ButtonResetCalibTable(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonResetCalibTable");
+        return 0;
+    }
+    if (event != EVENT_COMMIT) return 0;
+    for (int r = 0; r < kCalibRows; ++r)
+        TableCells[r][0] = TableCells[r][1] = kDisabledCell;
+    TableCells[0][0] = TableCells[0][1] = kAnchorLow;
+    TableCells[kCalibRows - 1][0] = TableCells[kCalibRows - 1][1] = kAnchorHigh;
+    WriteCalibTableCells(TableCells);
+    return 0;
+}
+
+int CBF_ButtonReadTableFrom(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonReadTableFrom");
+        return 0;
+    }
+    if (event != EVENT_COMMIT) return 0;
+    SetBusy(1);
+    int source = kSourceFile;
+    GetCtrlVal(hCALIBP2, CALIBP2_SOURCE, &source);
+    if (source == kSourceFile)
+        LoadCalibFile();
+    else
+        ReadCalibTable(source);
+    SetBusy(0);
+    return 0;
+}
+
+int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonWriteTableTo");
+        return 0;
+    }
+    if (event != EVENT_COMMIT) return 0;
+    SetBusy(1);
+    int source = kSourceFile;
+    GetCtrlVal(hCALIBP2, CALIBP2_SOURCE, &source);
+    if (source == kSourceFile) {
+        SaveCalibFile();
+    } else if (ConfirmPopup("CONFIRM!", "Do you want to save \ncalibration table to EEPROM?")) {
+        WriteCalibTable(source);
+        if (LinkOk == 1)
+            MessagePopup("INFO!", "Calibration table was saved to EE.");
+        else
+            MessagePopup("ATTENTION!", "Calibration table was NOT saved to EE.");
+    }
+    SetBusy(0);
+    return 0;
+}
+
+int CBF_ButtonCalcCalibData(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonCalcCalibData");
+        return 0;
+    }
+    if (event != EVENT_COMMIT) return 0;
+    CalculateBestFit();
+    if (CalibDataValid == 1)
+        MessagePopup("INFO!", "Calculation successful. \nCalibration data can be saved to EEPROM of sensor.");
+    return 0;
+}
+
+int CBF_GraphCalibBuf(int, int, int event, int, int) {
+    if (event == EVENT_LEFT_DOUBLE_CLICK)
+        DisplayPanel(hSCALEAXISP);
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_GraphCalibBuf");
+    return 0;
+}

@@ -1,0 +1,235 @@
+// Power search: ten passes of write power, settle, measure; then one
+// long-averaged measurement whose channel values become the calibration factors.
+#include "calib/power_search.h"
+
+#include "calib/bestfit.h"
+#include "calib/calib_exchange.h"
+#include "calib/calib_waits.h"
+#include "calib/search_steps.h"
+#include "link/com232.h"
+#include "link/frame.h"
+#include "live/dataframe.h"
+#include "params/params.h"
+#include "params/transfer.h"
+#include "shell/helptexts.h"
+#include "shell/navigation.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+SavedParams SavedCalibParams = {};
+uint16_t CalibrationSucceeded = 0;
+uint16_t OtherSystemMode = 0;
+
+namespace {
+
+constexpr int kAckWholeRequest = 18; // the parameter write is echoed in full
+
+constexpr uint16_t kPmodeStat = 0;
+constexpr uint16_t kPmodeDyn = 1;
+constexpr uint16_t kEvalGf = 1;
+constexpr uint16_t kTriggerCont = 0;
+constexpr uint16_t kTriggerTwoRef = 6;
+constexpr uint16_t kSearchAverage = 4096; // scans averaged during the search
+constexpr uint16_t kFinalAverage = 32768; // scans averaged for the calibration factors
+constexpr uint16_t kOtherSystemAverage = 4096;
+
+constexpr double kSettleS = 0.5;      // before every measurement of the search
+constexpr double kFirstSettleS = 3.0; // before the first one
+constexpr double kFinalSettleS = 3.0; // before the final measurement
+
+constexpr int kButtonRunning = VAL_RED;
+constexpr int kButtonIdle = VAL_LT_GRAY;
+
+constexpr int kChildCalibration = 4; // ShowChildPanel: CALIBP1
+
+// Command 1 with the sixteen words, then its echo; the caller tests LinkOk.
+void WriteParameters() {
+    SendParameterWords();
+    AwaitAcknowledge(kAckWholeRequest);
+}
+
+// One data request; 1 when the answer is complete and decoded.
+int MeasureOnce() {
+    BuildRequest(kCmdReadData, 0, 0, 0);
+    DataTransaction();
+    if (BytesOutstanding != 0) {
+        LinkTimeout();
+        return 0;
+    }
+    UnpackAnswerWords();
+    DecodeDataAnswer();
+    return 1;
+}
+
+void RestoreSavedWords() {
+    ParameterSet[PW_PMODE] = SavedCalibParams.pmode;
+    ParameterSet[PW_AVERAGE] = SavedCalibParams.average;
+    ParameterSet[PW_EVALMODE] = SavedCalibParams.evalMode;
+    ParameterSet[PW_TRIGGER] = SavedCalibParams.trigger;
+}
+
+void ShowPower() {
+    SetCtrlVal(hCALIBP1, CALIBP1_POWER, static_cast<int>(ParameterSet[PW_POWER]));
+    SetCtrlVal(hPARAP, PARAP_POWER, static_cast<int>(ParameterSet[PW_POWER]));
+}
+
+void StartCalibration(int control, uint16_t reference) {
+    SetBusy(1);
+    SetCtrlAttribute(hCALIBP1, control, ATTR_CMD_BUTTON_COLOR, kButtonRunning);
+    RunPowerSearch();
+    if (LinkOk == 1 && CalibrationSucceeded == 1) {
+        SendCalibrationFactors(reference);
+        if (LinkOk == 1)
+            MessagePopup("ATTENTION!",
+                         " Calibration successful! \n Calibration factors were sent to the EEPROM of "
+                         "the sensor. \n Press CALIBRATE TO OTHER SYSTEM to calibrate sensor to an "
+                         "other system.");
+    }
+    SetCtrlAttribute(hCALIBP1, control, ATTR_CMD_BUTTON_COLOR, kButtonIdle);
+    SetBusy(0);
+}
+
+} // namespace
+
+void RunPowerSearch() {
+    CalibrationSucceeded = 0;
+    if (!ConfirmPopup("START CALIBRATION!",
+                      " Make sure that the sensor shines \n on the target with the right "
+                      "reference! "))
+        return;
+
+    ParameterSet[PW_PMODE] = kPmodeStat;
+    ParameterSet[PW_AVERAGE] = kSearchAverage;
+    ParameterSet[PW_EVALMODE] = kEvalGf;
+    ParameterSet[PW_TRIGGER] = kTriggerCont;
+    PowerSearchState search;
+    PowerSearchBegin(&search);
+    ParameterSet[PW_POWER] = search.power;
+    ShowParameterPanels();
+
+    uint16_t level = 0;
+    for (int32_t pass = 0; pass < kSearchPasses; ++pass) {
+        WriteParameters();
+        if (LinkOk == 0) return; // the time-out reaction has run; the search words stay
+        CalibWaitProcessingEvents(pass == 0 ? kFirstSettleS : kSettleS);
+        if (!MeasureOnce()) return;
+
+        SetCtrlVal(hDATAP, DATAP_CHDIR, static_cast<unsigned>(MeasuredValues.chDir));
+        SetCtrlVal(hDATAP, DATAP_BAR_CHDIR, static_cast<unsigned>(MeasuredValues.chDir));
+        SetCtrlVal(hDATAP, DATAP_CHREF, static_cast<unsigned>(MeasuredValues.chRef));
+        SetCtrlVal(hDATAP, DATAP_BAR_CHREF, static_cast<unsigned>(MeasuredValues.chRef));
+        ProcessSystemEvents();
+
+        level = SearchLevel(MeasuredValues.chRef, MeasuredValues.chDir);
+        PowerSearchAdvance(&search, level);
+        ParameterSet[PW_POWER] = search.power;
+        ShowPower();
+    }
+
+    if (SearchLevelAccepted(level)) {
+        MeasureCalibrationFactors();
+    } else {
+        MessagePopup("ATTENTION!",
+                     " Calibration can not be done. \n No proper power value can be find. \n Make "
+                     "sure that sensor shines on the right reference \n Make sure that the optical "
+                     "glasses are clean.");
+        CalibrationSucceeded = 0;
+    }
+
+    // POWER keeps the value of the last pass.
+    RestoreSavedWords();
+    ShowParameterPanels();
+    WriteParameters();
+}
+
+void MeasureCalibrationFactors() {
+    ParameterSet[PW_AVERAGE] = kFinalAverage;
+    ShowParameterPanels();
+    WriteParameters();
+    if (LinkOk == 0) return;
+    CalibWaitProcessingEvents(kFinalSettleS);
+    if (!MeasureOnce()) return;
+    SetCtrlVal(hDATAP, DATAP_CHDIR, static_cast<unsigned>(MeasuredValues.chDir));
+    SetCtrlVal(hDATAP, DATAP_CHREF, static_cast<unsigned>(MeasuredValues.chRef));
+    CalibrationSucceeded = 1;
+}
+
+void RestoreSavedCalibParams() {
+    RestoreSavedWords();
+    ShowParameterPanels();
+    WriteParameters();
+    DisplayPanel(hMAINP);
+    HidePanel(hCALIBP3);
+    HidePanel(hSCALEAXISP);
+}
+
+int CBF_ButtonCalibrate(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        ReadParameterPanels();
+        CalibrationSucceeded = 0;
+        SavedCalibParams.pmode = ParameterSet[PW_PMODE];
+        SavedCalibParams.average = ParameterSet[PW_AVERAGE];
+        SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
+        SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
+        ShowChildPanel(kChildCalibration, 0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonCalibrate");
+    }
+    return 0;
+}
+
+int CBF_ButtonStartCalibRef1(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT)
+        StartCalibration(CALIBP1_REF1, 1);
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_ButtonStartCalibRef1");
+    return 0;
+}
+
+int CBF_ButtonStartCalibRef2(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT)
+        StartCalibration(CALIBP1_REF2, 2);
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_ButtonStartCalibRef2");
+    return 0;
+}
+
+int CBF_ButtonCalibToOtherSystem(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonCalibToOtherSystem");
+        return 0;
+    }
+    if (event != EVENT_COMMIT) return 0;
+    if (!ConfirmPopup("CONFIRM!", "Was CALIBRATION OK?")) return 0;
+    DisplayPanel(hCALIBP2);
+    DisplayPanel(hCALIBP3);
+    HidePanel(hCALIBP1);
+    OtherSystemMode = 1;
+
+    ParameterSet[PW_PMODE] = kPmodeDyn;
+    ParameterSet[PW_AVERAGE] = kOtherSystemAverage;
+    ParameterSet[PW_EVALMODE] = kEvalGf;
+    uint16_t trigger = 0;
+    GetCtrlVal(hPARAP, PARAP_TRIGGER, &trigger);
+    ParameterSet[PW_TRIGGER] = trigger == kTriggerTwoRef ? kTriggerTwoRef : kTriggerCont;
+    ShowParameterPanels();
+    WriteParameters();
+    // A new calculation is needed before calibration data can be sent.
+    if (LinkOk == 1) CalibDataValid = 0;
+    return 0;
+}
+
+int CBF_SlideRefPower(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_SlideRefPower");
+    return 0;
+}
+
+int CBF_CALIBP1(int, int, int, int, int) {
+    return 0;
+}
+int CBF_CALIBP2(int, int, int, int, int) {
+    return 0;
+}
+int CBF_CALIBP3(int, int, int, int, int) {
+    return 0;
+}

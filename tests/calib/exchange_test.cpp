@@ -1,0 +1,180 @@
+// Calibration data against the simulated sensor: the table stores, the curve
+// upload of the send buttons, and their messages.
+#include <gtest/gtest.h>
+
+#include "calib/bestfit.h"
+#include "calib/calib_exchange.h"
+#include "calib_fixture.h"
+#include "link/com232.h"
+#include "sim_sensor.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+const char kSaveTable[] = "CONFIRM!|Do you want to save \ncalibration table to EEPROM?";
+const char kTableSaved[] = "INFO!|Calibration table was saved to EE.";
+const char kTableNotSaved[] = "ATTENTION!|Calibration table was NOT saved to EE.";
+const char kSaveRef1[] = "CONFIRM!|Do you want to save  \nREF1 CALIBRATION DATA to EEPROM?";
+const char kSaveRef2[] = "CONFIRM!|Do you want to save  \nREF2 CALIBRATION DATA to EEPROM?";
+const char kCurveSaved[] = "INFO!|Calibration data were saved to EEPROM.";
+const char kCurveFailed[] = "ATTENTION!|Calibration failed.";
+const char kCurveNotSaved[] = "ATTENTION!|Calibration data were not saved to EEPROM.";
+const char kCannotSave[] = "ATTENTION!|Data can not be saved. \nCheck grid and repeat calculation.";
+const char kAnchorMsg[] = "ATTENTION!|Cells GF=0.0 and GF=2000.0 must be set! \r\nDefault for row 0 is 0.0! "
+                          "\r\nDefault for row 2000.0 is 2000.0!";
+
+class CalibExchange : public CalibSensor {
+  protected:
+    void SetUp() override {
+        CalibSensor::SetUp();
+        // The REF2 send button shows only with TRIGGER "2 REF".
+        SetCtrlAttribute(hCALIBP3, CALIBP3_SENDREF2, ATTR_VISIBLE, 1);
+    }
+};
+
+// A table with a disabled row and values that show the ×10 truncation.
+void FillSampleTable() {
+    SetCell(2, 1, 12.34);
+    SetCell(2, 2, 250.0);
+    SetCell(3, 1, 500.0);
+    SetCell(3, 2, 480.5);
+}
+
+TEST_F(CalibExchange, TableStoreFollowsTheSelector) {
+    struct Case {
+        int selector;
+        uint16_t write, read;
+        int store;
+    };
+    const Case cases[] = {{2, 34, 35, 1}, {1, 32, 33, 0}, {5, 32, 33, 0}};
+    for (const Case& c : cases) {
+        ResetSensor(sensor_);
+        SetDefaultTable();
+        FillSampleTable();
+        SetCtrlVal(hCALIBP2, CALIBP2_SOURCE, c.selector);
+        UiTest_ClearPopups();
+        UiTest_QueueConfirm(1);
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_WRITE), 1);
+
+        EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveTable, kTableSaved})) << c.selector;
+        EXPECT_EQ(sensor_->RequestCommands(), std::vector<uint16_t>(10, c.write)) << c.selector;
+        const int16_t* stored = sensor_->Model().tables[c.store];
+        EXPECT_EQ(stored[0], 0);
+        EXPECT_EQ(stored[2], 123);
+        EXPECT_EQ(stored[3], 2500);
+        EXPECT_EQ(stored[5], 4805);
+        EXPECT_EQ(stored[6], -10);
+        EXPECT_EQ(stored[98], 20000);
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(Word(Requests(sensor_, c.write)[k], 2), k);
+
+        sensor_->ClearTrace();
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_RESET), 1);
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_READ), 1);
+        EXPECT_EQ(sensor_->RequestCommands(), std::vector<uint16_t>(10, c.read)) << c.selector;
+        EXPECT_DOUBLE_EQ(Cell(2, 1), 12.3);
+        EXPECT_DOUBLE_EQ(Cell(2, 2), 250.0);
+        EXPECT_DOUBLE_EQ(Cell(3, 2), 480.5);
+        EXPECT_DOUBLE_EQ(Cell(4, 1), -1.0);
+        EXPECT_DOUBLE_EQ(Cell(50, 2), 2000.0);
+        EXPECT_EQ(Dimmed(hCALIBP2, CALIBP2_READ), 0);
+    }
+}
+
+TEST_F(CalibExchange, DecliningTheTableWriteSendsNothing) {
+    SetCtrlVal(hCALIBP2, CALIBP2_SOURCE, 1);
+    UiTest_QueueConfirm(0);
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_WRITE), 1);
+    EXPECT_EQ(PopupLog(), std::vector<std::string>{kSaveTable});
+    EXPECT_TRUE(sensor_->RequestCommands().empty());
+}
+
+TEST_F(CalibExchange, SilentSensorFailsTheTableTransfersAndKeepsTheTable) {
+    sensor_->Model().tables[0][2] = 777;
+    sensor_->Options().answerFirst = sensor_->RequestCount() + 4; // block 4 times out
+    SetCtrlVal(hCALIBP2, CALIBP2_SOURCE, 1);
+    FillSampleTable();
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_READ), 1);
+    EXPECT_EQ(sensor_->RequestCommands(), std::vector<uint16_t>(5, 33));
+    EXPECT_EQ(LinkOk, 0);
+    EXPECT_DOUBLE_EQ(Cell(2, 1), 12.34); // not 77.7
+    char status[64] = "";
+    GetCtrlVal(hDATAP, DATAP_STATUS, status);
+    EXPECT_STREQ(status, "TIMEOUT");
+
+    // The link is reconnected by the next test's set-up; a write meets the same silence.
+    sensor_->ClearTrace();
+    sensor_->Options().answerFirst = sensor_->RequestCount();
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_WRITE), 1);
+    EXPECT_EQ(sensor_->RequestCommands(), std::vector<uint16_t>{32}); // stops at the first block
+    EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveTable, kTableNotSaved}));
+}
+
+TEST_F(CalibExchange, SendButtonsUploadTheCurveIntoTheirArea) {
+    struct Case {
+        int ctrl;
+        const char* question;
+        uint16_t base;
+    };
+    const Case cases[] = {{CALIBP3_SENDREF1, kSaveRef1, 0x1700}, {CALIBP3_SENDREF2, kSaveRef2, 0x1B00}};
+    for (const Case& c : cases) {
+        ResetSensor(sensor_);
+        SetDefaultTable();
+        SetCell(2, 1, 100.0);
+        SetCell(2, 2, 120.0);
+        UiTest_ClearPopups();
+        UiTest_QueueConfirm(1);
+        ASSERT_EQ(UiTest_Commit(hCALIBP3, c.ctrl), 1);
+
+        EXPECT_EQ(PopupLog(), (std::vector<std::string>{c.question, kCurveSaved})) << c.base;
+        EXPECT_EQ(CalibDataValid, 1);
+        std::vector<uint16_t> expect(4, 180);
+        expect.insert(expect.end(), 77, 182);
+        EXPECT_EQ(sensor_->RequestCommands(), expect);
+        std::vector<std::vector<uint8_t>> pages = Requests(sensor_, 180);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Word(pages[i], 2), c.base + 0x100 * i);
+        std::vector<std::vector<uint8_t>> blocks = Requests(sensor_, 182);
+        ASSERT_EQ(blocks.size(), 77u);
+        EXPECT_EQ(Word(blocks[76], 2), c.base + 988);
+        EXPECT_EQ(Word(blocks[76], 3), 13);
+        const uint16_t* area = sensor_->Model().eeprom + c.base;
+        EXPECT_EQ(area[0], 0);
+        EXPECT_EQ(area[250], 1200);   // entry 1000: GF RAW 100.0 -> 120.0
+        EXPECT_EQ(area[499], 2185);   // entry 1996
+        EXPECT_EQ(area[500], 2189);   // entry 2000
+        EXPECT_EQ(area[1000], 20000); // entry 20000
+        EXPECT_EQ(Dimmed(hCALIBP3, c.ctrl), 0);
+        int colour = 0;
+        GetCtrlAttribute(hCALIBP3, c.ctrl, ATTR_CMD_BUTTON_COLOR, &colour);
+        EXPECT_EQ(colour, VAL_LT_GRAY);
+    }
+}
+
+TEST_F(CalibExchange, SendButtonMessagesWhenNothingOrNotAllIsSent) {
+    // declined
+    UiTest_QueueConfirm(0);
+    ASSERT_EQ(UiTest_Commit(hCALIBP3, CALIBP3_SENDREF1), 1);
+    EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveRef1, kCurveNotSaved}));
+    // invalid table: the calculation's message, then the refusal
+    UiTest_ClearPopups();
+    SetCell(1, 2, -1.0);
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hCALIBP3, CALIBP3_SENDREF1), 1);
+    EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveRef1, kAnchorMsg, kCannotSave}));
+    EXPECT_TRUE(sensor_->RequestCommands().empty());
+    // sensor stops answering in the middle of the blocks
+    UiTest_ClearPopups();
+    SetDefaultTable();
+    sensor_->Options().answerFirst = sensor_->RequestCount() + 10;
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hCALIBP3, CALIBP3_SENDREF2), 1);
+    EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveRef2, kCurveFailed}));
+    EXPECT_EQ(sensor_->RequestCommands().size(), 11u); // 4 pages, 6 blocks answered, the 7th not
+    EXPECT_EQ(Dimmed(hCALIBP3, CALIBP3_SENDREF2), 0);
+}
+
+} // namespace

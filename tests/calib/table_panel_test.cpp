@@ -1,0 +1,298 @@
+// The calibration table on CALIBP2 and the best-fit graph on CALIBP3, with
+// the operator's buttons: calculate, assign, reset, file write and read.
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app_fixture.h"
+#include "calib/bestfit.h"
+#include "calib_fixture.h"
+#include "live/dataframe.h"
+#include "shell/paths.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+const char kCalcOk[] = "INFO!|Calculation successful. \nCalibration data can be saved to EEPROM of sensor.";
+const char kAnchorMsg[] = "ATTENTION!|Cells GF=0.0 and GF=2000.0 must be set! \r\nDefault for row 0 is 0.0! "
+                          "\r\nDefault for row 2000.0 is 2000.0!";
+const char kBothMsg[] = "ATTENTION!|Both cells in a row must be set or disabled (-1).";
+const char kRangeMsg[] =
+    "ATTENTION!|Cells in column KORVEX must lie within 0.0 and 2000.0! \r\nNot used cells "
+    "must be set to -1!";
+const char kZeroMsg[] = "ATTENTION!|One cell in column KORVEX must be 0.0! \r\nDefault for row 0 is 0.0!";
+const char kWrongCell[] =
+    "INFO!|Wrong cell selected! \r\nOnly cells in columne KORVEX can be selected! \r\nCell 0 "
+    "and cell 2000.0 can not be changed! ";
+const char kFileRefused[] =
+    "ATTENTION!|Calibration table can not be read from file! \nThe file must hold 100 "
+    "values. \nThe table was not changed.";
+
+QCustomPlot* BestFitGraph() {
+    return qobject_cast<QCustomPlot*>(UiTest_Widget(hCALIBP3, CALIBP3_GRAPH));
+}
+
+// The curve of the graph drawn in this colour, or nullptr.
+QCPCurve* Curve(QCustomPlot* plot, const QColor& colour) {
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        auto* curve = qobject_cast<QCPCurve*>(plot->plottable(i));
+        if (curve != nullptr && curve->pen().color() == colour) return curve;
+    }
+    return nullptr;
+}
+
+Rect Selection() {
+    Rect r = MakeRect(0, 0, 0, 0);
+    GetTableSelection(hCALIBP2, CALIBP2_TABLE, &r);
+    return r;
+}
+
+std::string TempPath(const char* name) {
+    return BinDir() + "/" + name;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+using CalibTable = CalibPanels;
+
+TEST_F(CalibTable, CalculationPlotsCurveAndIdentity) {
+    SetCell(2, 1, 100.0);
+    SetCell(2, 2, 120.0);
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_CALC), 1);
+
+    EXPECT_EQ(PopupLog(), std::vector<std::string>{kCalcOk});
+    EXPECT_EQ(CalibDataValid, 1);
+    EXPECT_EQ(BestFitCurve[5], 6);
+    EXPECT_EQ(BestFitCurve[1000], 1200);
+    EXPECT_EQ(BestFitCurve[20000], 20000);
+
+    QCustomPlot* plot = BestFitGraph();
+    ASSERT_NE(plot, nullptr);
+    // One blue curve and one green identity line, 20001 points each, in tenths of BestFitCurve.
+    ASSERT_EQ(plot->plottableCount(), 2);
+    QCPCurve* blue = Curve(plot, QColor(0, 0, 255));
+    QCPCurve* green = Curve(plot, QColor(0, 255, 0));
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(green, nullptr);
+    ASSERT_EQ(blue->data()->size(), kCurveEntries);
+    ASSERT_EQ(green->data()->size(), kCurveEntries);
+    EXPECT_DOUBLE_EQ(blue->data()->at(1000)->key, 100.0);
+    EXPECT_DOUBLE_EQ(blue->data()->at(1000)->value, 120.0);
+    EXPECT_DOUBLE_EQ(blue->data()->at(999)->value, 119.8);
+    EXPECT_DOUBLE_EQ(blue->data()->at(20000)->value, 2000.0);
+    EXPECT_DOUBLE_EQ(green->data()->at(1000)->value, 100.0);
+
+    // A second calculation replaces the plots instead of adding to them.
+    UiTest_ClearPopups();
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_CALC), 1);
+    EXPECT_EQ(plot->plottableCount(), 2);
+    EXPECT_EQ(Curve(plot, QColor(0, 0, 255))->data()->size(), kCurveEntries);
+}
+
+struct FaultCase {
+    const char* what;
+    int row, column;
+    double value;
+    const char* message;
+    Rect selected;
+};
+
+TEST_F(CalibTable, FaultsAreShownWithTheCellOrRowSelected) {
+    const FaultCase cases[] = {
+        {"anchor row 1 column 2", 1, 2, -1.0, kAnchorMsg, {1, 2, 1, 1}},
+        {"anchor row 50 column 1", 50, 1, -1.0, kAnchorMsg, {50, 1, 1, 1}},
+        {"row 7 half disabled", 7, 1, 55.0, kBothMsg, {7, 1, 1, 2}},
+        {"row 9 above the table", 9, 1, 2500.0, kRangeMsg, {9, 1, 1, 1}},
+        {"row 1 not at 0.0", 1, 1, 50.0, kZeroMsg, {1, 1, 1, 1}},
+    };
+    for (const FaultCase& c : cases) {
+        SetDefaultTable();
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_CALC), 1); // a valid curve and graph first
+        QCustomPlot* plot = BestFitGraph();
+        const int graphs = plot->plottableCount();
+        if (c.message == kRangeMsg) SetCell(c.row, 2, 300.0);
+        SetCell(c.row, c.column, c.value);
+        SetActiveTableCell(hCALIBP2, CALIBP2_TABLE, MakePoint(2, 30));
+        UiTest_ClearPopups();
+
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_CALC), 1);
+
+        EXPECT_EQ(PopupLog(), std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(CalibDataValid, 0) << c.what;
+        Rect s = Selection();
+        EXPECT_EQ(s.top, c.selected.top) << c.what;
+        EXPECT_EQ(s.left, c.selected.left) << c.what;
+        EXPECT_EQ(s.height, c.selected.height) << c.what;
+        EXPECT_EQ(s.width, c.selected.width) << c.what;
+        EXPECT_EQ(GetActiveCtrl(hCALIBP2), CALIBP2_TABLE) << c.what;
+        // curve and graph stay as the last good calculation left them
+        EXPECT_EQ(BestFitCurve[777], 777) << c.what;
+        EXPECT_EQ(plot->plottableCount(), graphs) << c.what;
+        EXPECT_EQ(Curve(plot, QColor(0, 0, 255))->data()->size(), kCurveEntries) << c.what;
+    }
+}
+
+TEST_F(CalibTable, AssignTakesGfRawOnlyIntoInnerKorvexCells) {
+    MeasuredValues.gfRaw = 87.3;
+    SetActiveTableCell(hCALIBP2, CALIBP2_TABLE, MakePoint(1, 5));
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_ASSIGN), 1);
+    EXPECT_DOUBLE_EQ(Cell(5, 1), 87.3);
+    EXPECT_TRUE(UiTest_Popups().empty());
+
+    const Point refused[] = {MakePoint(1, 1), MakePoint(1, 50), MakePoint(2, 5)};
+    for (Point p : refused) {
+        UiTest_ClearPopups();
+        SetActiveTableCell(hCALIBP2, CALIBP2_TABLE, p);
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_ASSIGN), 1);
+        EXPECT_EQ(PopupLog(), std::vector<std::string>{kWrongCell}) << p.x << "," << p.y;
+    }
+    EXPECT_DOUBLE_EQ(Cell(1, 1), 0.0);
+    EXPECT_DOUBLE_EQ(Cell(50, 1), 2000.0);
+    EXPECT_DOUBLE_EQ(Cell(5, 2), -1.0);
+}
+
+TEST_F(CalibTable, ResetPutsTheDefaultTableBack) {
+    for (int r = 1; r <= 50; ++r) {
+        SetCell(r, 1, r * 3.0);
+        SetCell(r, 2, r * 4.0);
+    }
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_RESET), 1);
+    EXPECT_DOUBLE_EQ(Cell(1, 1), 0.0);
+    EXPECT_DOUBLE_EQ(Cell(1, 2), 0.0);
+    for (int r = 2; r <= 49; ++r) {
+        EXPECT_DOUBLE_EQ(Cell(r, 1), -1.0) << r;
+        EXPECT_DOUBLE_EQ(Cell(r, 2), -1.0) << r;
+    }
+    EXPECT_DOUBLE_EQ(Cell(50, 1), 2000.0);
+    EXPECT_DOUBLE_EQ(Cell(50, 2), 2000.0);
+}
+
+TEST_F(CalibTable, FileWriteAndReadRestoreEveryCell) {
+    const std::string path = TempPath("calib_roundtrip.cfg");
+    std::remove(path.c_str());
+    for (int r = 2; r <= 49; ++r) {
+        SetCell(r, 1, r * 40.1);
+        SetCell(r, 2, r * 39.7);
+    }
+    SetCell(20, 1, -1.0);
+    SetCell(20, 2, -1.0);
+    double written[kCalibRows][kCalibColumns];
+    ReadTable(written);
+
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, path.c_str());
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_WRITE), 1);
+    EXPECT_EQ(std::string(CalibFilePath), path);
+
+    // 100 lines of one value each in a field of 10 characters, row by row.
+    std::string text = ReadAll(path);
+    std::istringstream lines(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ASSERT_EQ(line.size(), 10u) << "line " << n << ": '" << line << "'";
+        double v = std::stod(line);
+        EXPECT_NEAR(v, written[n / 2][n % 2], 1e-9) << "line " << n;
+        ++n;
+    }
+    EXPECT_EQ(n, 100);
+
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_RESET), 1);
+    UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, path.c_str());
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_READ), 1);
+    for (int r = 1; r <= 50; ++r)
+        for (int c = 1; c <= 2; ++c)
+            EXPECT_NEAR(Cell(r, c), written[r - 1][c - 1], 1e-9) << r << "," << c;
+    EXPECT_TRUE(UiTest_Popups().size() == 2u); // the two file dialogs
+    EXPECT_EQ(Dimmed(hCALIBP2, CALIBP2_READ), 0);
+}
+
+TEST_F(CalibTable, ShortOrUnreadableFileIsRefusedAndTheTableKept) {
+    SetCell(3, 1, 33.3);
+    SetCell(3, 2, 44.4);
+    double before[kCalibRows][kCalibColumns];
+    ReadTable(before);
+    const std::string shortFile = TempPath("calib_short.cfg");
+    const std::string badFile = TempPath("calib_bad.cfg");
+    const std::string missing = TempPath("calib_missing.cfg");
+    {
+        std::ofstream f(shortFile);
+        for (int i = 0; i < 60; ++i)
+            f << "      12.5\r\n";
+        std::ofstream g(badFile);
+        for (int i = 0; i < 100; ++i)
+            g << (i == 50 ? "     abcde\r\n" : "       1.0\r\n");
+    }
+    std::remove(missing.c_str());
+    for (const std::string& path : {shortFile, badFile, missing}) {
+        UiTest_ClearPopups();
+        UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, path.c_str());
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_READ), 1);
+        std::vector<std::string> log = PopupLog();
+        ASSERT_EQ(log.size(), 2u) << path;
+        EXPECT_EQ(log[1], kFileRefused) << path;
+        for (int r = 1; r <= 50; ++r)
+            for (int c = 1; c <= 2; ++c)
+                ASSERT_DOUBLE_EQ(Cell(r, c), before[r - 1][c - 1]) << path;
+    }
+}
+
+TEST_F(CalibTable, CancelledDialogChangesNothing) {
+    const std::string before = CalibFilePath;
+    SetCell(3, 1, 33.3);
+    UiTest_QueueFileSelect(VAL_NO_FILE_SELECTED, "");
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_READ), 1);
+    UiTest_QueueFileSelect(VAL_NO_FILE_SELECTED, "");
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_WRITE), 1);
+    EXPECT_DOUBLE_EQ(Cell(3, 1), 33.3);
+    EXPECT_EQ(std::string(CalibFilePath), before);
+    EXPECT_EQ(PopupLog(), (std::vector<std::string>{"CalibTable|CalibData.cfg", "CalibTable|CalibData.cfg"}));
+}
+
+TEST_F(CalibTable, RightClickShowsHelpAndStartsNothing) {
+    struct Case {
+        int panel, ctrl;
+        const char* shown; // nullptr: no help text
+    };
+    const Case cases[] = {
+        {hCALIBP2, CALIBP2_READ, "INFO!| Get calibration table from source."},
+        {hCALIBP2, CALIBP2_WRITE, "INFO!| Save calibration table to source."},
+        {hCALIBP2, CALIBP2_CALC, "INFO!| Checks the calibration table and calculates the line of best fit."},
+        {hCALIBP2, CALIBP2_RESET, "INFO!| Set all Cells to -1 (not selected) "},
+        {hCALIBP3, CALIBP3_SENDREF2, nullptr},
+    };
+    SetCell(3, 1, 33.3);
+    SetCell(3, 2, 44.4);
+    SetCtrlAttribute(hCALIBP3, CALIBP3_SENDREF2, ATTR_VISIBLE, 1);
+    for (const Case& c : cases) {
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_Event(c.panel, c.ctrl, EVENT_RIGHT_CLICK), 1) << c.ctrl;
+        EXPECT_EQ(PopupLog(), c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{})
+            << c.ctrl;
+    }
+    EXPECT_EQ(CalibDataValid, 0);       // no calculation
+    EXPECT_DOUBLE_EQ(Cell(3, 1), 33.3); // no reset
+}
+
+TEST_F(CalibTable, GraphDoubleClickOpensAxisScaling) {
+    HidePanel(hSCALEAXISP);
+    ASSERT_EQ(UiTest_Event(hCALIBP3, CALIBP3_GRAPH, EVENT_LEFT_DOUBLE_CLICK), 1);
+    int visible = 0;
+    GetPanelAttribute(hSCALEAXISP, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+    HidePanel(hSCALEAXISP);
+}
+
+} // namespace
