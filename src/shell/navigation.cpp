@@ -1,6 +1,7 @@
 #include "shell/navigation.h"
 
 #include "calib/calib_state.h"
+#include "link/com232.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -61,7 +62,15 @@ void ShowChildPanel(int n, int restore) {
     for (const CtrlRef& b : kNavButtons) SetCtrlAttribute(*b.panel, b.ctrl, ATTR_CMD_BUTTON_COLOR, kNavColour);
     for (const int* p : kLeftPanels) HidePanel(*p);
 
-    if (OtherSystemMode == 1 && restore == 1) RestoreSavedCalibParams();
+    if (OtherSystemMode == 1 && restore == 1) {
+        RestoreSavedCalibParams();
+        if (LinkOk == 0) {
+            // The sensor did not take the saved parameters: the time-out reaction
+            // has already shown the connection panel, which stays the only one.
+            OtherSystemMode = 0;
+            return;
+        }
+    }
     OtherSystemMode = 0;
 
     switch (n) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "calib/calib_state.h"
 #include "link/com232.h"
 #include "live/acquisition.h"
 #include "params/transfer.h"
@@ -113,4 +114,30 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
     ShutdownApplication();
     PumpEvents(0.2);
     EXPECT_FALSE(sensor.HasClient());
+}
+
+// Leaving the other-system calibration while the sensor is silent: the restore
+// runs into its time-out, and the connection panel is the only one shown.
+TEST(Navigation, RestoreThatTimesOutLeavesOnlyTheConnectionPanel) {
+    ASSERT_TRUE(EnsurePanelsLoaded());
+    sim::SimOptions options;
+    options.silent = true;
+    sim::SimSensor sensor(options);
+    const int port = sensor.ListenTcp(0);
+    ASSERT_GT(port, 0);
+    LinkKind = 1;
+    std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
+    TcpPort = port;
+    ConnectTcp();
+    ASSERT_EQ(TcpConnected, 1);
+
+    OtherSystemMode = 1;
+    ShowChildPanel(2, 1);
+    EXPECT_EQ(OtherSystemMode, 0);
+    EXPECT_EQ(Visible(hINTERFACEP), 1);
+    EXPECT_EQ(Visible(hPARAP), 0);
+    int colour = 0;
+    GetCtrlAttribute(hMAINP, MAINP_CONNECT, ATTR_CMD_BUTTON_COLOR, &colour);
+    EXPECT_EQ(colour, VAL_GRAY);
+    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
 }
