@@ -3,6 +3,7 @@
 #include "live/acquisition.h"
 #include "params/transfer.h"
 #include "shell/callbacks.h"
+#include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -58,26 +59,31 @@ int CBF_RECP(int, int, int event, int, int) {
 
 int CBF_ButtonPara(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ShowChildPanel(2, 1);
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonPara");
     return 0;
 }
 
 int CBF_ButtonTeachTable(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ShowChildPanel(3, 1);
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonTeachTable");
     return 0;
 }
 
 int CBF_SelectRAM(int, int, int event, int, int) {
     if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetRam);
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_SelectRAM");
     return 0;
 }
 
 int CBF_SelectEEPROM(int, int, int event, int, int) {
     if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetEeprom);
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_SelectEEPROM");
     return 0;
 }
 
 int CBF_SelectFILE(int, int, int event, int, int) {
     if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetFile);
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_SelectFILE");
     return 0;
 }
 
@@ -87,5 +93,6 @@ int CBF_ButtonMonitor(int, int, int event, int, int) {
         DisplayPanel(hMONITORP);
         HidePanel(hMAINP);
     }
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonMonitor");
     return 0;
 }

@@ -155,3 +155,25 @@ TEST_F(ShellTest, MissingLogoLeavesThePictureEmptyButVisible) {
     GetCtrlAttribute(hMAINP, MAINP_LOGO, ATTR_VISIBLE, &visible);
     EXPECT_EQ(visible, 1);
 }
+
+TEST_F(ShellTest, RightClickOnTheTransferTogglesShowsOneTextAndChangesNothing) {
+    UiTest_UserSetValue(hMAINP, MAINP_EEPROM, 1);
+    ASSERT_EQ(TransferTarget, 2);
+    UiTest_ClearPopups();
+    for (int toggle : {MAINP_RAM, MAINP_EEPROM, MAINP_FILE}) UiTest_Event(hMAINP, toggle, EVENT_RIGHT_CLICK);
+    const auto& popups = UiTest_Popups();
+    ASSERT_EQ(popups.size(), 3u);
+    for (const PopupRecord& p : popups) {
+        EXPECT_EQ(p.title, "INFO!");
+        EXPECT_EQ(p.text, " Select the source respectively the target for the parameter transfer.");
+    }
+    EXPECT_EQ(TransferTarget, 2);
+    int ee = 0;
+    GetCtrlVal(hMAINP, MAINP_EEPROM, &ee);
+    EXPECT_EQ(ee, 1);
+    // the one help box with another title
+    UiTest_ClearPopups();
+    UiTest_Event(hDATAP, DATAP_GF, EVENT_RIGHT_CLICK);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "Info");
+}
