@@ -11,39 +11,10 @@
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
-namespace {
-constexpr uint16_t kLinkTcp = 1;
-sim::SimSensor* gSensor = nullptr;
-} // namespace
-
-sim::SimSensor* ConnectedSensor() {
-    if (!EnsurePanelsLoaded()) return nullptr;
-    if (!gSensor) {
-        gSensor = new sim::SimSensor();
-        if (gSensor->ListenTcp(0) < 0) return nullptr;
-    }
-    if (TcpConnected != 1 || !gSensor->HasClient()) {
-        LinkKind = kLinkTcp;
-        std::strncpy(ServerName, "127.0.0.1", sizeof ServerName - 1);
-        TcpPort = gSensor->TcpPort();
-        ConnectTcp();
-        PumpEvents(0.05); // let the sensor take the connection
-        if (TcpConnected != 1) return nullptr;
-    }
-    return gSensor;
-}
-
 void ResetSensor(sim::SimSensor* sensor) {
-    sim::SimOptions& o = sensor->Options();
-    o.silent = false;
-    o.answerFirst = -1;
-    o.dropCommand = -1;
-    o.wrongEchoWord = 0;
-    o.delayMs = 0;
+    ResetSensorFaults(sensor);
     sensor->Model().target = sim::SimTarget();
     sensor->Model().target.noise = 0;
-    sensor->Model().ResetMemory();
-    sensor->ClearTrace();
 }
 
 std::vector<std::vector<uint8_t>> Requests(const sim::SimSensor* sensor, uint16_t command) {

@@ -15,9 +15,7 @@ class SimSensor;
 struct TraceEntry;
 } // namespace sim
 
-// Starts the simulated sensor once and makes sure the link is connected to it.
-// Returns nullptr when either fails.
-sim::SimSensor* ConnectedSensor();
+#include "sensor_link.h" // ConnectedSensor()
 
 // Faults off, exact channel values, trace cleared, memory at factory state.
 void ResetSensor(sim::SimSensor* sensor);

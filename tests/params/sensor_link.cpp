@@ -6,37 +6,7 @@
 #include "link/com232.h"
 #include "sim_sensor.h"
 
-namespace {
-sim::SimSensor* gSensor = nullptr;
-} // namespace
-
-sim::SimSensor* ConnectedSensor() {
-    if (!EnsurePanelsLoaded()) return nullptr;
-    if (!gSensor) {
-        gSensor = new sim::SimSensor();
-        if (gSensor->ListenTcp(0) < 0) return nullptr;
-    }
-    if (TcpConnected != 1 || !gSensor->HasClient()) {
-        LinkKind = kLinkKindTcp;
-        std::strncpy(ServerName, "127.0.0.1", sizeof ServerName - 1);
-        TcpPort = gSensor->TcpPort();
-        ConnectTcp();
-        PumpEvents(0.05); // let the sensor take the connection
-        if (TcpConnected != 1) return nullptr;
-    }
-    return gSensor;
-}
-
-void ResetSensor(sim::SimSensor* sensor) {
-    sim::SimOptions& o = sensor->Options();
-    o.silent = false;
-    o.answerFirst = -1;
-    o.dropCommand = -1;
-    o.wrongEchoWord = 0;
-    o.delayMs = 0;
-    sensor->Model().ResetMemory();
-    sensor->ClearTrace();
-}
+void ResetSensor(sim::SimSensor* sensor) { ResetSensorFaults(sensor); }
 
 std::vector<uint16_t> Commands(const sim::SimSensor* sensor) {
     return sensor->RequestCommands();

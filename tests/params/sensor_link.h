@@ -8,9 +8,8 @@ namespace sim {
 class SimSensor;
 }
 
-// Starts the simulated sensor once and makes sure the link is connected to it.
-// Returns nullptr when either fails.
-sim::SimSensor* ConnectedSensor();
+// ConnectedSensor() and ResetSensorFaults() of every test program.
+#include "../common/sensor_link.h"
 
 // Faults off, trace cleared, the sensor's RAM and EEPROM at factory state.
 void ResetSensor(sim::SimSensor* sensor);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "sensor_link.h"
 #include "calib/calib_state.h"
 #include "link/com232.h"
 #include "live/acquisition.h"
@@ -91,11 +92,7 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
     sim::SimSensor sensor;
     const int port = sensor.ListenTcp(0);
     ASSERT_GT(port, 0);
-    LinkKind = 1;
-    std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
-    TcpPort = port;
-    ConnectTcp();
-    ASSERT_EQ(TcpConnected, 1);
+    ASSERT_TRUE(ConnectLinkTo(sensor));
 
     int requestsAtClose = -1;
     QTimer::singleShot(0, [] { UiTest_Commit(hMAINP, MAINP_GO); });
@@ -125,11 +122,7 @@ TEST(Navigation, RestoreThatTimesOutLeavesOnlyTheConnectionPanel) {
     sim::SimSensor sensor(options);
     const int port = sensor.ListenTcp(0);
     ASSERT_GT(port, 0);
-    LinkKind = 1;
-    std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
-    TcpPort = port;
-    ConnectTcp();
-    ASSERT_EQ(TcpConnected, 1);
+    ASSERT_TRUE(ConnectLinkTo(sensor));
 
     OtherSystemMode = 1;
     ShowChildPanel(2, 1);
