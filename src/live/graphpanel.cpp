@@ -1,0 +1,122 @@
+// The graph panel: all seven graphs get every sample, SIGNAL shows one of them.
+#include "live/graphpanel.h"
+
+#include "shell/callbacks.h"
+#include "shell/helptexts.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+
+struct SignalGraph {
+    int graph;   // graph control on GRAPHP
+    int display; // numeric display of the last sample
+    int colour;  // RGB of its segments
+};
+
+// In SIGNAL order: CH_REF, CH_DIR, CH_DIF, NORM, INT, GF, TEMP.
+const SignalGraph kSignalGraphs[kGraphSignals] = {
+    {GRAPHP_GRAPH_CHREF, GRAPHP_CHREF, 0xFF0000}, {GRAPHP_GRAPH_CHDIR, GRAPHP_CHDIR, 0x00FF00},
+    {GRAPHP_GRAPH_CHDIF, GRAPHP_CHDIF, 0x0000FF}, {GRAPHP_GRAPH_NORM, GRAPHP_NORM, 0xFF8000},
+    {GRAPHP_GRAPH_INT, GRAPHP_INT, 0x008080},     {GRAPHP_GRAPH_GF, GRAPHP_GF, 0x00FF00},
+    {GRAPHP_GRAPH_TEMP, GRAPHP_TEMP, 0x008080},
+};
+constexpr int kGfSignal = 5;
+constexpr int kSegmentPoints = 2;
+// X axis of the graphs in samples: it starts at this width and doubles
+// whenever the record reaches its end, so the whole record stays in view.
+constexpr double kGraphStartSamples = 100.0;
+constexpr double kGraphMaxSamples = 65536.0; // the x counter's range
+
+double GraphXMax = kGraphStartSamples;
+
+void SetGraphXAxis() {
+    for (const SignalGraph& g : kSignalGraphs)
+        SetAxisScalingMode(hGRAPHP, g.graph, VAL_XAXIS, VAL_MANUAL, 0.0, GraphXMax);
+}
+
+} // namespace
+
+void ClearGraphPanel() {
+    GraphSampleCounter = 0;
+    for (const SignalGraph& g : kSignalGraphs)
+        DeleteGraphPlot(hGRAPHP, g.graph, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+    ResetGraphPairs(MeasuredValues, &GraphPairs);
+    GraphXMax = kGraphStartSamples;
+    SetGraphXAxis();
+}
+
+void AppendGraphSample() {
+    const MeasuredFrame& m = MeasuredValues;
+    double values[kGraphSignals];
+    GraphSignalValues(m, values);
+    for (int s = 0; s < kGraphSignals; ++s) {
+        if (s == kGfSignal)
+            SetCtrlVal(hGRAPHP, kSignalGraphs[s].display, values[s]);
+        else
+            SetCtrlVal(hGRAPHP, kSignalGraphs[s].display, static_cast<unsigned>(values[s]));
+    }
+    SetCtrlVal(hGFPANEL, GFPANEL_GF, m.gf);
+    SetCtrlVal(hVECPANEL, VECPANEL_VEC, static_cast<unsigned>(m.vectorNo));
+
+    AdvanceGraphPairs(GraphSampleCounter, m, &GraphPairs);
+    if (GraphPairs.xCurrent >= GraphXMax && GraphXMax < kGraphMaxSamples) {
+        GraphXMax = GraphXMax * 2.0 < kGraphMaxSamples ? GraphXMax * 2.0 : kGraphMaxSamples;
+        SetGraphXAxis();
+    }
+    const double x[kSegmentPoints] = {static_cast<double>(GraphPairs.xPrevious),
+                                      static_cast<double>(GraphPairs.xCurrent)};
+    for (int s = 0; s < kGraphSignals; ++s) {
+        const double y[kSegmentPoints] = {GraphPairs.previous[s], GraphPairs.current[s]};
+        PlotXY(hGRAPHP, kSignalGraphs[s].graph, x, y, kSegmentPoints, VAL_THIN_LINE, kSignalGraphs[s].colour);
+    }
+    ++GraphSampleCounter; // 16 bits: wraps to 0 after 65536 samples
+}
+
+void SelectGraphSignal() {
+    int signal = 0;
+    GetCtrlVal(hGRAPHP, GRAPHP_SIGNAL, &signal);
+    if (signal < 0 || signal >= kGraphSignals) signal = 0;
+    for (const SignalGraph& g : kSignalGraphs)
+        SetCtrlAttribute(hGRAPHP, g.graph, ATTR_VISIBLE, 0);
+    SetCtrlAttribute(hGRAPHP, kSignalGraphs[signal].graph, ATTR_VISIBLE, 1);
+}
+
+int CBF_GRAPHP(int, int, int, int, int) {
+    return 0;
+}
+
+int CBF_EditSignal(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT)
+        SelectGraphSignal();
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_EditSignal");
+    return 0;
+}
+
+int CBF_ButtonShowGraph(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        DisplayPanel(hGRAPHP);
+        HidePanel(hDATAP);
+        HidePanel(hCALIBP3);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonShowGraph");
+    }
+    return 0;
+}
+
+int CBF_ButtonGpClose(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        DisplayPanel(hDATAP);
+        HidePanel(hGRAPHP);
+        HidePanel(hCALIBP3);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonGpClose");
+    }
+    return 0;
+}
+
+int CBF_PanelGraphGraph(int, int, int event, int, int) {
+    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_PanelGraphGraph");
+    return 0;
+}

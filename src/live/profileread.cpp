@@ -1,0 +1,85 @@
+// PROFILE: reads the profile of the last piece in ten blocks and draws it.
+#include "link/com232.h"
+#include "link/frame.h"
+#include "live/acquisition.h"
+#include "live/profile.h"
+#include "shell/callbacks.h"
+#include "shell/helptexts.h"
+#include "shell/navigation.h"
+#include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/ui.h"
+
+namespace {
+constexpr uint16_t kReadProfileBlock = 9;   // command: one block of the profile
+constexpr uint16_t kReadMeasuredValues = 5; // command: one data answer
+constexpr uint16_t kLinkSerial = 0;         // LinkKind of RS-232
+} // namespace
+
+void ReadProfile() {
+    RunFlag = 0; // a GO loop that runs ends after its cycle
+    if (LinkKind == kLinkSerial) {
+        FlushInQ(ComPort);
+        FlushOutQ(ComPort);
+    }
+    // A missing block keeps its old points; the readout goes on with the next one.
+    for (int b = 0; b < kProfileBlocks; ++b) {
+        BuildRequest(kReadProfileBlock, static_cast<uint16_t>(b), 0, 0);
+        DataTransaction();
+        if (BytesOutstanding != 0) {
+            LinkTimeout();
+        } else {
+            UnpackAnswerWords();
+            StoreProfileBlock(b, AnswerWords);
+        }
+        ProcessSystemEvents();
+    }
+    PlotProfile();
+
+    // One data frame, so that the displays and PP belong to the same piece.
+    BuildRequest(kReadMeasuredValues, 0, 0, 0);
+    DataTransaction();
+    if (BytesOutstanding != 0) {
+        LinkTimeout();
+    } else {
+        UnpackAnswerWords();
+        DecodeDataAnswer();
+        ShowDataFrame();
+    }
+}
+
+void PlotProfile() {
+    SetCtrlVal(hDATAP, DATAP_PP, MeasuredValues.pp);
+    ProfileView view;
+    ProfileViewLimits(ProfileAutoZoom, ProfileMaxWord, ProfileMinWord, ProfileLength, &view);
+    SetAxisScalingMode(hDATAP, DATAP_CHART_PROFILE, VAL_LEFT_YAXIS, VAL_MANUAL, view.yMin, view.yMax);
+    SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_POINTS_PER_SCREEN, view.pointsPerScreen);
+    // Each drawing starts at the left edge, so a redraw shows the same picture.
+    ClearStripChart(hDATAP, DATAP_CHART_PROFILE);
+    PlotStripChart(hDATAP, DATAP_CHART_PROFILE, ProfileBuffer, view.points, 0, 0, VAL_DOUBLE);
+}
+
+int CBF_ButtonProfile(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        SetBusy(1);
+        SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 1);
+        ReadProfile();
+        SetBusy(0);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_ButtonProfile");
+    }
+    return 0;
+}
+
+int CBF_GraphProfile(int, int, int event, int, int) {
+    if (event == EVENT_LEFT_CLICK) {
+        ProfileAutoZoom = 0;
+        PlotProfile();
+    } else if (event == EVENT_LEFT_DOUBLE_CLICK) {
+        ProfileAutoZoom = 1;
+        PlotProfile();
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_GraphProfile");
+    }
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "monrec/monitor.h"
+
+#include <cstdint>
+
+#include "link/com232.h"
+#include "link/frame.h"
+#include "live/acquisition.h"
+#include "monrec/monitorstats.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+constexpr uint16_t kStreamCommand = 50;
+constexpr uint16_t kStreamOn = 1;
+constexpr uint16_t kAnswerMark = 0x00AA; // word 0 of every data answer
+constexpr int kGoodColour = VAL_GREEN;
+constexpr int kBadColour = VAL_RED;
+constexpr double kResetYMin = 0.0; // GF units
+constexpr double kResetYMax = 200.0;
+
+// Teach row 1 holds vector 0: nominal GF, GF TOL and PP TOL in GF evaluation.
+constexpr int kReferenceRow = 1;
+constexpr int kGfColumn = 1;
+constexpr int kGfTolColumn = 2;
+constexpr int kPpTolColumn = 3;
+
+double MonitorWindow[kMonitorMaxScans]; // the last n values, oldest first
+
+int32_t ReadScanCount() {
+    int n = kMonitorMinScans;
+    GetCtrlVal(hMONITORP, MONITORP_SCANS, &n);
+    return ClampScanCount(n);
+}
+
+void Colour(int ctrl, bool good) {
+    SetCtrlAttribute(hMONITORP, ctrl, ATTR_TEXT_BGCOLOR, good ? kGoodColour : kBadColour);
+}
+} // namespace
+
+void RunMonitor() {
+    BuildRequest(kStreamCommand, kStreamOn, 0, 0);
+    WriteRequest();
+    RunFlag = 1;
+    while (RunFlag == 1) {
+        AwaitStreamFrame();
+        // Incomplete or batched reads and foreign answers are dropped; the next part follows.
+        if (BytesOutstanding != 0) continue;
+        UnpackAnswerWords();
+        if (AnswerWords[0] != kAnswerMark) continue;
+        DecodeDataAnswer();
+        ShowDataFrame();
+        UpdateMonitor();
+    }
+}
+
+void UpdateMonitor() {
+    double gf0 = 0.0;
+    double tol = 0.0;
+    double ppTol = 0.0;
+    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kGfColumn, kReferenceRow), &gf0);
+    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kGfTolColumn, kReferenceRow), &tol);
+    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kPpTolColumn, kReferenceRow), &ppTol);
+    const int32_t n = ReadScanCount();
+
+    MonitorStats s;
+    ComputeMonitorStats(GfHistory, n, gf0, tol, MonitorWindow, &s);
+
+    const MeasuredFrame& m = MeasuredValues;
+    SetCtrlVal(hMONITORP, MONITORP_GF, m.gf);
+    SetCtrlVal(hMONITORP, MONITORP_PP, m.pp);
+    SetCtrlVal(hMONITORP, MONITORP_GFTREND, s.mean);
+    SetCtrlVal(hMONITORP, MONITORP_STDDEV, s.stdDev);
+    SetCtrlVal(hMONITORP, MONITORP_BAD, s.badPercent);
+
+    Colour(MONITORP_GF, GfWithinTolerance(m.gf, gf0, tol));
+    Colour(MONITORP_PP, m.pp <= ppTol);
+    Colour(MONITORP_GFTREND, GfWithinTolerance(s.mean, gf0, tol));
+
+    SetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, VAL_MANUAL, s.axisLow, s.axisHigh);
+    SetCtrlAttribute(hMONITORP, MONITORP_CHART, ATTR_POINTS_PER_SCREEN, static_cast<int>(s.n));
+    // The whole window is drawn anew: its x axis counts the parts of the window.
+    ClearStripChart(hMONITORP, MONITORP_CHART);
+    PlotStripChart(hMONITORP, MONITORP_CHART, MonitorWindow, s.n, 0, 0, VAL_DOUBLE);
+}
+
+void ResetMonitor() {
+    const int32_t n = ReadScanCount();
+    for (double& v : GfHistory)
+        v = 0.0;
+    SetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, VAL_MANUAL, kResetYMin, kResetYMax);
+    SetCtrlAttribute(hMONITORP, MONITORP_CHART, ATTR_POINTS_PER_SCREEN, static_cast<int>(n));
+    ClearStripChart(hMONITORP, MONITORP_CHART);
+    PlotStripChart(hMONITORP, MONITORP_CHART, GfHistory, n, 0, 0, VAL_DOUBLE);
+
+    SetCtrlVal(hMONITORP, MONITORP_GF, 0.0);
+    SetCtrlVal(hMONITORP, MONITORP_PP, 0.0);
+    SetCtrlVal(hMONITORP, MONITORP_GFTREND, 0.0);
+    SetCtrlVal(hMONITORP, MONITORP_STDDEV, 0.0);
+    Colour(MONITORP_GF, true);
+    Colour(MONITORP_PP, true);
+    Colour(MONITORP_GFTREND, true);
+}

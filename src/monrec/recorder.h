@@ -1,0 +1,36 @@
+// The data recorder on RECP: measured values into a tab-separated text file,
+// one line per data frame, by interval, continuously, manually or for every
+// part the sensor streams.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint16_t kRecordCounted = 0;    // a fixed number of values at a fixed interval
+constexpr uint16_t kRecordContinuous = 1; // at a fixed interval until stopped
+constexpr uint16_t kRecordManual = 2;     // one line per MANUAL RECORD
+constexpr uint16_t kRecordTriggered = 3;  // one line per streamed frame
+
+extern uint16_t RecordMode;     // the mode selector
+extern uint16_t RecordInterval; // seconds between the starts of two data requests
+extern uint16_t RecordValues;   // lines a counted record writes
+extern uint16_t RecordedCount;  // lines of a counted or manual record
+// Lines of the current record that could not be written (file missing, held
+// open elsewhere, no file chosen), and the lines that were.
+extern uint32_t RecordLinesDropped;
+extern uint32_t RecordLinesWritten;
+
+void UpdateRecordTime();
+void ApplyRecordModeView();
+void SelectRecordFile();
+void WriteRecordHeader();
+void AppendRecordLine();
+void StartIntervalRecord();
+void RunIntervalRecord();
+void WaitRecordInterval();
+void RunTriggeredRecord();
+void RecordManualFrame();
+
+// The selector into RecordMode.
+void ReadRecordMode();
+// The message at the end of every record: saved, or how many lines are missing.
+void ShowRecordEndMessage();

@@ -1,0 +1,122 @@
+// The record loops: by interval (counted or continuous), triggered by the
+// sensor's stream, and the single manual line.
+#include "link/com232.h"
+#include "link/frame.h"
+#include "live/acquisition.h"
+#include "live/graphpanel.h"
+#include "monrec/recorder.h"
+#include "monrec/recordtexts.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+
+namespace {
+constexpr uint16_t kReadMeasuredValues = 5; // command: one data answer
+constexpr uint16_t kStreamCommand = 50;
+constexpr uint16_t kStreamOn = 1;
+constexpr uint16_t kAnswerMark = 0x00AA; // word 0 of every data answer
+constexpr int kRunningColour = VAL_RED;
+constexpr int kIdleColour = VAL_LT_GRAY;
+
+double CycleStart = 0.0; // Timer() at the start of the current interval cycle, s
+
+// The controls a running interval record shows but does not let the operator change.
+const int kLockedDuringRecord[] = {RECP_INTERVAL, RECP_VALUES, RECP_START};
+
+void StartNewRecord() {
+    RecordLinesDropped = 0;
+    RecordLinesWritten = 0;
+}
+} // namespace
+
+void StartIntervalRecord() {
+    if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return;
+    MessagePopup(kRecAttention, kRecFileNotOpenText);
+    for (int ctrl : kLockedDuringRecord)
+        SetCtrlAttribute(hRECP, ctrl, ATTR_CTRL_MODE, VAL_INDICATOR);
+    SetCtrlAttribute(hRECP, RECP_START, ATTR_CMD_BUTTON_COLOR, kRunningColour);
+    RunIntervalRecord();
+    ShowRecordEndMessage();
+    for (int ctrl : kLockedDuringRecord)
+        SetCtrlAttribute(hRECP, ctrl, ATTR_CTRL_MODE, VAL_HOT);
+    SetCtrlAttribute(hRECP, RECP_START, ATTR_CMD_BUTTON_COLOR, kIdleColour);
+}
+
+void RunIntervalRecord() {
+    RunFlag = 1;
+    RecordedCount = 0;
+    UpdateRecordTime();
+    StartNewRecord();
+    double counter = 0.0;
+    SetCtrlVal(hRECP, RECP_COUNT, counter); // not the last record's count
+    while (RunFlag == 1) {
+        CycleStart = Timer();
+        BuildRequest(kReadMeasuredValues, 0, 0, 0);
+        DataTransaction();
+        if (BytesOutstanding != 0) {
+            // No line for a frame that did not come: it would repeat the values of
+            // the frame before under a new time. The time-out ends the record.
+            LinkTimeout();
+            break;
+        }
+        UnpackAnswerWords();
+        DecodeDataAnswer();
+        AppendGraphSample();
+        ShowDataFrame();
+        PlotSelectedSignal();
+        AppendRecordLine();
+
+        ReadRecordMode();
+        if (RecordMode == kRecordCounted) {
+            ++RecordedCount;
+            SetCtrlVal(hRECP, RECP_RECORDED, static_cast<unsigned>(RecordedCount));
+            SetCtrlVal(hRECP, RECP_REMAINING,
+                       static_cast<int>(RecordValues) - static_cast<int>(RecordedCount));
+            if (RecordedCount == RecordValues) RunFlag = 0;
+        } else if (RecordMode == kRecordContinuous) {
+            counter += 1.0;
+            SetCtrlVal(hRECP, RECP_COUNT, counter);
+        }
+        WaitRecordInterval();
+    }
+}
+
+void WaitRecordInterval() {
+    double elapsed = 0.0;
+    while (RecordInterval > elapsed) {
+        elapsed = Timer() - CycleStart;
+        ProcessSystemEvents();
+        if (RunFlag == 0) return;
+    }
+}
+
+void RunTriggeredRecord() {
+    BuildRequest(kStreamCommand, kStreamOn, 0, 0);
+    WriteRequest();
+    StartNewRecord();
+    double counter = 0.0;
+    SetCtrlVal(hRECP, RECP_COUNT, counter); // not the last record's count
+    RunFlag = 1;
+    while (RunFlag == 1) {
+        AwaitStreamFrame();
+        // No time limit: an incomplete or batched read, or a foreign answer, is
+        // dropped and the next part waited for.
+        if (BytesOutstanding != 0) continue;
+        UnpackAnswerWords();
+        if (AnswerWords[0] != kAnswerMark) continue;
+        DecodeDataAnswer();
+        AppendGraphSample();
+        ShowDataFrame();
+        PlotSelectedSignal();
+        AppendRecordLine();
+        counter += 1.0;
+        SetCtrlVal(hRECP, RECP_COUNT, counter);
+    }
+}
+
+void RecordManualFrame() {
+    // No request: the line holds the frame that the last acquisition decoded.
+    AppendGraphSample();
+    AppendRecordLine();
+    ++RecordedCount;
+    SetCtrlVal(hRECP, RECP_RECORDED, static_cast<unsigned>(RecordedCount));
+}

@@ -1,0 +1,21 @@
+// Titles and texts of the recorder's message boxes.
+#pragma once
+
+constexpr const char* kRecAttention = "ATTENTION!";
+constexpr const char* kRecInfo = "INFO!";
+constexpr const char* kRecNoFileText = "No filename was choosen! \nRecording will not be done! ";
+constexpr const char* kRecExistingFileText = "File already exist! \nDo you want to select existing file?";
+constexpr const char* kRecRightFileText = "Are you sure, that you have selected the right file name?";
+// Shown when a file is chosen and before an interval record (36 blanks before the break) ...
+constexpr const char* kRecFileNotOpenText =
+    " Make sure, that the file is not opened by any other program."
+    "                                    \n Otherwise it can not be saved.";
+// ... and before a triggered record (42 blanks).
+constexpr const char* kRecTrigFileNotOpenText =
+    " Make sure, that the file is not opened by any other program."
+    "                                          \n Otherwise it can not be saved.";
+constexpr const char* kRecSavedText = "File has been saved!";
+// At the end of a record of which some lines could not be written: missing, total.
+constexpr const char* kRecNotSavedText =
+    " %lu of %lu recorded values could not be written to the file! \n"
+    " Check the file name and that no other program holds the file open. ";

@@ -1,0 +1,138 @@
+// The graph panel: segments per sample, one growing curve per colour, SIGNAL.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <qcustomplot.h>
+
+#include "app_fixture.h"
+#include "live/dataframe.h"
+#include "live/graphpanel.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+const int kGraphs[kGraphSignals] = {GRAPHP_GRAPH_CHREF, GRAPHP_GRAPH_CHDIR, GRAPHP_GRAPH_CHDIF,
+                                    GRAPHP_GRAPH_NORM,  GRAPHP_GRAPH_INT,   GRAPHP_GRAPH_GF,
+                                    GRAPHP_GRAPH_TEMP};
+
+QCustomPlot* Plot(int graph) {
+    return qobject_cast<QCustomPlot*>(UiTest_Widget(hGRAPHP, graph));
+}
+
+// The drawn points of a graph as (x, y), NaN gaps between plots left out.
+std::vector<std::pair<double, double>> Points(int graph) {
+    std::vector<std::pair<double, double>> out;
+    QCustomPlot* p = Plot(graph);
+    for (int i = 0; i < p->plottableCount(); ++i) {
+        auto* curve = qobject_cast<QCPCurve*>(p->plottable(i));
+        if (curve == nullptr) continue;
+        for (auto it = curve->data()->constBegin(); it != curve->data()->constEnd(); ++it)
+            if (!std::isnan(it->value)) out.emplace_back(it->key, it->value);
+    }
+    return out;
+}
+
+void Sample(uint16_t norm, double gf) {
+    MeasuredValues.norm = norm;
+    MeasuredValues.gf = gf;
+    AppendGraphSample();
+}
+
+class GraphPanel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsurePanelsLoaded());
+        MeasuredValues = MeasuredFrame{};
+        ClearGraphPanel();
+    }
+};
+
+TEST_F(GraphPanel, FirstSampleDrawsAPointAtZeroTheSecondALineFromZeroToOne) {
+    MeasuredValues.norm = 500; // the value at the clear is not the start of the first line
+    ClearGraphPanel();
+    Sample(600, 12.5);
+    using P = std::pair<double, double>;
+    EXPECT_EQ(Points(GRAPHP_GRAPH_NORM), (std::vector<P>{{0, 600}, {0, 600}}));
+    Sample(650, 13.0);
+    EXPECT_EQ(Points(GRAPHP_GRAPH_NORM), (std::vector<P>{{0, 600}, {0, 600}, {0, 600}, {1, 650}}));
+    EXPECT_EQ(Points(GRAPHP_GRAPH_GF), (std::vector<P>{{0, 12.5}, {0, 12.5}, {0, 12.5}, {1, 13.0}}));
+    double gf = 0.0;
+    GetCtrlVal(hGRAPHP, GRAPHP_GF, &gf);
+    EXPECT_EQ(gf, 13.0);
+    EXPECT_EQ(GraphSampleCounter, 2);
+}
+
+TEST_F(GraphPanel, EveryGraphGetsEverySampleInOneCurveOfItsColour) {
+    for (int i = 0; i < 50; ++i)
+        Sample(static_cast<uint16_t>(i), i / 10.0);
+    const int colours[kGraphSignals] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF8000, 0x008080, 0x00FF00, 0x008080};
+    for (int s = 0; s < kGraphSignals; ++s) {
+        QCustomPlot* p = Plot(kGraphs[s]);
+        ASSERT_EQ(p->plottableCount(), 1) << "graph " << s;
+        QColor c = p->plottable(0)->pen().color();
+        EXPECT_EQ(static_cast<int>(c.rgb() & 0xFFFFFF), colours[s]) << "graph " << s;
+        EXPECT_EQ(Points(kGraphs[s]).size(), 100u) << "graph " << s;
+    }
+    // A clear starts over.
+    ClearGraphPanel();
+    EXPECT_TRUE(Points(GRAPHP_GRAPH_NORM).empty());
+}
+
+TEST_F(GraphPanel, TheXAxisGrowsSoTheWholeRecordStaysInView) {
+    for (int i = 0; i < 150; ++i)
+        Sample(100, 1.0);
+    QCustomPlot* p = Plot(GRAPHP_GRAPH_GF);
+    EXPECT_GE(p->xAxis->range().upper, 149.0);
+    EXPECT_EQ(p->xAxis->range().lower, 0.0);
+    ClearGraphPanel();
+    EXPECT_EQ(p->xAxis->range().upper, 100.0);
+}
+
+TEST_F(GraphPanel, SignalShowsOneGraphAndUnknownValuesShowChRef) {
+    struct {
+        int signal;
+        int shown;
+    } const cases[] = {{5, 5}, {3, 3}, {0, 0}, {6, 6}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(UiTest_UserSetValue(hGRAPHP, GRAPHP_SIGNAL, c.signal), 1);
+        for (int s = 0; s < kGraphSignals; ++s) {
+            int visible = -1;
+            GetCtrlAttribute(hGRAPHP, kGraphs[s], ATTR_VISIBLE, &visible);
+            EXPECT_EQ(visible, s == c.shown ? 1 : 0) << "signal " << c.signal << " graph " << s;
+        }
+    }
+}
+
+TEST_F(GraphPanel, ShowAndCloseSwapItWithTheDataPanel) {
+    auto visible = [](int panel) {
+        int v = -1;
+        GetPanelAttribute(panel, ATTR_VISIBLE, &v);
+        return v;
+    };
+    DisplayPanel(hDATAP);
+    DisplayPanel(hCALIBP3);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_SHOWGRAPH), 1);
+    EXPECT_EQ(visible(hGRAPHP), 1);
+    EXPECT_EQ(visible(hDATAP), 0);
+    EXPECT_EQ(visible(hCALIBP3), 0);
+    ASSERT_EQ(UiTest_Commit(hGRAPHP, GRAPHP_CLOSE), 1);
+    EXPECT_EQ(visible(hGRAPHP), 0);
+    EXPECT_EQ(visible(hDATAP), 1);
+}
+
+TEST_F(GraphPanel, ManySegmentsStayCheapToAdd) {
+    // Adding a segment must not slow down as the record grows (drawing is the
+    // chart's business and happens once per event pass).
+    const int samples = 20000;
+    double start = Timer();
+    for (int i = 0; i < samples; ++i)
+        Sample(static_cast<uint16_t>(i % 1000), (i % 500) / 10.0);
+    ProcessSystemEvents();
+    double perSample = (Timer() - start) / samples;
+    RecordProperty("ms_per_sample", std::to_string(perSample * 1000.0));
+    EXPECT_LT(perSample, 0.002) << "seconds per sample of seven graphs";
+}
+
+} // namespace

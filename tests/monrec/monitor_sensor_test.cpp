@@ -1,0 +1,97 @@
+// The monitor window against the streaming simulated sensor.
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+#include "link/com232.h"
+#include "live/acquisition.h"
+#include "live/chartbuffers.h"
+#include "live/dataframe.h"
+#include "sensor_fixture.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+int PanelVisible(int panel) {
+    int v = -1;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
+    return v;
+}
+
+class Monitor : public SensorTest {
+  protected:
+    void SetUp() override {
+        SensorTest::SetUp();
+        for (double& v : GfHistory)
+            v = 0.0;
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 1), 85.0);
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(2, 1), 1.0);
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(3, 1), 10.0);
+        SetCtrlVal(hMONITORP, MONITORP_SCANS, 10.0);
+        // What the MONITOR button of the main window does.
+        RunFlag = 0;
+        DisplayPanel(hMONITORP);
+        HidePanel(hMAINP);
+    }
+    void TearDown() override {
+        ReturnToMainWindowIfOpen();
+        SensorTest::TearDown();
+    }
+    static void ReturnToMainWindowIfOpen() {
+        if (PanelVisible(hMONITORP) == 1) UiTest_PanelEvent(hMONITORP, EVENT_CLOSE);
+    }
+};
+
+TEST_F(Monitor, StreamsPartsUpdatesTheStatisticsAndStopsTheStream) {
+    sim::SimOptions o;
+    o.streamIntervalMs = 20;
+    o.target.noise = 0; // every part GF 85.0
+    StartSensor(o);
+    int startDimmedDuringRun = -1, stopDimmedDuringRun = -1;
+    When([this]() { return sensor_->FramesSent() >= 12; },
+         [&]() {
+             GetCtrlAttribute(hMONITORP, MONITORP_START, ATTR_DIMMED, &startDimmedDuringRun);
+             GetCtrlAttribute(hMONITORP, MONITORP_STOP, ATTR_DIMMED, &stopDimmedDuringRun);
+             UiTest_Commit(hMONITORP, MONITORP_STOP);
+         });
+    ASSERT_EQ(UiTest_Commit(hMONITORP, MONITORP_START), 1);
+    PumpEvents(0.1);
+
+    EXPECT_EQ(startDimmedDuringRun, 1);
+    EXPECT_EQ(stopDimmedDuringRun, 0);
+    EXPECT_EQ(RequestIndexes(50), (std::vector<uint16_t>{1, 0}));
+    EXPECT_TRUE(RequestIndexes(5).empty()) << "the monitor does not poll";
+    double trend = 0.0, bad = -1.0, sd = -1.0;
+    GetCtrlVal(hMONITORP, MONITORP_GFTREND, &trend);
+    GetCtrlVal(hMONITORP, MONITORP_BAD, &bad);
+    GetCtrlVal(hMONITORP, MONITORP_STDDEV, &sd);
+    EXPECT_NEAR(trend, MeasuredValues.gf, 1e-9) << "ten parts of the same GF";
+    EXPECT_EQ(bad, std::abs(MeasuredValues.gf - 85.0) <= 1.001 ? 0.0 : 100.0);
+    EXPECT_NEAR(sd, 0.0, 1e-9);
+    EXPECT_EQ(GfHistory[kGfHistoryLen - 1], MeasuredValues.gf);
+    int dimmed = -1;
+    GetCtrlAttribute(hMONITORP, MONITORP_START, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 0);
+}
+
+TEST_F(Monitor, ClosingTheWindowEndsTheLoopAndBringsTheMainWindowBack) {
+    sim::SimOptions o;
+    o.streamIntervalMs = 20;
+    StartSensor(o);
+    EXPECT_EQ(PanelVisible(hMAINP), 0);
+    EXPECT_EQ(PanelVisible(hMONITORP), 1);
+    When([this]() { return sensor_->FramesSent() >= 3; },
+         []() { UiTest_PanelEvent(hMONITORP, EVENT_CLOSE); });
+    ASSERT_EQ(UiTest_Commit(hMONITORP, MONITORP_START), 1);
+    EXPECT_EQ(RunFlag, 0);
+    EXPECT_EQ(PanelVisible(hMONITORP), 0);
+    EXPECT_EQ(PanelVisible(hMAINP), 1);
+    PumpEvents(0.05);
+    const std::vector<uint16_t> stream = RequestIndexes(50);
+    ASSERT_GE(stream.size(), 2u);
+    EXPECT_EQ(stream.front(), 1);
+    EXPECT_EQ(stream.back(), 0);
+}
+
+} // namespace

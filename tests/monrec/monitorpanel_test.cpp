@@ -1,0 +1,142 @@
+// The monitor window's update and reset on the loaded panels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <qcustomplot.h>
+
+#include "app_fixture.h"
+#include "live/chartbuffers.h"
+#include "live/dataframe.h"
+#include "monrec/monitor.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+double Value(int ctrl) {
+    double v = -1.0;
+    GetCtrlVal(hMONITORP, ctrl, &v);
+    return v;
+}
+
+int Background(int ctrl) {
+    int c = -1;
+    GetCtrlAttribute(hMONITORP, ctrl, ATTR_TEXT_BGCOLOR, &c);
+    return c;
+}
+
+// The values the trend chart shows, oldest first.
+std::vector<double> Trend() {
+    auto* p = qobject_cast<QCustomPlot*>(UiTest_Widget(hMONITORP, MONITORP_CHART));
+    std::vector<double> out;
+    for (auto it = p->graph(0)->data()->constBegin(); it != p->graph(0)->data()->constEnd(); ++it)
+        out.push_back(it->value);
+    return out;
+}
+
+class MonitorPanel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsurePanelsLoaded());
+        // Teach row 1 (vector 0): GF 12, GF TOL 1, PP TOL 0.5.
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 1), 12.0);
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(2, 1), 1.0);
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(3, 1), 0.5);
+        for (double& v : GfHistory)
+            v = 0.0;
+        MeasuredValues = MeasuredFrame{};
+    }
+    static void History(std::initializer_list<double> last) {
+        int i = kGfHistoryLen - static_cast<int>(last.size());
+        for (double v : last)
+            GfHistory[i++] = v;
+    }
+};
+
+TEST_F(MonitorPanel, UpdateShowsTheStatisticsOfTheLastNValues) {
+    SetCtrlVal(hMONITORP, MONITORP_SCANS, 5.0);
+    History({10.0, 11.0, 12.0, 13.0, 14.0});
+    MeasuredValues.gf = 14.0;
+    MeasuredValues.pp = 0.5; // equal to PP TOL: good
+    UpdateMonitor();
+
+    EXPECT_DOUBLE_EQ(Value(MONITORP_GF), 14.0);
+    EXPECT_DOUBLE_EQ(Value(MONITORP_PP), 0.5);
+    EXPECT_DOUBLE_EQ(Value(MONITORP_GFTREND), 12.0);
+    EXPECT_NEAR(Value(MONITORP_STDDEV), 1.5811388, 1e-6);
+    EXPECT_DOUBLE_EQ(Value(MONITORP_BAD), 40.0);
+    EXPECT_EQ(Background(MONITORP_GF), VAL_RED);
+    EXPECT_EQ(Background(MONITORP_PP), VAL_GREEN);
+    EXPECT_EQ(Background(MONITORP_GFTREND), VAL_GREEN);
+
+    int mode = -1;
+    double low = 0.0, high = 0.0;
+    GetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, &mode, &low, &high);
+    EXPECT_EQ(mode, VAL_MANUAL);
+    EXPECT_DOUBLE_EQ(low, 9.0);
+    EXPECT_DOUBLE_EQ(high, 15.0);
+    int pps = 0;
+    GetCtrlAttribute(hMONITORP, MONITORP_CHART, ATTR_POINTS_PER_SCREEN, &pps);
+    EXPECT_EQ(pps, 5);
+    EXPECT_EQ(Trend(), (std::vector<double>{10.0, 11.0, 12.0, 13.0, 14.0}));
+}
+
+TEST_F(MonitorPanel, ColoursFollowTheWidenedBand) {
+    SetCtrlVal(hMONITORP, MONITORP_SCANS, 1.0);
+    struct {
+        double gf, pp;
+        int gfColour, ppColour;
+    } const cases[] = {
+        {13.0005, 0.5, VAL_GREEN, VAL_GREEN},
+        {13.002, 0.6, VAL_RED, VAL_RED},
+        {10.9995, 0.0, VAL_GREEN, VAL_GREEN},
+        {10.998, 0.5, VAL_RED, VAL_GREEN},
+    };
+    for (const auto& c : cases) {
+        History({c.gf});
+        MeasuredValues.gf = c.gf;
+        MeasuredValues.pp = c.pp;
+        UpdateMonitor();
+        EXPECT_EQ(Background(MONITORP_GF), c.gfColour) << c.gf;
+        EXPECT_EQ(Background(MONITORP_GFTREND), c.gfColour) << c.gf; // the mean of one value is the value
+        EXPECT_EQ(Background(MONITORP_PP), c.ppColour) << c.pp;
+        EXPECT_EQ(Value(MONITORP_BAD), c.gfColour == VAL_GREEN ? 0.0 : 100.0) << c.gf;
+        EXPECT_EQ(Value(MONITORP_STDDEV), 0.0) << "one value has no spread";
+    }
+}
+
+TEST_F(MonitorPanel, ResetClearsHistoryChartAndDisplays) {
+    SetCtrlVal(hMONITORP, MONITORP_SCANS, 100.0);
+    History({20.0, 21.0});
+    MeasuredValues.gf = 21.0;
+    UpdateMonitor();
+    const double badBefore = Value(MONITORP_BAD);
+
+    ASSERT_EQ(UiTest_Commit(hMONITORP, MONITORP_RESET), 1);
+    for (double v : GfHistory)
+        ASSERT_EQ(v, 0.0);
+    for (int ctrl : {MONITORP_GF, MONITORP_PP, MONITORP_GFTREND, MONITORP_STDDEV})
+        EXPECT_EQ(Value(ctrl), 0.0);
+    for (int ctrl : {MONITORP_GF, MONITORP_PP, MONITORP_GFTREND})
+        EXPECT_EQ(Background(ctrl), VAL_GREEN);
+    EXPECT_EQ(Value(MONITORP_BAD), badBefore) << "kept until the next update";
+    int mode = -1;
+    double low = -1.0, high = 0.0;
+    GetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, &mode, &low, &high);
+    EXPECT_EQ(low, 0.0);
+    EXPECT_EQ(high, 200.0);
+    std::vector<double> trend = Trend();
+    ASSERT_EQ(trend.size(), 100u);
+    for (double v : trend)
+        EXPECT_EQ(v, 0.0);
+
+    // One frame after the reset: the window is 99 zeros and the new value.
+    History({12.0});
+    MeasuredValues.gf = 12.0;
+    UpdateMonitor();
+    EXPECT_NEAR(Value(MONITORP_GFTREND), 0.12, 1e-12);
+    EXPECT_DOUBLE_EQ(Value(MONITORP_BAD), 99.0);
+}
+
+} // namespace

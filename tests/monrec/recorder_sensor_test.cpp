@@ -1,0 +1,233 @@
+// Records against the simulated sensor: counted, stopped, timed out, triggered.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "app_fixture.h"
+#include "link/com232.h"
+#include "live/acquisition.h"
+#include "live/dataframe.h"
+#include "live/graphpanel.h"
+#include "monrec/recorder.h"
+#include "monrec/recordformat.h"
+#include "sensor_fixture.h"
+#include "shell/navigation.h"
+#include "shell/paths.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+double Value(int ctrl) {
+    double v = -1.0;
+    GetCtrlVal(hRECP, ctrl, &v);
+    return v;
+}
+
+std::string Status() {
+    char text[64] = "";
+    GetCtrlVal(hDATAP, DATAP_STATUS, text);
+    return text;
+}
+
+class Recording : public SensorTest {
+  protected:
+    void SetUp() override {
+        SensorTest::SetUp();
+        ShowChildPanel(5, 0);
+        file_ = Path("record.dat");
+        UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, file_.c_str());
+        SelectRecordFile();
+        ASSERT_STREQ(RecordFilePath, file_.c_str());
+        UiTest_ClearPopups();
+    }
+    void Mode(int mode) { ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, mode), 1); }
+    // The texts of the message boxes shown, in order.
+    static std::vector<std::string> Messages() {
+        std::vector<std::string> out;
+        for (const PopupRecord& p : UiTest_Popups())
+            out.push_back(p.title + "|" + p.text);
+        return out;
+    }
+    std::string file_;
+};
+
+TEST_F(Recording, CountedRecordWritesExactlyItsValuesAndEndsByItself) {
+    StartSensor(sim::SimOptions{});
+    Mode(kRecordCounted);
+    SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+    SetCtrlVal(hRECP, RECP_VALUES, 3.0);
+    std::vector<double> remaining;
+    // Each line is followed by the remaining count; note what the operator sees.
+    When(
+        [&]() {
+            double r = Value(RECP_REMAINING);
+            if (remaining.empty() ? r == 2.0 : r != remaining.back()) remaining.push_back(r);
+            return remaining.size() == 2;
+        },
+        []() {}, 10.0);
+    UiTest_QueueConfirm(1);
+    const double start = Timer();
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    const double took = Timer() - start;
+    remaining.push_back(Value(RECP_REMAINING));
+
+    EXPECT_EQ(RecordLines(file_), 3);
+    EXPECT_EQ(RequestIndexes(5).size(), 3u);
+    EXPECT_EQ(remaining, (std::vector<double>{2.0, 1.0, 0.0}));
+    EXPECT_EQ(Value(RECP_RECORDED), 3.0);
+    EXPECT_GT(took, 1.9) << "two intervals of 1 s between the three requests";
+    EXPECT_LT(took, 3.5) << "no wait after the last value";
+    EXPECT_EQ(GraphSampleCounter, 3);
+    const std::string notOpen = std::string(" Make sure, that the file is not opened by any other program.") +
+                                std::string(36, ' ') + "\n Otherwise it can not be saved.";
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "ATTENTION!|Are you sure, that you have selected the right file name?",
+                              "ATTENTION!|" + notOpen, "INFO!|File has been saved!"}));
+    int dimmed = -1, colour = -1, mode = -1;
+    GetCtrlAttribute(hRECP, RECP_SELFILE, ATTR_DIMMED, &dimmed);
+    GetCtrlAttribute(hRECP, RECP_START, ATTR_CMD_BUTTON_COLOR, &colour);
+    GetCtrlAttribute(hRECP, RECP_INTERVAL, ATTR_CTRL_MODE, &mode);
+    EXPECT_EQ(dimmed, 0);
+    EXPECT_EQ(colour, VAL_LT_GRAY);
+    EXPECT_EQ(mode, VAL_HOT);
+}
+
+TEST_F(Recording, RecordLinesCarryTheDecodedFrame) {
+    sim::SimOptions o;
+    o.target.noise = 0;
+    StartSensor(o);
+    Mode(kRecordCounted);
+    SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+    SetCtrlVal(hRECP, RECP_VALUES, 1.0);
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    ASSERT_EQ(RecordLines(file_), 1);
+    const std::string text = ReadFileBytes(file_);
+    const std::string line = text.substr(std::string(kRecordHeader).size());
+    const MeasuredFrame& m = MeasuredValues;
+    char want[128];
+    std::snprintf(want, sizeof want, "\t%u\t%u\t%u\t%u\t%u\t%.6f\t%.6f\t%u\t%u\r\n", unsigned{m.chRef},
+                  unsigned{m.chDir}, unsigned{m.chDif}, unsigned{m.norm}, unsigned{m.intensity}, m.gf, m.pp,
+                  unsigned{m.vectorNo}, unsigned{m.temp});
+    EXPECT_EQ(line.substr(19), want);
+    EXPECT_GT(m.chDir, 0) << "the frame came from the sensor";
+}
+
+TEST_F(Recording, StopDuringTheIntervalWaitWritesNoFurtherLine) {
+    StartSensor(sim::SimOptions{});
+    Mode(kRecordContinuous);
+    SetCtrlVal(hRECP, RECP_INTERVAL, 5.0);
+    When([]() { return Value(RECP_COUNT) == 1.0; }, []() { UiTest_Commit(hRECP, RECP_STOP); });
+    UiTest_QueueConfirm(1);
+    const double start = Timer();
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    EXPECT_LT(Timer() - start, 2.0) << "STOP ends the wait at once";
+    EXPECT_EQ(RecordLines(file_), 1);
+    EXPECT_EQ(RequestIndexes(5).size(), 1u);
+    EXPECT_EQ(Messages().back(), "INFO!|File has been saved!");
+}
+
+TEST_F(Recording, TimeOutEndsTheRecordWithoutALineOfStaleValues) {
+    sim::SimOptions o;
+    o.answerFirst = 2;
+    StartSensor(o);
+    Mode(kRecordContinuous);
+    SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    EXPECT_EQ(RecordLines(file_), 2) << "the third request was not answered";
+    EXPECT_EQ(Status(), "TIMEOUT");
+    EXPECT_EQ(RunFlag, 0);
+    int visible = 0;
+    GetPanelAttribute(hINTERFACEP, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+    EXPECT_EQ(Messages().back(), "INFO!|File has been saved!");
+}
+
+TEST_F(Recording, LinesThatCannotBeWrittenAreNotReportedAsSaved) {
+    StartSensor(sim::SimOptions{});
+    const std::string gone = Path("no/such/dir/record.dat");
+    std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", gone.c_str());
+    Mode(kRecordCounted);
+    SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+    SetCtrlVal(hRECP, RECP_VALUES, 2.0);
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    EXPECT_EQ(Value(RECP_RECORDED), 2.0) << "the record went on";
+    const std::string last = Messages().back();
+    EXPECT_EQ(last.rfind("ATTENTION!| 2 of 2 recorded values could not be written", 0), 0u) << last;
+}
+
+TEST_F(Recording, TriggeredRecordWritesEveryStreamedPartAndStopsTheStream) {
+    sim::SimOptions o;
+    o.streamIntervalMs = 20;
+    StartSensor(o);
+    Mode(kRecordTriggered);
+    When([]() { return Value(RECP_COUNT) >= 5.0; }, []() { UiTest_Commit(hRECP, RECP_STOPTRIG); });
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_STARTTRIG), 1);
+    PumpEvents(0.1);
+
+    const int lines = RecordLines(file_);
+    EXPECT_EQ(lines, static_cast<int>(Value(RECP_COUNT)));
+    EXPECT_GE(lines, 5);
+    EXPECT_EQ(RequestIndexes(50), (std::vector<uint16_t>{1, 0})) << "stream on, then off";
+    EXPECT_TRUE(RequestIndexes(5).empty()) << "a streamed record sends no data requests";
+    EXPECT_EQ(GraphSampleCounter, lines);
+    const std::string notOpen = std::string(" Make sure, that the file is not opened by any other program.") +
+                                std::string(42, ' ') + "\n Otherwise it can not be saved.";
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "ATTENTION!|Are you sure, that you have selected the right file name?",
+                              "ATTENTION!|" + notOpen, "INFO!|File has been saved!"}));
+    int dimmed = -1;
+    GetCtrlAttribute(hRECP, RECP_STARTTRIG, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 0);
+}
+
+TEST_F(Recording, SerialFramesQueuedTogetherAreDroppedTheNextSingleFrameIsRecorded) {
+    sim::SimOptions o;
+    o.streamIntervalMs = 600000; // the test sends the parts itself
+    StartSerialSensor(o);
+    Mode(kRecordTriggered);
+    uint8_t two[72];
+    sensor_->Model().MakeDataFrame(two);
+    sensor_->Model().MakeDataFrame(two + 36);
+    int step = 0;
+    double sentAt = 0.0;
+    When(
+        [&]() {
+            if (step == 0 && RequestIndexes(50) == std::vector<uint16_t>{1}) {
+                sensor_->SendRaw(two, 72); // two parts between two polls
+                sentAt = Timer();
+                step = 1;
+            } else if (step == 1 && Timer() - sentAt > 0.2) {
+                EXPECT_EQ(Value(RECP_COUNT), 0.0) << "both frames of the batch are dropped";
+                sensor_->SendRaw(two + 36, 36);
+                step = 2;
+            }
+            return step == 2 && Value(RECP_COUNT) == 1.0;
+        },
+        []() { UiTest_Commit(hRECP, RECP_STOPTRIG); });
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_STARTTRIG), 1);
+    PumpEvents(0.1);
+    EXPECT_EQ(RecordLines(file_), 1);
+    EXPECT_EQ(RequestIndexes(50), (std::vector<uint16_t>{1, 0}));
+}
+
+TEST_F(Recording, DecliningTheFileQuestionStartsNothing) {
+    StartSensor(sim::SimOptions{});
+    Mode(kRecordTriggered);
+    UiTest_QueueConfirm(0);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_STARTTRIG), 1);
+    Mode(kRecordCounted);
+    UiTest_QueueConfirm(0);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    PumpEvents(0.05);
+    EXPECT_EQ(RecordLines(file_), 0);
+    EXPECT_EQ(sensor_->RequestCount(), 0);
+}
+
+} // namespace

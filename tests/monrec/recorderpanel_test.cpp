@@ -1,0 +1,199 @@
+// The recorder panel without a sensor: modes, record time, file choice, manual lines.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app_fixture.h"
+#include "live/dataframe.h"
+#include "monrec/recorder.h"
+#include "monrec/recordformat.h"
+#include "shell/paths.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+double Value(int ctrl) {
+    double v = -1.0;
+    GetCtrlVal(hRECP, ctrl, &v);
+    return v;
+}
+
+int Visible(int ctrl) {
+    int v = -1;
+    GetCtrlAttribute(hRECP, ctrl, ATTR_VISIBLE, &v);
+    return v;
+}
+
+std::string PathDisplay() {
+    char text[kPathBufferBytes] = "";
+    GetCtrlVal(hRECP, RECP_RECFILE, text);
+    return text;
+}
+
+class RecorderPanel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnsurePanelsLoaded());
+        ASSERT_TRUE(dir_.isValid());
+        UiTest_ClearPopups();
+        MeasuredValues = MeasuredFrame{};
+    }
+    std::string Path(const char* name) const { return dir_.path().toStdString() + "/" + name; }
+    void UsePath(const std::string& path) {
+        std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", path.c_str());
+        ResetTextBox(hRECP, RECP_RECFILE, RecordFilePath);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(RecorderPanel, RecordTimeOfIntervalTimesValues) {
+    struct {
+        double interval, values;
+        double d, h, m, s;
+    } const cases[] = {{2, 5000, 0, 2, 46, 40},
+                       {60, 1440, 1, 0, 0, 0},
+                       // 70000 s do not fit the interval's 16 bits: kept at 65535, not wrapped to 4464
+                       {70000, 1, 0, 18, 12, 15}};
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordCounted), 1);
+    for (const auto& c : cases) {
+        SetCtrlVal(hRECP, RECP_VALUES, c.values);
+        ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_INTERVAL, c.interval), 1);
+        EXPECT_EQ(Value(RECP_DAYS), c.d) << c.interval;
+        EXPECT_EQ(Value(RECP_HOURS), c.h) << c.interval;
+        EXPECT_EQ(Value(RECP_MINUTES), c.m) << c.interval;
+        EXPECT_EQ(Value(RECP_SECONDS), c.s) << c.interval;
+        EXPECT_EQ(Value(RECP_REMAINING), c.values);
+        EXPECT_EQ(Value(RECP_RECORDED), 0.0);
+    }
+}
+
+TEST_F(RecorderPanel, EachModeShowsItsControls) {
+    const int ctrls[] = {RECP_INTERVAL, RECP_VALUES,    RECP_TIMEFRAME, RECP_DAYS,
+                         RECP_RECORDED, RECP_COUNT,     RECP_REMAINING, RECP_START,
+                         RECP_STOP,     RECP_STARTTRIG, RECP_STOPTRIG,  RECP_MANUAL};
+    struct {
+        int mode;
+        int shown[12];
+    } const cases[] = {
+        {kRecordCounted, {1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0}},
+        {kRecordContinuous, {1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0}},
+        {kRecordManual, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
+        {kRecordTriggered, {0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, c.mode), 1);
+        EXPECT_EQ(RecordMode, c.mode);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(Visible(ctrls[i]), c.shown[i]) << "mode " << c.mode << " ctrl " << i;
+    }
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordCounted), 1);
+}
+
+TEST_F(RecorderPanel, ChoosingAnExistingFileAndConfirmingReplacesItByAHeader) {
+    const std::string old = Path("old.dat");
+    const std::string chosen = Path("existing.dat");
+    WriteAll(chosen, "earlier record\r\n");
+    UsePath(old);
+
+    UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, chosen.c_str());
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_SELFILE), 1);
+    EXPECT_EQ(ReadAll(chosen), kRecordHeader);
+    EXPECT_STREQ(RecordFilePath, chosen.c_str());
+    EXPECT_EQ(PathDisplay(), chosen);
+    ASSERT_EQ(UiTest_Popups().size(), 3u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "FILENAME!");
+    EXPECT_EQ(UiTest_Popups()[1].text, "File already exist! \nDo you want to select existing file?");
+    EXPECT_EQ(UiTest_Popups()[2].text,
+              std::string(" Make sure, that the file is not opened by any other program.") +
+                  std::string(36, ' ') + "\n Otherwise it can not be saved.");
+    EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
+}
+
+TEST_F(RecorderPanel, DecliningAnExistingFileKeepsThePreviousFile) {
+    const std::string old = Path("old.dat");
+    const std::string chosen = Path("existing.dat");
+    WriteAll(chosen, "earlier record\r\n");
+    UsePath(old);
+    UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, chosen.c_str());
+    UiTest_QueueConfirm(0);
+    SelectRecordFile();
+    EXPECT_EQ(ReadAll(chosen), "earlier record\r\n");
+    EXPECT_STREQ(RecordFilePath, old.c_str());
+    EXPECT_EQ(PathDisplay(), old);
+}
+
+TEST_F(RecorderPanel, ANewFileGetsTheHeaderAndNothingChosenWritesNoLines) {
+    const std::string fresh = Path("fresh.dat");
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, fresh.c_str());
+    SelectRecordFile();
+    EXPECT_EQ(ReadAll(fresh), kRecordHeader);
+    EXPECT_EQ(PathDisplay(), fresh);
+
+    UiTest_ClearPopups();
+    UiTest_QueueFileSelect(VAL_NO_FILE_SELECTED, "");
+    SelectRecordFile();
+    ASSERT_EQ(UiTest_Popups().size(), 2u);
+    EXPECT_EQ(UiTest_Popups()[1].title, "ATTENTION!");
+    EXPECT_EQ(UiTest_Popups()[1].text, "No filename was choosen! \nRecording will not be done! ");
+    EXPECT_STREQ(RecordFilePath, "");
+    EXPECT_EQ(PathDisplay(), fresh) << "the display keeps the previous path";
+
+    RecordLinesDropped = 0;
+    AppendRecordLine();
+    EXPECT_EQ(RecordLinesDropped, 1u);
+    EXPECT_EQ(ReadAll(fresh), kRecordHeader);
+}
+
+TEST_F(RecorderPanel, ManualRecordWritesTheLastFrameWithoutARequest) {
+    const std::string file = Path("manual.dat");
+    UsePath(file);
+    WriteRecordHeader();
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordManual), 1);
+    EXPECT_EQ(Value(RECP_RECORDED), 0.0);
+    MeasuredValues.chRef = 1;
+    MeasuredValues.gf = 12.3;
+    MeasuredValues.vectorNo = 255;
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_MANUAL), 1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_MANUAL), 1);
+    EXPECT_EQ(Value(RECP_RECORDED), 2.0);
+    int dimmed = -1;
+    GetCtrlAttribute(hRECP, RECP_MANUAL, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 0);
+
+    const std::string text = ReadAll(file);
+    ASSERT_EQ(text.rfind(kRecordHeader, 0), 0u);
+    std::string lines = text.substr(std::string(kRecordHeader).size());
+    // Two lines, each "date\ttime\t1\t0\t0\t0\t0\t12.300000\t0.000000\t255\t0\r\n".
+    size_t first = lines.find("\r\n");
+    ASSERT_NE(first, std::string::npos);
+    std::string line = lines.substr(0, first);
+    EXPECT_EQ(line.size(), 10 + 1 + 8 + std::string("\t1\t0\t0\t0\t0\t12.300000\t0.000000\t255\t0").size());
+    EXPECT_EQ(line.substr(19), "\t1\t0\t0\t0\t0\t12.300000\t0.000000\t255\t0");
+    EXPECT_EQ(line[2], '-');
+    EXPECT_EQ(line[5], '-');
+    EXPECT_EQ(line[10], '\t');
+    EXPECT_EQ(line[13], ':');
+    EXPECT_EQ(lines.substr(first + 2).substr(19), "\t1\t0\t0\t0\t0\t12.300000\t0.000000\t255\t0\r\n");
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordCounted), 1);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// Pictures of the recorder, graph and monitor panels during runs against the
+// simulated sensor, for looking at. Only when KORVEX_SCREENSHOT_DIR names a directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "live/acquisition.h"
+#include "live/chartbuffers.h"
+#include "monrec/recorder.h"
+#include "sensor_fixture.h"
+#include "shell/navigation.h"
+#include "shell/paths.h"
+#include "ui/panels.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+class Screenshots : public SensorTest {
+  protected:
+    void SetUp() override {
+        const char* dir = std::getenv("KORVEX_SCREENSHOT_DIR");
+        if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "KORVEX_SCREENSHOT_DIR not set";
+        out_ = dir;
+        SensorTest::SetUp();
+    }
+    void Save(int panel, const char* name) {
+        EXPECT_EQ(UiTest_SavePanelImage(panel, (out_ + "/" + name).c_str()), 0) << name;
+    }
+    std::string out_;
+};
+
+TEST_F(Screenshots, RecorderGraphAndMonitorDuringARun) {
+    sim::SimOptions o;
+    o.streamIntervalMs = 30;
+    o.target.profileSwing = 6.0;
+    StartSensor(o);
+
+    // A triggered record with the graph panel open, pictured after 60 parts.
+    ShowChildPanel(5, 0);
+    const std::string file = Path("shot.dat");
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, file.c_str());
+    SelectRecordFile();
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordTriggered), 1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_SHOWGRAPH), 1);
+    ASSERT_EQ(UiTest_UserSetValue(hGRAPHP, GRAPHP_SIGNAL, 5), 1); // GF
+    When(
+        []() {
+            double count = 0.0;
+            GetCtrlVal(hRECP, RECP_COUNT, &count);
+            return count >= 60.0;
+        },
+        [this]() {
+            Save(hRECP, "recp_running.png");
+            Save(hGRAPHP, "graphp_running.png");
+            Save(hMAINP, "mainp_recording.png");
+            UiTest_Commit(hRECP, RECP_STOPTRIG);
+        },
+        20.0);
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_STARTTRIG), 1);
+    Save(hRECP, "recp_after.png");
+
+    // The counted mode's view after a selection change.
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordCounted), 1);
+    SetCtrlVal(hRECP, RECP_VALUES, 5000.0);
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_INTERVAL, 2.0), 1);
+    Save(hRECP, "recp_counted.png");
+    ASSERT_EQ(UiTest_Commit(hGRAPHP, GRAPHP_CLOSE), 1);
+
+    // The monitor over 50 parts judged against teach row 1.
+    SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 1), 85.0);
+    SetTableCellVal(hTTP, TTP_TABLE, MakePoint(2, 1), 0.2);
+    SetTableCellVal(hTTP, TTP_TABLE, MakePoint(3, 1), 7.0);
+    SetCtrlVal(hMONITORP, MONITORP_SCANS, 50.0);
+    for (double& v : GfHistory)
+        v = 0.0;
+    RunFlag = 0;
+    DisplayPanel(hMONITORP);
+    HidePanel(hMAINP);
+    When([this]() { return sensor_->FramesSent() >= 120; },
+         [this]() {
+             Save(hMONITORP, "monitorp_running.png");
+             UiTest_Commit(hMONITORP, MONITORP_STOP);
+         },
+         20.0);
+    ASSERT_EQ(UiTest_Commit(hMONITORP, MONITORP_START), 1);
+    Save(hMONITORP, "monitorp_after.png");
+    UiTest_PanelEvent(hMONITORP, EVENT_CLOSE);
+}
+
+} // namespace
