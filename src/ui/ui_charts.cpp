@@ -4,6 +4,8 @@
 // segments cost no more than one long line.
 #include "ui/ui_internal.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <qcustomplot.h>
 
 #include <cmath>
@@ -35,12 +37,44 @@ static double DoubleProp(QWidget* w, const char* name, double fallback, bool* fo
     return v.isValid() ? v.toDouble() : fallback;
 }
 
+// A chart that is not on the screen is not drawn: it only notes that it is out
+// of date and draws itself when it is shown again. So the hidden charts of a
+// long record or of another SOURCE cost nothing per sample.
+namespace {
+constexpr const char* kStaleProperty = "korvexStale";
+
+class ShowReplotter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* plot = qobject_cast<QCustomPlot*>(watched);
+            if (plot != nullptr && plot->property(kStaleProperty).toBool()) {
+                plot->setProperty(kStaleProperty, false);
+                plot->replot(QCustomPlot::rpQueuedReplot);
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+static void Replot(QCustomPlot* p) {
+    if (p->isVisible()) {
+        p->replot(QCustomPlot::rpQueuedReplot);
+    } else {
+        p->setProperty(kStaleProperty, true);
+    }
+}
+
 void InitChart(int ci) {
     CtrlRec& c = gCtrl[ci];
     QCustomPlot* p = PlotOf(ci);
     if (p == nullptr) {
         return;
     }
+    static ShowReplotter* replotter = new ShowReplotter(qApp);
+    p->installEventFilter(replotter);
     p->clearPlottables();
     p->xAxis->setLabel(p->property("xLabel").toString());
     p->yAxis->setLabel(p->property("yLabel").toString());
@@ -164,7 +198,7 @@ int PlotStripChart(int panel, int ctrl, const double* data, int numPoints, int s
     }
     TrimStrip(ci);
     ApplyStripAxes(ci);
-    p->replot(QCustomPlot::rpQueuedReplot);
+    Replot(p);
     return 0;
 }
 
@@ -179,7 +213,7 @@ int ClearStripChart(int panel, int ctrl) {
     }
     gCtrl[ci].samples = 0;
     ApplyStripAxes(ci);
-    p->replot(QCustomPlot::rpQueuedReplot);
+    Replot(p);
     return 0;
 }
 
@@ -267,7 +301,7 @@ int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints,
     r.tFirst = tFirst;
     r.tLast = t - 1.0;
     ApplyGraphAxes(ci);
-    p->replot(QCustomPlot::rpQueuedReplot);
+    Replot(p);
     return handle;
 }
 
@@ -299,7 +333,11 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
         }
     }
     ApplyGraphAxes(ci);
-    p->replot(refresh == VAL_IMMEDIATE_DRAW ? QCustomPlot::rpImmediateRefresh : QCustomPlot::rpQueuedReplot);
+    if (refresh == VAL_IMMEDIATE_DRAW && p->isVisible()) {
+        p->replot(QCustomPlot::rpImmediateRefresh);
+    } else {
+        Replot(p);
+    }
     return 0;
 }
 
@@ -332,7 +370,7 @@ int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, doub
         return UIE_BAD_INDEX;
     }
     c.kind == KIND_STRIP_CHART ? ApplyStripAxes(ci) : ApplyGraphAxes(ci);
-    PlotOf(ci)->replot(QCustomPlot::rpQueuedReplot);
+    Replot(PlotOf(ci));
     return 0;
 }
 
@@ -383,7 +421,7 @@ int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value) {
     default:
         return UIE_WRONG_KIND;
     }
-    PlotOf(ci)->replot(QCustomPlot::rpQueuedReplot);
+    Replot(PlotOf(ci));
     return 0;
 }
 
@@ -419,7 +457,7 @@ int SetChartAttribute(int ci, int attr, int value) {
     c.pointsPerScreen = value;
     TrimStrip(ci);
     ApplyStripAxes(ci);
-    PlotOf(ci)->replot(QCustomPlot::rpQueuedReplot);
+    Replot(PlotOf(ci));
     return 0;
 }
 
@@ -444,6 +482,7 @@ void ForgetPlots(int ci) {
 void ReplotAll(QWidget* panelWidget) {
     const QList<QCustomPlot*> plots = panelWidget->findChildren<QCustomPlot*>();
     for (QCustomPlot* p : plots) {
+        p->setProperty(kStaleProperty, false);
         p->replot(QCustomPlot::rpImmediateRefresh);
     }
 }
