@@ -278,6 +278,9 @@ void AwaitStreamFrame() {
 void StreamOff() {
     BuildRequest(kCmdStream, 0, 0, 0);
     if (!Tcp()) FlushSerialQueues();
+    // Nobody waits any more: a streamed frame still on its way is thrown away by
+    // the TCP handler instead of landing in RxFrame as if it had been asked for.
+    BytesOutstanding = 0;
     WriteRequest();
 }
 
