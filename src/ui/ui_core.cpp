@@ -2,6 +2,7 @@
 // the delivery of events to callbacks.
 #include "ui/ui_internal.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -29,6 +30,8 @@ static int gOwnArgc = 1;
 static char gOwnArg0[] = "korvex";
 static char* gOwnArgv[] = {gOwnArg0, nullptr};
 static QTimer* gWakeTimer = nullptr;
+static bool gWokeByTimer = false;  // the last wake came from the timer, not from an event
+static bool gLastCallIdle = false; // the last ProcessSystemEvents found nothing to do
 static int gQuitRequested = 0;
 static int gQuitCode = 0;
 static QPointer<QWidget> gPendingDelete[kMaxPendingDeletes];
@@ -78,17 +81,33 @@ int ProcessSystemEvents() {
     }
     // A running 1 ms precise timer bounds the sleep of WaitForMoreEvents: the
     // call handles what is pending at once and otherwise waits for the next
-    // event for at most about a millisecond instead of spinning.
+    // event for at most about a millisecond instead of spinning. Only a call that
+    // follows an idle one sleeps: a single call between two steps of a sequence
+    // (nothing pending, nobody polling) returns at once, while a polling wait
+    // sleeps from its second pass on.
     if (gWakeTimer == nullptr) {
         gWakeTimer = new QTimer();
         gWakeTimer->setTimerType(Qt::PreciseTimer);
         gWakeTimer->setSingleShot(true);
         gWakeTimer->setInterval(kWakeIntervalMs);
+        QObject::connect(gWakeTimer, &QTimer::timeout, [] { gWokeByTimer = true; });
     }
-    if (!gWakeTimer->isActive()) {
-        gWakeTimer->start();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return 0;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    gWokeByTimer = false;
+    bool handled = false;
+    if (gLastCallIdle) {
+        if (!gWakeTimer->isActive()) {
+            gWakeTimer->start();
+        }
+        handled = dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    } else {
+        handled = dispatcher->processEvents(QEventLoop::AllEvents);
+    }
+    gLastCallIdle = !handled || gWokeByTimer;
     return 0;
 }
 

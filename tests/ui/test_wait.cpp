@@ -2,6 +2,7 @@
 #include "ui_fixture.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -66,4 +67,21 @@ TEST_F(UiTest, PollingWaitCostsLittleCpuAndReactsAtOnce) {
     EXPECT_GT(passes, 1000); // it never sleeps much longer than a millisecond
     EXPECT_GT(received, 40);
     EXPECT_LT(meanLag, 0.002);
+}
+
+TEST_F(UiTest, OneCallBetweenTwoStepsDoesNotSleep) {
+    // A sequence that processes pending events once between its steps (and not
+    // in a polling wait) must not pay the idle sleep every time.
+    QTimer tick;
+    tick.setSingleShot(true);
+    const int steps = 200;
+    double t0 = Timer();
+    for (int i = 0; i < steps; ++i) {
+        tick.start(0); // something happened in this step, as an answer does
+        ProcessSystemEvents();
+        ProcessSystemEvents(); // the call between two steps: nothing pending
+    }
+    double perStep = (Timer() - t0) / steps;
+    std::printf("[ figures ] one call between two steps: %.3f ms per step\n", perStep * 1000.0);
+    EXPECT_LT(perStep, 0.0005);
 }
