@@ -618,7 +618,7 @@ def panel_recp():
                  ring("RECP_MODE", (72, 26, 178, 26), "CBF_EditSelectDataRec",
                       ["COUNTED INTERVAL", "CONTINUOUS INTERVAL", "MANUAL", "TRIGGERED"], idx=0)),
         labelled("INTERVAL [s]", (10, 58, 130, 24),
-                 num("RECP_INTERVAL", (150, 58, 100, 24), "CBF_EditInterval", 0, 1, 86400, 1)),
+                 num("RECP_INTERVAL", (150, 58, 100, 24), "CBF_EditInterval", 0, 1, 65535, 1)),
         labelled("VALUES", (10, 88, 130, 24),
                  num("RECP_VALUES", (150, 88, 100, 24), "CBF_EditRecVal", 0, 0, 65535, 100)),
     ]))
