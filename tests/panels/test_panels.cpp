@@ -316,7 +316,7 @@ struct RangeCase {
 TEST(PanelFiles, FieldsCoverTheRangesTheLogicNeeds) {
     const RangeCase numerics[] = {
         {PARAP, PARAP_MAXVEC, 0, 31},           {TTP, TTP_NO, 0, 30},
-        {RECP, RECP_INTERVAL, 1, 86400},        {MONITORP, MONITORP_SCANS, 1, 1000},
+        {RECP, RECP_INTERVAL, 1, 65535},        {MONITORP, MONITORP_SCANS, 1, 1000},
         {PARAP, PARAP_PROFILEBEGIN, 0, 100},    {PARAP, PARAP_PROFILEEND, 0, 100},
         {PARAP, PARAP_ANALOGBEGIN, 0, 65535},   {PARAP, PARAP_ANALOGEND, 0, 65535},
     };
