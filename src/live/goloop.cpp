@@ -11,7 +11,6 @@
 
 namespace {
 constexpr double kCyclePauseS = 0.010; // the only fixed pause of the loop
-constexpr uint16_t kLinkSerial = 0;    // LinkKind of RS-232
 // An idle pass of event processing may sleep about a millisecond: the last part
 // of the pause is slept exactly instead, so the cycle does not grow by it.
 constexpr double kExactTailS = 0.0015;
@@ -31,7 +30,7 @@ void PauseProcessingEvents() {
 void RunAcquisition() {
     SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 0);
     // Stale bytes in the serial queues would shift every answer of the run.
-    if (LinkKind == kLinkSerial) {
+    if (LinkKind == kLinkKindRs232) {
         FlushInQ(ComPort);
         FlushOutQ(ComPort);
     }

@@ -11,20 +11,17 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr uint16_t kReadProfileBlock = 9;   // command: one block of the profile
-constexpr uint16_t kReadMeasuredValues = 5; // command: one data answer
-constexpr uint16_t kLinkSerial = 0;         // LinkKind of RS-232
 } // namespace
 
 void ReadProfile() {
     RunFlag = 0; // a GO loop that runs ends after its cycle
-    if (LinkKind == kLinkSerial) {
+    if (LinkKind == kLinkKindRs232) {
         FlushInQ(ComPort);
         FlushOutQ(ComPort);
     }
     // A missing block keeps its old points; the readout goes on with the next one.
     for (int b = 0; b < kProfileBlocks; ++b) {
-        BuildRequest(kReadProfileBlock, static_cast<uint16_t>(b), 0, 0);
+        BuildRequest(kCmdReadProfileBlock, static_cast<uint16_t>(b), 0, 0);
         DataTransaction();
         if (BytesOutstanding != 0) {
             LinkTimeout();
@@ -37,7 +34,7 @@ void ReadProfile() {
     PlotProfile();
 
     // One data frame, so that the displays and PP belong to the same piece.
-    BuildRequest(kReadMeasuredValues, 0, 0, 0);
+    BuildRequest(kCmdReadData, 0, 0, 0);
     DataTransaction();
     if (BytesOutstanding != 0) {
         LinkTimeout();

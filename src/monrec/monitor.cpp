@@ -10,9 +10,7 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr uint16_t kStreamCommand = 50;
 constexpr uint16_t kStreamOn = 1;
-constexpr uint16_t kAnswerMark = 0x00AA; // word 0 of every data answer
 constexpr int kGoodColour = VAL_GREEN;
 constexpr int kBadColour = VAL_RED;
 constexpr double kResetYMin = 0.0; // GF units
@@ -38,7 +36,7 @@ void Colour(int ctrl, bool good) {
 } // namespace
 
 void RunMonitor() {
-    BuildRequest(kStreamCommand, kStreamOn, 0, 0);
+    BuildRequest(kCmdStream, kStreamOn, 0, 0);
     WriteRequest();
     RunFlag = 1;
     while (RunFlag == 1) {
@@ -46,7 +44,7 @@ void RunMonitor() {
         // Incomplete or batched reads and foreign answers are dropped; the next part follows.
         if (BytesOutstanding != 0) continue;
         UnpackAnswerWords();
-        if (AnswerWords[0] != kAnswerMark) continue;
+        if (AnswerWords[0] != AnswerMark) continue;
         DecodeDataAnswer();
         ShowDataFrame();
         UpdateMonitor();

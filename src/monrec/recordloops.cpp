@@ -10,10 +10,7 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr uint16_t kReadMeasuredValues = 5; // command: one data answer
-constexpr uint16_t kStreamCommand = 50;
 constexpr uint16_t kStreamOn = 1;
-constexpr uint16_t kAnswerMark = 0x00AA; // word 0 of every data answer
 constexpr int kRunningColour = VAL_RED;
 constexpr int kIdleColour = VAL_LT_GRAY;
 
@@ -50,7 +47,7 @@ void RunIntervalRecord() {
     SetCtrlVal(hRECP, RECP_COUNT, counter); // not the last record's count
     while (RunFlag == 1) {
         CycleStart = Timer();
-        BuildRequest(kReadMeasuredValues, 0, 0, 0);
+        BuildRequest(kCmdReadData, 0, 0, 0);
         DataTransaction();
         if (BytesOutstanding != 0) {
             // No line for a frame that did not come: it would repeat the values of
@@ -90,7 +87,7 @@ void WaitRecordInterval() {
 }
 
 void RunTriggeredRecord() {
-    BuildRequest(kStreamCommand, kStreamOn, 0, 0);
+    BuildRequest(kCmdStream, kStreamOn, 0, 0);
     WriteRequest();
     StartNewRecord();
     double counter = 0.0;
@@ -102,7 +99,7 @@ void RunTriggeredRecord() {
         // dropped and the next part waited for.
         if (BytesOutstanding != 0) continue;
         UnpackAnswerWords();
-        if (AnswerWords[0] != kAnswerMark) continue;
+        if (AnswerWords[0] != AnswerMark) continue;
         DecodeDataAnswer();
         AppendGraphSample();
         ShowDataFrame();
