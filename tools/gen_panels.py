@@ -480,7 +480,8 @@ def panel_parap():
     ]))
     trigger = group("TRIGGER", (6, 360, 260, 148), flat([
         row(0, "TRIGGER", ring("PARAP_TRIGGER", (CX, row_y(0), CW, 24), "CBF_EditTrigger",
-                               ["CONT", "SELF"], idx=0)),
+                               # EXTERN TEACH starts off, so the external entries are there
+                               ["CONT", "SELF", "EXT1", "EXT2", "EXT3", "EXT4", "2 REF"], idx=0)),
         row(1, "EXTERN TEACH", ring("PARAP_EXTERNTEACH", (CX, row_y(1), CW, 24), "CBF_ExternTeach",
                                     ["OFF", "ON"], idx=0)),
         row(2, "ST TRSH", num("PARAP_STTRSH", (CX, row_y(2), CW, 24), "CBF_EditStTrsh", 0, 0, 4095, 200,

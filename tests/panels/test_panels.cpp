@@ -270,7 +270,8 @@ TEST(PanelFiles, RingsOfferTheCodesTheLogicTests) {
         {PARAP, PARAP_AVERAGE, {{"4096", 4096}, {"32768", 32768}}, -1},
         {PARAP, PARAP_EVALMODE, {{"NORM/INT", 0}, {"GF", 1}}, 2},
         {PARAP, PARAP_OUTMODE, {{"BINARY", 1}, {"DIRECT LO", 0}, {"DIRECT HI", 2}}, 3},
-        {PARAP, PARAP_TRIGGER, {{"CONT", 0}, {"SELF", 1}}, 2}, // EXT1 .. "2 REF" come at run time
+        // EXTERN TEACH starts off: the external entries are in the list from the start
+        {PARAP, PARAP_TRIGGER, {{"CONT", 0}, {"SELF", 1}, {"EXT1", 2}, {"EXT2", 3}, {"EXT3", 4}, {"EXT4", 5}, {"2 REF", 6}}, 7},
         {PARAP, PARAP_EXTERNTEACH, {{"OFF", 0}, {"ON", 1}}, 2},
         {PARAP, PARAP_BIAS, {{"OFF", 0}, {"OCAL", 1}, {"FCAL", 2}}, 3},
         {DATAP, DATAP_SOURCE, {{"NORM", 0}, {"INT", 1}, {"GF", 2}, {"RAW", 3}}, 4},
