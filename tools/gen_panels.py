@@ -346,7 +346,7 @@ def table(name, geom, cb, rows, cols, col_headers, row_headers, cells, col_width
     return w
 
 
-def strip(name, geom, cb, traces, pps, ymin, ymax, ylabel, xlabel="", hidden=False):
+def strip(name, geom, cb, traces, pps, ymin, ymax, ylabel, xlabel="", hidden=False, names=None):
     w = W("QCustomPlot", name, geom, kind="strip", cb=cb, hidden=hidden)
     w.prop("font", x_font(9))
     w.prop("chart", x_str("strip"), stdset=False)
@@ -356,6 +356,8 @@ def strip(name, geom, cb, traces, pps, ymin, ymax, ylabel, xlabel="", hidden=Fal
     w.prop("yMax", x_dbl(ymax), stdset=False)
     w.prop("xLabel", x_str(xlabel), stdset=False)
     w.prop("yLabel", x_str(ylabel), stdset=False)
+    if names:
+        w.prop("traceNames", x_str(",".join(names)), stdset=False)
     return w
 
 
@@ -561,11 +563,14 @@ def panel_datap():
                  ring("DATAP_SOURCE", (76, 26, 120, 28), "CBF_SelectSource", ["NORM", "INT", "GF", "RAW"],
                       idx=2, size=10)),
         cmd("DATAP_PROFILE", "PROFILE", (488, 24, 124, 32), "CBF_ButtonProfile", hidden=True),
-        strip("DATAP_CHART_NORM", area, "CBF_GraphNormInt", 3, 101, 0, 1000, "NORM", hidden=True),
-        strip("DATAP_CHART_INT", area, "CBF_GraphNormInt", 3, 101, 0, 4096, "INT", hidden=True),
-        strip("DATAP_CHART_GF", area, "CBF_GraphGF", 3, 101, 0, 200, "GF"),
-        strip("DATAP_CHART_RAW", area, "CBF_GraphRaw1", 3, 101, 0, 4096, "CH_REF  CH_DIR  CH_DIF",
-              hidden=True),
+        strip("DATAP_CHART_NORM", area, "CBF_GraphNormInt", 3, 101, 0, 1000, "NORM", hidden=True,
+              names=["NORM", "UPPER LIMIT", "LOWER LIMIT"]),
+        strip("DATAP_CHART_INT", area, "CBF_GraphNormInt", 3, 101, 0, 4096, "INT", hidden=True,
+              names=["INT", "UPPER LIMIT", "LOWER LIMIT"]),
+        strip("DATAP_CHART_GF", area, "CBF_GraphGF", 3, 101, 0, 200, "GF",
+              names=["GF", "UPPER LIMIT", "LOWER LIMIT"]),
+        strip("DATAP_CHART_RAW", area, "CBF_GraphRaw1", 3, 101, 0, 4096, "RAW",
+              hidden=True, names=["CH_REF", "CH_DIR", "CH_DIF"]),
         strip("DATAP_CHART_PROFILE", area, "CBF_GraphProfile", 1, 151, 0, 200, "PROFILE", hidden=True),
     ]))
     return Panel(4, "DATAP", "DATA", (RIGHT_W, RIGHT_H), "CBF_DATAP", [channels, evaluation, link, charts])

@@ -101,10 +101,21 @@ void InitChart(int ci) {
             c.pointsPerScreen = 2;
         }
         c.xMode = VAL_AUTOSCALE;
+        // optional names of the traces ("CH_REF,CH_DIR,CH_DIF") give the chart a legend
+        const QStringList names = p->property("traceNames").toString().split(',', Qt::SkipEmptyParts);
         for (int t = 0; t < c.traces; t++) {
             QCPGraph* g = p->addGraph();
             g->setPen(QPen(ToQColor(c.traceColor[t])));
             g->setAdaptiveSampling(true);
+            if (t < names.size()) g->setName(names[t].trimmed());
+        }
+        if (!names.isEmpty()) {
+            QFont small = p->font();
+            small.setPointSize(qMax(6, small.pointSize() - 1));
+            p->legend->setFont(small);
+            p->legend->setBrush(QColor(255, 255, 255, 220));
+            p->legend->setVisible(true);
+            p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
         }
         p->xAxis->setRange(0, c.pointsPerScreen - 1);
     } else {
