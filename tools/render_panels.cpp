@@ -53,7 +53,8 @@ void DressCharts(QWidget* panel) {
         plot->xAxis->setLabel(plot->property("xLabel").toString());
         plot->yAxis->setLabel(plot->property("yLabel").toString());
         int traces = strip ? plot->property("traces").toInt() : 0;
-        for (int t = 0; t < traces; ++t) plot->addGraph()->setPen(QPen(colours[t % 3]));
+        for (int t = 0; t < traces; ++t)
+            plot->addGraph()->setPen(QPen(colours[t % 3]));
         plot->replot();
     }
 }

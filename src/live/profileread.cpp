@@ -10,8 +10,7 @@
 #include "ui/rs232.h"
 #include "ui/ui.h"
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 void ReadProfile() {
     RunFlag = 0; // a GO loop that runs ends after its cycle

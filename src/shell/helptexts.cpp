@@ -8,6 +8,7 @@ namespace {
 
 // Texts are shown character for character: runs of blanks align the columns of
 // the longer ones.
+// clang-format off
 const HelpEntry kHelp[] = {
     {"CBF_ButtonSend", "INFO!", " All the parameters of the PC-User-Interface are transferred to the sensor or to a selectable file. \n The target of the parameter transfer is determined by the select button (RAM, EEPROM, FILE). \n Shortcut Key: F9. "},
     {"CBF_ButtonGet", "INFO!", " Sensor or file parameters are transferred to the PC-User-Interface. \n The source of the parameter transfer is determined by the select button (RAM, EEPROM, FILE). \n Shortcut Key: F10. "},
@@ -107,6 +108,7 @@ const HelpEntry kHelp[] = {
     {"CBF_ButtonMonitorVecBig", "INFO!", " Opens the big display of the vector number."},
     {"CBF_EditTrendValues", "INFO!", " Select the number of scans used for the graph and the statistics (1-1000)."},
 };
+// clang-format on
 
 } // namespace
 

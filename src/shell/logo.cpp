@@ -18,17 +18,26 @@ const BrandRecord kBrands[3] = {
      {"Vellgard Optical Sensors", 288, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
      {"Phone: +00 555 0100 200", 560, 38, 11, 0xF2B705, VAL_TRANSPARENT},
      {"www.vellgard-optics.example", 800, 38, 11, 0xF2B705, VAL_TRANSPARENT},
-     0x1D4E89, "logo_vellgard.png", 12, 40},
+     0x1D4E89,
+     "logo_vellgard.png",
+     12,
+     40},
     {{kTitle, 286, 2, 20, VAL_WHITE, VAL_TRANSPARENT},
      {"Orrin & Hale Measurement", 288, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
      {"Tel. +00 555 0142 77", 560, 38, 11, 0xD8F0DC, VAL_TRANSPARENT},
      {"www.orrin-hale.example", 800, 38, 11, 0xD8F0DC, VAL_TRANSPARENT},
-     0x2E6B3A, "logo_orrinhale.png", 12, 40},
+     0x2E6B3A,
+     "logo_orrinhale.png",
+     12,
+     40},
     {{kTitle, 286, 2, 20, 0xFFD166, VAL_TRANSPARENT},
      {"Kestrel Line Sensors", 288, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
      {"Hotline +00 555 0199", 560, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
      {"www.kestrel-line.example", 800, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
-     0x5A1E6E, "logo_kestrel.png", 12, 40},
+     0x5A1E6E,
+     "logo_kestrel.png",
+     12,
+     40},
 };
 
 // Title only, black on white, no banner colour and no logo.
@@ -63,7 +72,9 @@ void AddBrandText(const char* text, int left, int top, int pointSize, int bgColo
     SetCtrlVal(hMAINP, ctrl, text);
 }
 
-void ShowBrand(int /*unused*/) { ShowBrandRecord(BrandRecordFor(BrandVariant)); }
+void ShowBrand(int /*unused*/) {
+    ShowBrandRecord(BrandRecordFor(BrandVariant));
+}
 
 void ShowBrandRecord(const BrandRecord* brand) {
     AddLine(brand->title);

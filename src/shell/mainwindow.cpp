@@ -16,7 +16,7 @@ struct ChartTraces {
 };
 // The DATAP charts whose traces a resize of the main window shows again.
 const ChartTraces kDataCharts[] = {
-    {DATAP_CHART_PROFILE, 1}, {DATAP_CHART_GF, 3}, {DATAP_CHART_INT, 3},
+    {DATAP_CHART_PROFILE, 1}, {DATAP_CHART_GF, 3},  {DATAP_CHART_INT, 3},
     {DATAP_CHART_NORM, 3},    {DATAP_CHART_RAW, 3},
 };
 
@@ -42,15 +42,22 @@ int CBF_MAINP(int, int, int event, int, int) {
         QuitUserInterface(0);
     } else if (event == EVENT_PANEL_SIZE) {
         for (const ChartTraces& c : kDataCharts)
-            for (int t = 1; t <= c.traces; ++t) SetTraceAttribute(hDATAP, c.ctrl, t, ATTR_TRACE_VISIBLE, 1);
+            for (int t = 1; t <= c.traces; ++t)
+                SetTraceAttribute(hDATAP, c.ctrl, t, ATTR_TRACE_VISIBLE, 1);
     }
     return 0;
 }
 
 // Closing an embedded child panel has no effect.
-int CBF_PARAP(int, int, int, int, int) { return 0; }
-int CBF_TTP(int, int, int, int, int) { return 0; }
-int CBF_DATAP(int, int, int, int, int) { return 0; }
+int CBF_PARAP(int, int, int, int, int) {
+    return 0;
+}
+int CBF_TTP(int, int, int, int, int) {
+    return 0;
+}
+int CBF_DATAP(int, int, int, int, int) {
+    return 0;
+}
 
 int CBF_RECP(int, int, int event, int, int) {
     if (event == EVENT_CLOSE) StreamOff();

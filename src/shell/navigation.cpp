@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kNavColour = VAL_LT_GRAY;     // every navigation button
-constexpr int kCurrentColour = VAL_GRAY;    // the button of the panel shown
+constexpr int kNavColour = VAL_LT_GRAY;  // every navigation button
+constexpr int kCurrentColour = VAL_GRAY; // the button of the panel shown
 
 struct CtrlRef {
     const int* panel;
@@ -59,8 +59,10 @@ void Highlight(int ctrl, int panel) {
 } // namespace
 
 void ShowChildPanel(int n, int restore) {
-    for (const CtrlRef& b : kNavButtons) SetCtrlAttribute(*b.panel, b.ctrl, ATTR_CMD_BUTTON_COLOR, kNavColour);
-    for (const int* p : kLeftPanels) HidePanel(*p);
+    for (const CtrlRef& b : kNavButtons)
+        SetCtrlAttribute(*b.panel, b.ctrl, ATTR_CMD_BUTTON_COLOR, kNavColour);
+    for (const int* p : kLeftPanels)
+        HidePanel(*p);
 
     if (OtherSystemMode == 1 && restore == 1) {
         RestoreSavedCalibParams();
@@ -80,16 +82,26 @@ void ShowChildPanel(int n, int restore) {
         SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 1);
         DisplayPanel(hINTERFACEP);
         break;
-    case 2: Highlight(MAINP_PARA, hPARAP); break;
-    case 3: Highlight(MAINP_TEACHTABLE, hTTP); break;
-    case 4: Highlight(MAINP_CALIBRATE, hCALIBP1); break;
-    case 5: Highlight(MAINP_RECORDER, hRECP); break;
-    default: break; // the left-hand place stays empty
+    case 2:
+        Highlight(MAINP_PARA, hPARAP);
+        break;
+    case 3:
+        Highlight(MAINP_TEACHTABLE, hTTP);
+        break;
+    case 4:
+        Highlight(MAINP_CALIBRATE, hCALIBP1);
+        break;
+    case 5:
+        Highlight(MAINP_RECORDER, hRECP);
+        break;
+    default:
+        break; // the left-hand place stays empty
     }
 }
 
 void SetBusy(int on) {
-    for (const CtrlRef& c : kBusyList) SetCtrlAttribute(*c.panel, c.ctrl, ATTR_DIMMED, on);
+    for (const CtrlRef& c : kBusyList)
+        SetCtrlAttribute(*c.panel, c.ctrl, ATTR_DIMMED, on);
 }
 
 void ReturnToMainWindow() {

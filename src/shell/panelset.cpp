@@ -22,11 +22,20 @@ struct PanelLoad {
 
 // The load order: the main window, its children, then the top-level windows.
 const PanelLoad kLoadOrder[] = {
-    {&hMAINP, MAINP, false},           {&hPARAP, PARAP, true},           {&hTTP, TTP, true},
-    {&hDATAP, DATAP, true},            {&hINTERFACEP, INTERFACEP, true}, {&hRECP, RECP, true},
-    {&hGRAPHP, GRAPHP, true},          {&hCALIBP1, CALIBP1, true},       {&hCALIBP2, CALIBP2, true},
-    {&hCALIBP3, CALIBP3, true},        {&hGFPANEL, GFPANEL, false},      {&hVECPANEL, VECPANEL, false},
-    {&hSCALEAXISP, SCALEAXISP, false}, {&hMONITORP, MONITORP, false},
+    {&hMAINP, MAINP, false},
+    {&hPARAP, PARAP, true},
+    {&hTTP, TTP, true},
+    {&hDATAP, DATAP, true},
+    {&hINTERFACEP, INTERFACEP, true},
+    {&hRECP, RECP, true},
+    {&hGRAPHP, GRAPHP, true},
+    {&hCALIBP1, CALIBP1, true},
+    {&hCALIBP2, CALIBP2, true},
+    {&hCALIBP3, CALIBP3, true},
+    {&hGFPANEL, GFPANEL, false},
+    {&hVECPANEL, VECPANEL, false},
+    {&hSCALEAXISP, SCALEAXISP, false},
+    {&hMONITORP, MONITORP, false},
 };
 
 } // namespace
@@ -46,5 +55,6 @@ void PlacePanels() {
     SetPanelAttribute(hMAINP, ATTR_TITLE, kProgramTitle);
     for (int p : {hPARAP, hTTP, hINTERFACEP, hRECP, hCALIBP1, hCALIBP2})
         SetPanelPos(p, kLeftPlaceTop, kLeftPlaceLeft);
-    for (int p : {hCALIBP3, hDATAP, hGRAPHP}) SetPanelPos(p, kRightPlaceTop, kRightPlaceLeft);
+    for (int p : {hCALIBP3, hDATAP, hGRAPHP})
+        SetPanelPos(p, kRightPlaceTop, kRightPlaceLeft);
 }

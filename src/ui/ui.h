@@ -281,7 +281,7 @@ int GetProjectDir(char* dir,
                   size_t size); // the directory that holds the program; negative if it does not fit
 void Sleep(int milliseconds);
 void Delay(double seconds); // sleeps without processing events
-char PathSeparator(); // '/' here, '\\' on Windows
+char PathSeparator();       // '/' here, '\\' on Windows
 // Joins dir and name with the platform's separator into out (bounded).
 void JoinPath(char* out, size_t size, const char* dir, const char* name);
 

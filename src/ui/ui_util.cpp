@@ -42,7 +42,9 @@ const char* TimeStr() {
 // A test may put the program's directory elsewhere (UiTest_SetProjectDir).
 static char gProjectDirOverride[kTextSize * 4];
 
-void UiTest_SetProjectDir(const char* dir) { CopyText(gProjectDirOverride, sizeof gProjectDirOverride, dir ? dir : ""); }
+void UiTest_SetProjectDir(const char* dir) {
+    CopyText(gProjectDirOverride, sizeof gProjectDirOverride, dir ? dir : "");
+}
 
 int GetProjectDir(char* dir, size_t size) {
     if (dir == nullptr || size == 0) {

@@ -40,5 +40,6 @@ bool EnsurePanelsLoaded() {
 
 void PumpEvents(double seconds) {
     double start = Timer();
-    while (Timer() - start < seconds) ProcessSystemEvents();
+    while (Timer() - start < seconds)
+        ProcessSystemEvents();
 }

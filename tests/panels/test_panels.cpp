@@ -93,7 +93,8 @@ QWidget* Control(int panelRes, int id) {
 
 std::set<std::string> CallbackNames() {
     std::set<std::string> names;
-    for (int i = 0; i < kCallbackCount; ++i) names.insert(kCallbackTable[i].name);
+    for (int i = 0; i < kCallbackCount; ++i)
+        names.insert(kCallbackTable[i].name);
     return names;
 }
 
@@ -203,7 +204,8 @@ TEST(PanelFiles, EveryControlConstantResolvesToAWidgetOfItsKind) {
 TEST(PanelFiles, EveryCallbackAndControlOfThePanelsIsKnown) {
     std::set<std::string> callbacks = CallbackNames();
     std::set<std::string> constants;
-    for (int i = 0; i < kCtrlDefCount; ++i) constants.insert(kCtrlDefs[i].objectName);
+    for (int i = 0; i < kCtrlDefCount; ++i)
+        constants.insert(kCtrlDefs[i].objectName);
     for (int i = 0; i < kPanelDefCount; ++i) {
         QWidget* panel = Panels().at(kPanelDefs[i].name);
         ASSERT_NE(panel, nullptr);
@@ -239,7 +241,8 @@ TEST(PanelFiles, EveryCallbackOfTheTableIsBoundByAWidget) {
         ASSERT_NE(panel, nullptr);
         used.insert(panel->property("callback").toString().toStdString());
         for (QWidget* w : panel->findChildren<QWidget*>())
-            if (w->property("callback").isValid()) used.insert(w->property("callback").toString().toStdString());
+            if (w->property("callback").isValid())
+                used.insert(w->property("callback").toString().toStdString());
     }
     std::set<std::string> names;
     for (int i = 0; i < kCallbackCount; ++i) {
@@ -261,7 +264,7 @@ int ItemValue(QComboBox* combo, int index) {
 struct RingCase {
     int panel, ctrl;
     std::map<std::string, int> items; // label -> value the logic tests
-    int count;                         // exact item count, or -1 for "at least these"
+    int count;                        // exact item count, or -1 for "at least these"
 };
 
 TEST(PanelFiles, RingsOfferTheCodesTheLogicTests) {
@@ -271,7 +274,10 @@ TEST(PanelFiles, RingsOfferTheCodesTheLogicTests) {
         {PARAP, PARAP_EVALMODE, {{"NORM/INT", 0}, {"GF", 1}}, 2},
         {PARAP, PARAP_OUTMODE, {{"BINARY", 1}, {"DIRECT LO", 0}, {"DIRECT HI", 2}}, 3},
         // EXTERN TEACH starts off: the external entries are in the list from the start
-        {PARAP, PARAP_TRIGGER, {{"CONT", 0}, {"SELF", 1}, {"EXT1", 2}, {"EXT2", 3}, {"EXT3", 4}, {"EXT4", 5}, {"2 REF", 6}}, 7},
+        {PARAP,
+         PARAP_TRIGGER,
+         {{"CONT", 0}, {"SELF", 1}, {"EXT1", 2}, {"EXT2", 3}, {"EXT3", 4}, {"EXT4", 5}, {"2 REF", 6}},
+         7},
         {PARAP, PARAP_EXTERNTEACH, {{"OFF", 0}, {"ON", 1}}, 2},
         {PARAP, PARAP_BIAS, {{"OFF", 0}, {"OCAL", 1}, {"FCAL", 2}}, 3},
         {DATAP, DATAP_SOURCE, {{"NORM", 0}, {"INT", 1}, {"GF", 2}, {"RAW", 3}}, 4},
@@ -316,10 +322,10 @@ struct RangeCase {
 
 TEST(PanelFiles, FieldsCoverTheRangesTheLogicNeeds) {
     const RangeCase numerics[] = {
-        {PARAP, PARAP_MAXVEC, 0, 31},           {TTP, TTP_NO, 0, 30},
-        {RECP, RECP_INTERVAL, 1, 65535},        {MONITORP, MONITORP_SCANS, 1, 1000},
-        {PARAP, PARAP_PROFILEBEGIN, 0, 100},    {PARAP, PARAP_PROFILEEND, 0, 100},
-        {PARAP, PARAP_ANALOGBEGIN, 0, 65535},   {PARAP, PARAP_ANALOGEND, 0, 65535},
+        {PARAP, PARAP_MAXVEC, 0, 31},         {TTP, TTP_NO, 0, 30},
+        {RECP, RECP_INTERVAL, 1, 65535},      {MONITORP, MONITORP_SCANS, 1, 1000},
+        {PARAP, PARAP_PROFILEBEGIN, 0, 100},  {PARAP, PARAP_PROFILEEND, 0, 100},
+        {PARAP, PARAP_ANALOGBEGIN, 0, 65535}, {PARAP, PARAP_ANALOGEND, 0, 65535},
     };
     for (const RangeCase& c : numerics) {
         auto* box = qobject_cast<QDoubleSpinBox*>(Control(c.panel, c.ctrl));
@@ -354,7 +360,8 @@ struct ShortcutCase {
 };
 
 TEST(PanelFiles, MainWindowButtonsCarryTheirFunctionKeys) {
-    const ShortcutCase cases[] = {{MAINP_SEND, "F9"}, {MAINP_GET, "F10"}, {MAINP_GO, "F11"}, {MAINP_STOP, "F12"}};
+    const ShortcutCase cases[] = {
+        {MAINP_SEND, "F9"}, {MAINP_GET, "F10"}, {MAINP_GO, "F11"}, {MAINP_STOP, "F12"}};
     for (const ShortcutCase& c : cases) {
         auto* button = qobject_cast<QPushButton*>(Control(MAINP, c.ctrl));
         ASSERT_NE(button, nullptr);
@@ -370,9 +377,9 @@ TEST(PanelFiles, ChildPanelsLeaveTheMainWindowControlsFree) {
     struct Place {
         int panel, top, left;
     };
-    const Place places[] = {{PARAP, 119, 8},   {TTP, 119, 8},     {INTERFACEP, 119, 8}, {RECP, 119, 8},
-                            {CALIBP1, 119, 8}, {CALIBP2, 119, 8}, {DATAP, 63, 288},     {GRAPHP, 63, 288},
-                            {CALIBP3, 63, 288}};
+    const Place places[] = {{PARAP, 119, 8},  {TTP, 119, 8},     {INTERFACEP, 119, 8},
+                            {RECP, 119, 8},   {CALIBP1, 119, 8}, {CALIBP2, 119, 8},
+                            {DATAP, 63, 288}, {GRAPHP, 63, 288}, {CALIBP3, 63, 288}};
     QWidget* mainp = PanelWidget(MAINP);
     ASSERT_NE(mainp, nullptr);
     for (const Place& p : places) {

@@ -6,7 +6,9 @@
 #include "link/com232.h"
 #include "sim_sensor.h"
 
-void ResetSensor(sim::SimSensor* sensor) { ResetSensorFaults(sensor); }
+void ResetSensor(sim::SimSensor* sensor) {
+    ResetSensorFaults(sensor);
+}
 
 std::vector<uint16_t> Commands(const sim::SimSensor* sensor) {
     return sensor->RequestCommands();

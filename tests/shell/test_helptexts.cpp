@@ -17,8 +17,9 @@
 namespace {
 
 int HandleOf(int panelRes) {
-    const int* handles[] = {&hMAINP,   &hPARAP,   &hTTP,     &hDATAP,   &hINTERFACEP, &hRECP,       &hGRAPHP,
-                            &hCALIBP1, &hCALIBP2, &hCALIBP3, &hGFPANEL, &hVECPANEL,   &hSCALEAXISP, &hMONITORP};
+    const int* handles[] = {&hMAINP,   &hPARAP,    &hTTP,        &hDATAP,   &hINTERFACEP,
+                            &hRECP,    &hGRAPHP,   &hCALIBP1,    &hCALIBP2, &hCALIBP3,
+                            &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP};
     return *handles[panelRes - 1];
 }
 

@@ -43,7 +43,6 @@ int Dimmed(int panel, int ctrl) {
     return d;
 }
 
-
 class ShellTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -61,8 +60,9 @@ struct NavCase {
 } // namespace
 
 TEST_F(ShellTest, EveryControlConstantResolvesToItsKind) {
-    const int* handles[] = {&hMAINP, &hPARAP, &hTTP, &hDATAP, &hINTERFACEP, &hRECP, &hGRAPHP,
-                            &hCALIBP1, &hCALIBP2, &hCALIBP3, &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP};
+    const int* handles[] = {&hMAINP,   &hPARAP,    &hTTP,        &hDATAP,   &hINTERFACEP,
+                            &hRECP,    &hGRAPHP,   &hCALIBP1,    &hCALIBP2, &hCALIBP3,
+                            &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP};
     for (int i = 0; i < kCtrlDefCount; ++i) {
         const CtrlDef& d = kCtrlDefs[i];
         ASSERT_GE(d.panelRes, 1);
@@ -74,15 +74,23 @@ TEST_F(ShellTest, EveryControlConstantResolvesToItsKind) {
 TEST_F(ShellTest, HighlightedButtonAlwaysMatchesThePanelShown) {
     int* left[] = {&hINTERFACEP, &hPARAP, &hTTP, &hCALIBP1, &hRECP};
     const NavCase cases[] = {
-        {1, MAINP_CONNECT, &hINTERFACEP}, {2, MAINP_PARA, &hPARAP},         {3, MAINP_TEACHTABLE, &hTTP},
-        {4, MAINP_CALIBRATE, &hCALIBP1},  {5, MAINP_RECORDER, &hRECP},      {0, -1, nullptr},
-        {6, -1, nullptr},                 {2, MAINP_PARA, &hPARAP},
+        {1, MAINP_CONNECT, &hINTERFACEP},
+        {2, MAINP_PARA, &hPARAP},
+        {3, MAINP_TEACHTABLE, &hTTP},
+        {4, MAINP_CALIBRATE, &hCALIBP1},
+        {5, MAINP_RECORDER, &hRECP},
+        {0, -1, nullptr},
+        {6, -1, nullptr},
+        {2, MAINP_PARA, &hPARAP},
     };
-    const int buttons[] = {MAINP_CONNECT, MAINP_PARA, MAINP_TEACHTABLE, MAINP_CALIBRATE, MAINP_RECORDER, MAINP_MONITOR};
+    const int buttons[] = {MAINP_CONNECT,   MAINP_PARA,     MAINP_TEACHTABLE,
+                           MAINP_CALIBRATE, MAINP_RECORDER, MAINP_MONITOR};
     for (const NavCase& c : cases) {
         ShowChildPanel(c.n, 0);
-        for (int b : buttons) EXPECT_EQ(ButtonColour(b), b == c.button ? VAL_GRAY : VAL_LT_GRAY) << "n=" << c.n;
-        for (int* p : left) EXPECT_EQ(Visible(*p), p == c.panel ? 1 : 0) << "n=" << c.n;
+        for (int b : buttons)
+            EXPECT_EQ(ButtonColour(b), b == c.button ? VAL_GRAY : VAL_LT_GRAY) << "n=" << c.n;
+        for (int* p : left)
+            EXPECT_EQ(Visible(*p), p == c.panel ? 1 : 0) << "n=" << c.n;
     }
     // the connection panel always comes up with ACCEPT and change-baud-rate dimmed
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
@@ -99,7 +107,8 @@ TEST_F(ShellTest, TransferTogglesFallBackToRam) {
         int target;
     };
     // FILE on, FILE off selects RAM (not EEPROM); RAM off keeps RAM on; EEPROM on
-    const Step steps[] = {{MAINP_FILE, 1, 3}, {MAINP_FILE, 0, 1}, {MAINP_RAM, 0, 1}, {MAINP_EEPROM, 1, 2}, {MAINP_RAM, 1, 1}};
+    const Step steps[] = {
+        {MAINP_FILE, 1, 3}, {MAINP_FILE, 0, 1}, {MAINP_RAM, 0, 1}, {MAINP_EEPROM, 1, 2}, {MAINP_RAM, 1, 1}};
     for (const Step& s : steps) {
         UiTest_UserSetValue(hMAINP, s.toggle, s.value);
         EXPECT_EQ(TransferTarget, s.target);
@@ -115,15 +124,18 @@ TEST_F(ShellTest, TransferTogglesFallBackToRam) {
 
 TEST_F(ShellTest, BusyDimsTheLongOperationsButNotStopOrNavigation) {
     SetBusy(1);
-    for (int c : {MAINP_SEND, MAINP_GET, MAINP_GO, MAINP_RAM, MAINP_EEPROM, MAINP_FILE}) EXPECT_EQ(Dimmed(hMAINP, c), 1);
+    for (int c : {MAINP_SEND, MAINP_GET, MAINP_GO, MAINP_RAM, MAINP_EEPROM, MAINP_FILE})
+        EXPECT_EQ(Dimmed(hMAINP, c), 1);
     EXPECT_EQ(Dimmed(hDATAP, DATAP_PROFILE), 1);
     EXPECT_EQ(Dimmed(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
-    for (int c : {MAINP_STOP, MAINP_CONNECT, MAINP_PARA, MAINP_TEACHTABLE, MAINP_RECORDER}) EXPECT_EQ(Dimmed(hMAINP, c), 0);
+    for (int c : {MAINP_STOP, MAINP_CONNECT, MAINP_PARA, MAINP_TEACHTABLE, MAINP_RECORDER})
+        EXPECT_EQ(Dimmed(hMAINP, c), 0);
     EXPECT_EQ(Dimmed(hMONITORP, MONITORP_STOP), 0);
     // a click on a dimmed GO reaches nothing
     EXPECT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 0);
     SetBusy(0);
-    for (int c : {MAINP_SEND, MAINP_GET, MAINP_GO}) EXPECT_EQ(Dimmed(hMAINP, c), 0);
+    for (int c : {MAINP_SEND, MAINP_GET, MAINP_GO})
+        EXPECT_EQ(Dimmed(hMAINP, c), 0);
 }
 
 TEST_F(ShellTest, BrandRecordsAndFallback) {
@@ -160,7 +172,8 @@ TEST_F(ShellTest, RightClickOnTheTransferTogglesShowsOneTextAndChangesNothing) {
     UiTest_UserSetValue(hMAINP, MAINP_EEPROM, 1);
     ASSERT_EQ(TransferTarget, 2);
     UiTest_ClearPopups();
-    for (int toggle : {MAINP_RAM, MAINP_EEPROM, MAINP_FILE}) UiTest_Event(hMAINP, toggle, EVENT_RIGHT_CLICK);
+    for (int toggle : {MAINP_RAM, MAINP_EEPROM, MAINP_FILE})
+        UiTest_Event(hMAINP, toggle, EVENT_RIGHT_CLICK);
     const auto& popups = UiTest_Popups();
     ASSERT_EQ(popups.size(), 3u);
     for (const PopupRecord& p : popups) {

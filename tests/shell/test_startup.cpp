@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "sensor_link.h"
 #include "calib/calib_state.h"
 #include "link/com232.h"
 #include "live/acquisition.h"
 #include "params/transfer.h"
+#include "sensor_link.h"
 #include "shell/navigation.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
