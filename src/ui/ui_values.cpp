@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 static const int kLedOnColor = 0x00E000;
 static const int kLedOffColor = 0x404040;
@@ -295,40 +296,28 @@ int GetCtrlVal(int panel, int ctrl, double* value) {
     return ReadCtrlDouble(ci, value);
 }
 
+// A whole-number reading: truncated toward zero, its low bits kept in the
+// unsigned type of the same width (-1.0 reads 65535 as uint16_t, -1 as int).
+template <typename T> static int GetCtrlWhole(int panel, int ctrl, T* value) {
+    double v = 0.0;
+    int rc = GetCtrlVal(panel, ctrl, &v);
+    if (rc == 0) {
+        *value = static_cast<T>(static_cast<std::make_unsigned_t<T>>(TruncToInt(v)));
+    }
+    return rc;
+}
+
 int GetCtrlVal(int panel, int ctrl, int* value) {
-    double v = 0.0;
-    int rc = GetCtrlVal(panel, ctrl, &v);
-    if (rc == 0) {
-        *value = static_cast<int>(static_cast<uint32_t>(TruncToInt(v)));
-    }
-    return rc;
+    return GetCtrlWhole(panel, ctrl, value);
 }
-
 int GetCtrlVal(int panel, int ctrl, uint16_t* value) {
-    double v = 0.0;
-    int rc = GetCtrlVal(panel, ctrl, &v);
-    if (rc == 0) {
-        *value = static_cast<uint16_t>(TruncToInt(v));
-    }
-    return rc;
+    return GetCtrlWhole(panel, ctrl, value);
 }
-
 int GetCtrlVal(int panel, int ctrl, int16_t* value) {
-    double v = 0.0;
-    int rc = GetCtrlVal(panel, ctrl, &v);
-    if (rc == 0) {
-        *value = static_cast<int16_t>(static_cast<uint16_t>(TruncToInt(v)));
-    }
-    return rc;
+    return GetCtrlWhole(panel, ctrl, value);
 }
-
 int GetCtrlVal(int panel, int ctrl, uint32_t* value) {
-    double v = 0.0;
-    int rc = GetCtrlVal(panel, ctrl, &v);
-    if (rc == 0) {
-        *value = static_cast<uint32_t>(TruncToInt(v));
-    }
-    return rc;
+    return GetCtrlWhole(panel, ctrl, value);
 }
 
 int GetCtrlVal(int panel, int ctrl, char* value, size_t size) {

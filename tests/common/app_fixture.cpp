@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "shell/startup.h"
+#include "ui/panels.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
@@ -36,6 +37,32 @@ bool EnsurePanelsLoaded() {
     PlacePanels();
     gPanelsLoaded = true;
     return true;
+}
+
+int PanelHandle(int panelRes) {
+    const int* handles[] = {&hMAINP,   &hPARAP,    &hTTP,        &hDATAP,   &hINTERFACEP,
+                            &hRECP,    &hGRAPHP,   &hCALIBP1,    &hCALIBP2, &hCALIBP3,
+                            &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP};
+    if (panelRes < MAINP || panelRes > MONITORP) return 0;
+    return *handles[panelRes - MAINP];
+}
+
+int PanelVisible(int panel) {
+    int v = -1;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
+    return v;
+}
+
+int CtrlDimmed(int panel, int ctrl) {
+    int d = -1;
+    GetCtrlAttribute(panel, ctrl, ATTR_DIMMED, &d);
+    return d;
+}
+
+std::string CtrlText(int panel, int ctrl) {
+    char buf[300] = "";
+    GetCtrlVal(panel, ctrl, buf);
+    return buf;
 }
 
 void PumpEvents(double seconds) {

@@ -14,5 +14,12 @@ void EnsureApplication();
 // program does; popups are scripted from then on. Returns false on failure.
 bool EnsurePanelsLoaded();
 
+// The handle of a loaded panel by its resource constant (MAINP ... MONITORP).
+int PanelHandle(int panelRes);
+// What the operator sees of a panel or a control.
+int PanelVisible(int panel);
+int CtrlDimmed(int panel, int ctrl);
+std::string CtrlText(int panel, int ctrl);
+
 // Waits the given seconds while processing events.
 void PumpEvents(double seconds);

@@ -14,23 +14,12 @@
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
-namespace {
-
-int HandleOf(int panelRes) {
-    const int* handles[] = {&hMAINP,   &hPARAP,    &hTTP,        &hDATAP,   &hINTERFACEP,
-                            &hRECP,    &hGRAPHP,   &hCALIBP1,    &hCALIBP2, &hCALIBP3,
-                            &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP};
-    return *handles[panelRes - 1];
-}
-
-} // namespace
-
 TEST(HelpTexts, EveryControlShowsItsOwnEntryOnARightClick) {
     ASSERT_TRUE(EnsurePanelsLoaded());
     std::set<std::string> shown;
     for (int i = 0; i < kCtrlDefCount; ++i) {
         const CtrlDef& d = kCtrlDefs[i];
-        const int panel = HandleOf(d.panelRes);
+        const int panel = PanelHandle(d.panelRes);
         QWidget* w = UiTest_Widget(panel, d.id);
         ASSERT_NE(w, nullptr) << d.objectName;
         const std::string callback = w->property("callback").toString().toStdString();

@@ -25,22 +25,10 @@
 
 namespace {
 
-int Visible(int panel) {
-    int v = -1;
-    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
-    return v;
-}
-
 int ButtonColour(int ctrl) {
     int c = -1;
     GetCtrlAttribute(hMAINP, ctrl, ATTR_CMD_BUTTON_COLOR, &c);
     return c;
-}
-
-int Dimmed(int panel, int ctrl) {
-    int d = -1;
-    GetCtrlAttribute(panel, ctrl, ATTR_DIMMED, &d);
-    return d;
 }
 
 class ShellTest : public ::testing::Test {
@@ -60,14 +48,11 @@ struct NavCase {
 } // namespace
 
 TEST_F(ShellTest, EveryControlConstantResolvesToItsKind) {
-    const int* handles[] = {&hMAINP,   &hPARAP,    &hTTP,        &hDATAP,   &hINTERFACEP,
-                            &hRECP,    &hGRAPHP,   &hCALIBP1,    &hCALIBP2, &hCALIBP3,
-                            &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP};
     for (int i = 0; i < kCtrlDefCount; ++i) {
         const CtrlDef& d = kCtrlDefs[i];
         ASSERT_GE(d.panelRes, 1);
         ASSERT_LE(d.panelRes, 14);
-        EXPECT_EQ(UiTest_CheckCtrlKind(*handles[d.panelRes - 1], d.id), 1) << d.objectName;
+        EXPECT_EQ(UiTest_CheckCtrlKind(PanelHandle(d.panelRes), d.id), 1) << d.objectName;
     }
 }
 
@@ -90,14 +75,14 @@ TEST_F(ShellTest, HighlightedButtonAlwaysMatchesThePanelShown) {
         for (int b : buttons)
             EXPECT_EQ(ButtonColour(b), b == c.button ? VAL_GRAY : VAL_LT_GRAY) << "n=" << c.n;
         for (int* p : left)
-            EXPECT_EQ(Visible(*p), p == c.panel ? 1 : 0) << "n=" << c.n;
+            EXPECT_EQ(PanelVisible(*p), p == c.panel ? 1 : 0) << "n=" << c.n;
     }
     // the connection panel always comes up with ACCEPT and change-baud-rate dimmed
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
     ShowChildPanel(1, 1);
-    EXPECT_EQ(Dimmed(hINTERFACEP, INTERFACEP_ACCEPT), 1);
-    EXPECT_EQ(Dimmed(hINTERFACEP, INTERFACEP_CHANGEBAUD), 1);
+    EXPECT_EQ(CtrlDimmed(hINTERFACEP, INTERFACEP_ACCEPT), 1);
+    EXPECT_EQ(CtrlDimmed(hINTERFACEP, INTERFACEP_CHANGEBAUD), 1);
 }
 
 TEST_F(ShellTest, TransferTogglesFallBackToRam) {
@@ -125,17 +110,17 @@ TEST_F(ShellTest, TransferTogglesFallBackToRam) {
 TEST_F(ShellTest, BusyDimsTheLongOperationsButNotStopOrNavigation) {
     SetBusy(1);
     for (int c : {MAINP_SEND, MAINP_GET, MAINP_GO, MAINP_RAM, MAINP_EEPROM, MAINP_FILE})
-        EXPECT_EQ(Dimmed(hMAINP, c), 1);
-    EXPECT_EQ(Dimmed(hDATAP, DATAP_PROFILE), 1);
-    EXPECT_EQ(Dimmed(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+        EXPECT_EQ(CtrlDimmed(hMAINP, c), 1);
+    EXPECT_EQ(CtrlDimmed(hDATAP, DATAP_PROFILE), 1);
+    EXPECT_EQ(CtrlDimmed(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
     for (int c : {MAINP_STOP, MAINP_CONNECT, MAINP_PARA, MAINP_TEACHTABLE, MAINP_RECORDER})
-        EXPECT_EQ(Dimmed(hMAINP, c), 0);
-    EXPECT_EQ(Dimmed(hMONITORP, MONITORP_STOP), 0);
+        EXPECT_EQ(CtrlDimmed(hMAINP, c), 0);
+    EXPECT_EQ(CtrlDimmed(hMONITORP, MONITORP_STOP), 0);
     // a click on a dimmed GO reaches nothing
     EXPECT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 0);
     SetBusy(0);
     for (int c : {MAINP_SEND, MAINP_GET, MAINP_GO})
-        EXPECT_EQ(Dimmed(hMAINP, c), 0);
+        EXPECT_EQ(CtrlDimmed(hMAINP, c), 0);
 }
 
 TEST_F(ShellTest, BrandRecordsAndFallback) {

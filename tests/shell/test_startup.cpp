@@ -22,22 +22,6 @@
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
-namespace {
-
-int Visible(int panel) {
-    int v = -1;
-    GetPanelAttribute(panel, ATTR_VISIBLE, &v);
-    return v;
-}
-
-std::string Text(int panel, int ctrl) {
-    char buf[300];
-    GetCtrlVal(panel, ctrl, buf);
-    return buf;
-}
-
-} // namespace
-
 // No ComSettings.cfg and no IPComboBox.cfg beside the program, and no sensor on
 // the default port: the paths are built, the server list is empty, and the
 // attempt ends on the connection panel with TIMEOUT.
@@ -60,7 +44,7 @@ TEST(Startup, WithoutSettingsEndsOnTheConnectionPanelWithTimeout) {
     EXPECT_EQ(std::string(RecordFilePath), d + "/RecordFile.dat");
     EXPECT_EQ(std::string(ParameterFilePath), d);
     EXPECT_EQ(std::string(CalibFilePath), d);
-    EXPECT_EQ(Text(hRECP, RECP_RECFILE), std::string(RecordFilePath));
+    EXPECT_EQ(CtrlText(hRECP, RECP_RECFILE), std::string(RecordFilePath));
 
     EXPECT_EQ(TransferTarget, 1);
     EXPECT_EQ(RunFlag, 0);
@@ -70,11 +54,11 @@ TEST(Startup, WithoutSettingsEndsOnTheConnectionPanelWithTimeout) {
     Combo_GetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_NUM_ITEMS, &items);
     EXPECT_EQ(items, 0);
 
-    EXPECT_EQ(Text(hDATAP, DATAP_STATUS), "TIMEOUT");
-    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
-    EXPECT_EQ(Visible(hINTERFACEP), 1);
-    EXPECT_EQ(Visible(hPARAP), 0);
-    EXPECT_EQ(Visible(hDATAP), 1);
+    EXPECT_EQ(CtrlText(hDATAP, DATAP_STATUS), "TIMEOUT");
+    EXPECT_EQ(CtrlText(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+    EXPECT_EQ(PanelVisible(hINTERFACEP), 1);
+    EXPECT_EQ(PanelVisible(hPARAP), 0);
+    EXPECT_EQ(PanelVisible(hDATAP), 1);
     int colour = 0, dimmed = 0, busy = 1;
     GetCtrlAttribute(hMAINP, MAINP_CONNECT, ATTR_CMD_BUTTON_COLOR, &colour);
     GetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, &dimmed);
@@ -127,10 +111,10 @@ TEST(Navigation, RestoreThatTimesOutLeavesOnlyTheConnectionPanel) {
     OtherSystemMode = 1;
     ShowChildPanel(2, 1);
     EXPECT_EQ(OtherSystemMode, 0);
-    EXPECT_EQ(Visible(hINTERFACEP), 1);
-    EXPECT_EQ(Visible(hPARAP), 0);
+    EXPECT_EQ(PanelVisible(hINTERFACEP), 1);
+    EXPECT_EQ(PanelVisible(hPARAP), 0);
     int colour = 0;
     GetCtrlAttribute(hMAINP, MAINP_CONNECT, ATTR_CMD_BUTTON_COLOR, &colour);
     EXPECT_EQ(colour, VAL_GRAY);
-    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+    EXPECT_EQ(CtrlText(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
 }

@@ -1,4 +1,13 @@
 # Helpers for the real-window tests. Source it; $BIN is the build's bin folder.
+# Runs the calling script again inside a fresh Xvfb unless it already is, then
+# leaves the real display to Qt. Call it first: run_in_xvfb "$0" "$@".
+run_in_xvfb() {
+  if [ -z "${KORVEX_IN_XVFB:-}" ]; then
+    KORVEX_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" bash "$@"
+  fi
+  unset QT_QPA_PLATFORM
+}
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Copies the program with its resource file and logos into a fresh folder, so

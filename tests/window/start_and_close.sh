@@ -5,11 +5,8 @@
 set -u
 BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${KORVEX_IN_XVFB:-}" ]; then
-  KORVEX_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" bash "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
 source "$HERE/lib.bash"
+run_in_xvfb "$0" "$@"
 title="KORVEX-2DEV-Rerer V4.8"
 
 dir=$(fresh_program_dir)
