@@ -122,6 +122,9 @@ class ConnectPanel : public ::testing::Test {
 
         DisplayPanel(hMAINP);
         ShowChildPanel(1, 0);
+        // every test starts in the start-up view, RS-232, whatever the one before chose
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, 0);
+        ApplyLinkKindView();
         SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
         SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, "10001");
         SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "");
