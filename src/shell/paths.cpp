@@ -5,6 +5,7 @@
 #include "ui/ui.h"
 
 char ProgramDir[kPathBufferBytes];
+char DataDir[kPathBufferBytes];
 char ServerHistoryPath[kPathBufferBytes];
 char ComSettingsPath[kPathBufferBytes];
 char RecordFilePath[kPathBufferBytes];
@@ -19,9 +20,11 @@ void CopyBounded(char* out, const char* in) {
 
 void BuildFilePaths() {
     GetProjectDir(ProgramDir, sizeof ProgramDir);
-    JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, ProgramDir, "IPComboBox.cfg");
-    JoinPath(ComSettingsPath, sizeof ComSettingsPath, ProgramDir, "ComSettings.cfg");
-    JoinPath(RecordFilePath, sizeof RecordFilePath, ProgramDir, "RecordFile.dat");
-    CopyBounded(ParameterFilePath, ProgramDir);
-    CopyBounded(CalibFilePath, ProgramDir);
+    // An installed program's folder is read-only: its files then go to the user's data folder.
+    if (GetDataDir(DataDir, sizeof DataDir) < 0) CopyBounded(DataDir, ProgramDir);
+    JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, DataDir, "IPComboBox.cfg");
+    JoinPath(ComSettingsPath, sizeof ComSettingsPath, DataDir, "ComSettings.cfg");
+    JoinPath(RecordFilePath, sizeof RecordFilePath, DataDir, "RecordFile.dat");
+    CopyBounded(ParameterFilePath, DataDir);
+    CopyBounded(CalibFilePath, DataDir);
 }

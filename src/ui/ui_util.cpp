@@ -2,12 +2,14 @@
 #include "ui/ui_internal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <thread>
-#include <unistd.h>
 
 constexpr size_t kDateSize = 16; // room for "MM-DD-YYYY"
 constexpr size_t kTimeSize = 16; // room for "HH:MM:SS"
@@ -17,25 +19,17 @@ double Timer() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-static std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return tm;
-}
-
 const char* DateStr() {
     static char buf[kDateSize];
-    std::tm tm = LocalNow();
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", (tm.tm_mon + 1) % 100, tm.tm_mday % 100,
-                  (tm.tm_year + 1900) % 10000);
+    const QDate d = QDate::currentDate();
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.month() % 100, d.day() % 100, d.year() % 10000);
     return buf;
 }
 
 const char* TimeStr() {
     static char buf[kTimeSize];
-    std::tm tm = LocalNow();
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100, tm.tm_sec % 100);
+    const QTime t = QTime::currentTime();
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour() % 100, t.minute() % 100, t.second() % 100);
     return buf;
 }
 
@@ -44,6 +38,17 @@ static char gProjectDirOverride[kTextSize * 4];
 
 void UiTest_SetProjectDir(const char* dir) {
     CopyText(gProjectDirOverride, sizeof gProjectDirOverride, dir ? dir : "");
+}
+
+// A folder path that does not fit is refused: a cut path would be another folder.
+static int CopyPathOut(char* dir, size_t size, const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    if (static_cast<size_t>(utf8.size()) >= size) {
+        dir[0] = '\0';
+        return UIE_BAD_INDEX;
+    }
+    CopyText(dir, size, utf8.constData());
+    return 0;
 }
 
 int GetProjectDir(char* dir, size_t size) {
@@ -55,27 +60,26 @@ int GetProjectDir(char* dir, size_t size) {
         CopyText(dir, size, gProjectDirOverride);
         return 0;
     }
-    char path[kTextSize * 4] = {0};
-    if (QCoreApplication::instance() != nullptr) {
-        CopyText(path, sizeof path, QCoreApplication::applicationDirPath().toUtf8().constData());
-    } else {
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (n <= 0) {
-            dir[0] = '\0';
-            return UIE_FILE_NOT_FOUND;
-        }
-        path[n] = '\0';
-        char* slash = std::strrchr(path, '/');
-        if (slash != nullptr) {
-            *slash = '\0';
-        }
-    }
-    if (std::strlen(path) >= size) {
+    if (QCoreApplication::instance() == nullptr) {
         dir[0] = '\0';
-        return UIE_BAD_INDEX; // a cut directory would be another directory
+        return UIE_FILE_NOT_FOUND; // only the application knows where its executable is
     }
-    CopyText(dir, size, path);
-    return 0;
+    return CopyPathOut(dir, size, QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+}
+
+// The program's own folder when a file can be made there; otherwise, as in an
+// installed package, the per-user application data folder, made when missing.
+int GetDataDir(char* dir, size_t size) {
+    int result = GetProjectDir(dir, size);
+    if (result < 0) return result;
+    QTemporaryFile probe(QDir(QString::fromUtf8(dir)).filePath("write-probe-XXXXXX"));
+    if (probe.open()) return 0;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data)) {
+        dir[0] = '\0';
+        return UIE_FILE_NOT_FOUND;
+    }
+    return CopyPathOut(dir, size, QDir::toNativeSeparators(data));
 }
 
 void Sleep(int milliseconds) {
