@@ -705,8 +705,8 @@ def panel_calibp1():
     ])
     # While a search runs: the pass (1 to 10, then the final measurement) and the settling time ahead.
     progress = group("SEARCH PROGRESS", (6, 300, 260, 92), [
-        caption("PASS", (10, 26, 80, 22), name="CALIBP1_PASS_LABEL"),
-        display_label("CALIBP1_PASS", (96, 22, 154, 28), "", size=10),
+        caption("PASS", (10, 26, 44, 22), name="CALIBP1_PASS_LABEL"),
+        display_label("CALIBP1_PASS", (56, 22, 194, 28), "", size=10),
         caption("TIME LEFT (s)", (10, 58, 120, 22), name="CALIBP1_TIMELEFT_LABEL"),
         num("CALIBP1_TIMELEFT", (150, 56, 100, 28), None, 1, 0, 99.9, 0, ind=True, size=10),
     ])
