@@ -29,17 +29,9 @@ const char kIncomplete1[] = "ATTENTION!|The sensor now holds an incomplete REF1 
                             "SEND REF1 CALIBRATION DATA.";
 const char kIncomplete2[] = "ATTENTION!|The sensor now holds an incomplete REF2 calibration curve! \nRepeat "
                             "SEND REF2 CALIBRATION DATA.";
-const char kZeroMsg[] = "ATTENTION!|One cell in column KORVEX must be 0.0! \r\nDefault for row 0 is 0.0!";
-const char kTopMsg[] =
-    "ATTENTION!|One cell in column KORVEX must be 2000.0! \r\nDefault for row 2000.0 is 2000.0!";
-const char kOtherMsg[] =
-    "ATTENTION!|Cells in column OTHER must lie within 0.0 and 6553.5! \r\nNot used cells "
-    "must be set to -1!";
 constexpr uint16_t kErasedWord = 0xFFFF;
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const char kAnchorMsg[] = "ATTENTION!|Cells GF=0.0 and GF=2000.0 must be set! \r\nDefault for row 0 is 0.0! "
-                          "\r\nDefault for row 2000.0 is 2000.0!";
 
 class CalibExchange : public CalibSensor {
   protected:

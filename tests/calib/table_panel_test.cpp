@@ -21,18 +21,6 @@
 namespace {
 
 const char kCalcOk[] = "INFO!|Calculation successful. \nCalibration data can be saved to EEPROM of sensor.";
-const char kAnchorMsg[] = "ATTENTION!|Cells GF=0.0 and GF=2000.0 must be set! \r\nDefault for row 0 is 0.0! "
-                          "\r\nDefault for row 2000.0 is 2000.0!";
-const char kBothMsg[] = "ATTENTION!|Both cells in a row must be set or disabled (-1).";
-const char kRangeMsg[] =
-    "ATTENTION!|Cells in column KORVEX must lie within 0.0 and 2000.0! \r\nNot used cells "
-    "must be set to -1!";
-const char kZeroMsg[] = "ATTENTION!|One cell in column KORVEX must be 0.0! \r\nDefault for row 0 is 0.0!";
-const char kTopMsg[] =
-    "ATTENTION!|One cell in column KORVEX must be 2000.0! \r\nDefault for row 2000.0 is 2000.0!";
-const char kOtherMsg[] =
-    "ATTENTION!|Cells in column OTHER must lie within 0.0 and 6553.5! \r\nNot used cells "
-    "must be set to -1!";
 const char kWrongCell[] =
     "INFO!|Wrong cell selected! \r\nOnly cells in columne KORVEX can be selected! \r\nCell 0 "
     "and cell 2000.0 can not be changed! ";
