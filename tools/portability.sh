@@ -11,13 +11,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-portable
 jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p "$out"
+log="$out/portability.log"
 
 echo "== build without tests, benchmarks and simulator"
 # Debug: compiled without optimisation, the proof costs half the time
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Debug -DKORVEX_TESTS=OFF -DKORVEX_BENCHMARKS=OFF \
   -DKORVEX_SIMULATOR=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
-  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON > "$out.log" 2>&1 || { cat "$out.log"; exit 1; }
-cmake --build "$out" -j"$jobs" --target Korvex2RefV48 >> "$out.log" 2>&1 || { tail -40 "$out.log"; exit 1; }
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON > "$log" 2>&1 || { cat "$log"; exit 1; }
+cmake --build "$out" -j"$jobs" --target Korvex2RefV48 >> "$log" 2>&1 || { tail -40 "$log"; exit 1; }
 for f in Korvex2RefV48 Korvex2RefV48.uir; do
   [ -e "$out/bin/$f" ] || { echo "FAIL: $out/bin/$f missing"; exit 1; }
 done
