@@ -308,8 +308,7 @@ void SimSensor::HandleRequest(const uint8_t* req) {
     const int w = options_.wrongEchoWord;
     if (w > 0 && w <= kMaxWrongEchoWord && ans[0] == 0x00 && ans[1] == 0xAA) ans[2 * w + 1] ^= 0x01;
     SendFrame(ans, TraceKind::Answer, cmd);
-    if (cmd == kStoreEepromCommand)
-        busyUntilMs_ = clock_.elapsed() + options_.eepromBusyMs;
+    if (cmd == kStoreEepromCommand) busyUntilMs_ = clock_.elapsed() + options_.eepromBusyMs;
 }
 
 void SimSensor::SendFrame(const uint8_t* frame, TraceKind kind, uint16_t command) {

@@ -186,9 +186,9 @@ TEST_P(SimLine, TakesThirtySixBytesAsTheyComeOrResyncsOnOption) {
 
 TEST_P(SimLine, EepromStoreKeepsTheSensorBusy) {
     struct {
-        int busyMs;     // 0: the default
-        double waitS;   // between the acknowledge and the next request
-        bool answered;  // the next request is answered
+        int busyMs;    // 0: the default
+        double waitS;  // between the acknowledge and the next request
+        bool answered; // the next request is answered
     } cases[] = {{0, 0.0, false}, {0, 0.5, true}, {900, 0.5, false}, {900, 1.0, true}};
     for (const auto& c : cases) {
         SimOptions o;
