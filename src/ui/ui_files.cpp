@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 constexpr int kMaxFiles = 32;
@@ -152,6 +153,15 @@ int DeleteFile(const char* path) {
         return UIE_FILE_NOT_FOUND;
     }
     return std::remove(path) == 0 ? 0 : UIE_FILE_NOT_FOUND;
+}
+
+int SetFileLength(const char* path, long size) {
+    if (path == nullptr || size < 0) {
+        return -1;
+    }
+    std::error_code error;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
+    return error ? -1 : 0;
 }
 
 int GetFileInfo(const char* path, long* size) {
