@@ -27,8 +27,12 @@ int ChooseCalibFile() {
 void SaveCalibFile() {
     if (!ChooseCalibFile()) return;
     ReadCalibTableCells(FileCells);
-    ArrayToFile(CalibFilePath, FileCells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
-                VAL_GROUPS_AS_COLUMNS, VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
+    const int result =
+        ArrayToFile(CalibFilePath, FileCells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
+                    VAL_GROUPS_AS_COLUMNS, VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
+    if (result < 0)
+        MessagePopup("ATTENTION!",
+                     "Calibration table can not be written to file! \nThe table was not saved.");
 }
 
 void LoadCalibFile() {

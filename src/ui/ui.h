@@ -315,8 +315,9 @@ enum ArrayGrouping { VAL_GROUPS_TOGETHER = 0, VAL_DATA_MULTIPLEXED = 1 };
 enum ArrayLayout { VAL_GROUPS_AS_COLUMNS = 0, VAL_GROUPS_AS_ROWS = 1 };
 enum FieldWidth { VAL_CONST_WIDTH = 0, VAL_SEP_BY_TAB = 1 };
 // Writes numbers, one per line (one group), right-aligned in fields of the given width,
-// lines ending in CR LF. A double is written as the shortest text that reads back
-// exactly; when that is wider than the field, with as many decimals as the field holds.
+// lines ending in CR LF. A double is written as a plain decimal number with one
+// decimal or more, the fewest that read back exactly; when that is wider than the
+// field, with as many decimals as the field holds.
 int ArrayToFile(const char* path, const void* array, int dataType, int numElements, int numGroups,
                 int grouping, int layout, int widthKind, int fieldWidth, int fileType, int action);
 // Reads up to numElements numbers separated by white space. Returns the count
