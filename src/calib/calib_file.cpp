@@ -19,6 +19,7 @@ int ChooseCalibFile() {
     Fmt(startDir, sizeof startDir, "%s", CalibFilePath);
     int chosen = FileSelectPopup(startDir, "CalibData.cfg", "*.cfg", "CalibTable", VAL_OK_BUTTON, 0, 0, 1, 1,
                                  CalibFilePath, sizeof CalibFilePath);
+    if (chosen < VAL_NO_FILE_SELECTED) MessagePopup(kPathTooLongTitle, kPathTooLongText);
     return chosen > 0 ? 1 : 0;
 }
 

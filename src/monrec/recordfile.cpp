@@ -82,7 +82,7 @@ void SelectRecordFile() {
     if (result <= VAL_NO_FILE_SELECTED) {
         // No lines can be written until a file is chosen.
         ForgetRecordFile();
-        MessagePopup(kRecAttention, kRecNoFileText);
+        MessagePopup(kRecAttention, result < VAL_NO_FILE_SELECTED ? kPathTooLongText : kRecNoFileText);
         return;
     }
     if (result == VAL_EXISTING_FILE_SELECTED) {

@@ -166,6 +166,18 @@ TEST_F(RecorderPanel, AChosenFileWhoseHeaderCannotBeWrittenIsNotTaken) {
     EXPECT_EQ(PathDisplay(), "");
 }
 
+TEST_F(RecorderPanel, APathTooLongIsRefusedAndSaid) {
+    UsePath(Path("old.dat"));
+    const std::string deep = "/tmp/" + std::string(300, 'd') + "/RecordFile.dat";
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, deep.c_str());
+    SelectRecordFile();
+    ASSERT_EQ(UiTest_Popups().size(), 2u);
+    EXPECT_EQ(UiTest_Popups()[1].text,
+              "The path of the chosen file is too long! \nNothing was read or written.");
+    EXPECT_STREQ(RecordFilePath, "");
+    EXPECT_EQ(PathDisplay(), "");
+}
+
 TEST_F(RecorderPanel, AFileTheRecordCreatesStartsWithTheHeaderAnExistingOneIsAppendedTo) {
     const std::string fresh = Path("RecordFile.dat");
     UsePath(fresh);

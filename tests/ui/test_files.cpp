@@ -229,10 +229,13 @@ TEST(Utilities, TimeDatePathsAndShift) {
     char tiny[4];
     EXPECT_LT(GetProjectDir(tiny, sizeof tiny), 0);
     char path[16];
-    JoinPath(path, sizeof path, "/opt/korvex", "IPComboBox.cfg");
-    EXPECT_STREQ(path, "/opt/korvex/IPC"); // bounded
-    JoinPath(path, sizeof path, "/a/", "b");
+    // A join that does not fit refuses: a cut name would be another file.
+    EXPECT_EQ(JoinPath(path, sizeof path, "/opt/korvex", "IPComboBox.cfg"), 0);
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(JoinPath(path, sizeof path, "/a/", "b"), 1);
     EXPECT_STREQ(path, "/a/b");
+    EXPECT_EQ(JoinPath(path, sizeof path, "/opt/korvex", "a.c"), 1); // 15 bytes and the terminator
+    EXPECT_STREQ(path, "/opt/korvex/a.c");
     EXPECT_EQ(PathSeparator(), '/');
 
     double buf[5] = {1, 2, 3, 4, 5};
