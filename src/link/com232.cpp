@@ -225,8 +225,9 @@ void WriteRequest() {
         DropWaitingTcpBytes();
         WriteResult =
             static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpWriteTimeoutMs));
-    } else
+    } else {
         WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
+    }
 }
 
 void AwaitAnswer(double timeoutS) {
