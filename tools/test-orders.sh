@@ -2,6 +2,7 @@
 # Runs every test program of build/bin three ways: as a whole, as a whole in a
 # shuffled order (several seeds), and one test per process. Run by hand, from
 # anywhere, without KORVEX_BIN_DIR: each program finds its files beside itself.
+# Three programs run at a time, as CTest runs them.
 # Usage: tools/test-orders.sh [BIN_DIR] [SEEDS...]   (default seeds: 1 2 3)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -11,30 +12,33 @@ seeds=("$@")
 [ ${#seeds[@]} -gt 0 ] || seeds=(1 2 3)
 export QT_QPA_PLATFORM=offscreen
 unset KORVEX_BIN_DIR
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-failed=0
+parallel=3
 
-check() { # name, command...
-  local name=$1
+# check_program PROGRAM SEEDS...: prints one line per failed run and its failures
+check_program() {
+  local prog=$1 name log
   shift
-  if ! (cd /tmp && "$@") > "$log" 2>&1; then
-    echo "FAIL: $name"
-    grep -E '^\[  FAILED  \]|Failure' "$log" | head -10
-    failed=1
-  fi
-}
-
-for prog in "$bin"/test_*; do
-  [ -x "$prog" ] || continue
   name=$(basename "$prog")
-  check "$name whole" "$prog"
-  for seed in "${seeds[@]}"; do
-    check "$name shuffled (seed $seed)" "$prog" --gtest_shuffle --gtest_random_seed="$seed"
-  done
+  log=$(mktemp)
+  run() { # what, command...
+    local what=$1
+    shift
+    if ! (cd /tmp && "$@") > "$log" 2>&1; then
+      echo "FAIL: $name $what"
+      grep -E '^\[  FAILED  \]|Failure' "$log" | head -10
+    fi
+  }
+  run whole "$prog"
+  for seed in "$@"; do run "shuffled (seed $seed)" "$prog" --gtest_shuffle --gtest_random_seed="$seed"; done
   while read -r test; do
-    check "$name $test alone" "$prog" --gtest_filter="$test"
+    run "$test alone" "$prog" --gtest_filter="$test"
   done < <("$prog" --gtest_list_tests 2>/dev/null | awk '/^[^ ]/ {suite=$1; next} {print suite $1}')
+  rm -f "$log"
   echo "$name: done"
-done
-exit $failed
+}
+export -f check_program
+
+report=$(ls "$bin"/test_* | xargs -P "$parallel" -I{} bash -c 'check_program "$@"' _ {} "${seeds[@]}")
+echo "$report"
+if echo "$report" | grep -q '^FAIL'; then exit 1; fi
+echo "every test program passes whole, shuffled (seeds ${seeds[*]}) and one test per process"

@@ -18,13 +18,15 @@ void CopyBounded(char* out, const char* in) {
 }
 } // namespace
 
-void BuildFilePaths() {
-    GetProjectDir(ProgramDir, sizeof ProgramDir);
+int BuildFilePaths() {
+    if (GetProjectDir(ProgramDir, sizeof ProgramDir) < 0) ProgramDir[0] = '\0';
     // An installed program's folder is read-only: its files then go to the user's data folder.
     if (GetDataDir(DataDir, sizeof DataDir) < 0) CopyBounded(DataDir, ProgramDir);
-    JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, DataDir, "IPComboBox.cfg");
-    JoinPath(ComSettingsPath, sizeof ComSettingsPath, DataDir, "ComSettings.cfg");
-    JoinPath(RecordFilePath, sizeof RecordFilePath, DataDir, "RecordFile.dat");
+    int fits = DataDir[0] != '\0';
+    fits &= JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, DataDir, "IPComboBox.cfg");
+    fits &= JoinPath(ComSettingsPath, sizeof ComSettingsPath, DataDir, "ComSettings.cfg");
+    fits &= JoinPath(RecordFilePath, sizeof RecordFilePath, DataDir, "RecordFile.dat");
     CopyBounded(ParameterFilePath, DataDir);
     CopyBounded(CalibFilePath, DataDir);
+    return fits;
 }

@@ -19,18 +19,50 @@ double Timer() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// A test may run the clock from a start of its own, a step further at each reading.
+static long long gClockStart = 0; // seconds since 1970, 0: the real clock
+static int gClockStepS = 0;
+static long gClockReadings = 0;
+
+void UiTest_SetClock(long long startEpochS, int stepS) {
+    gClockStart = startEpochS;
+    gClockStepS = stepS;
+    gClockReadings = 0;
+}
+
+static QDateTime LocalNow() {
+    if (gClockStart != 0)
+        return QDateTime::fromSecsSinceEpoch(gClockStart +
+                                             static_cast<long long>(gClockStepS) * gClockReadings++);
+    return QDateTime::currentDateTime();
+}
+
+static void FormatDate(char* buf, size_t size, const QDateTime& t) {
+    const QDate d = t.date();
+    std::snprintf(buf, size, "%02d-%02d-%04d", d.month() % 100, d.day() % 100, d.year() % 10000);
+}
+
+static void FormatTime(char* buf, size_t size, const QDateTime& t) {
+    const QTime c = t.time();
+    std::snprintf(buf, size, "%02d:%02d:%02d", c.hour() % 100, c.minute() % 100, c.second() % 100);
+}
+
 const char* DateStr() {
     static char buf[kDateSize];
-    const QDate d = QDate::currentDate();
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", d.month() % 100, d.day() % 100, d.year() % 10000);
+    FormatDate(buf, sizeof buf, LocalNow());
     return buf;
 }
 
 const char* TimeStr() {
     static char buf[kTimeSize];
-    const QTime t = QTime::currentTime();
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour() % 100, t.minute() % 100, t.second() % 100);
+    FormatTime(buf, sizeof buf, LocalNow());
     return buf;
+}
+
+void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize) {
+    const QDateTime now = LocalNow();
+    if (date != nullptr && dateSize > 0) FormatDate(date, dateSize, now);
+    if (time != nullptr && timeSize > 0) FormatTime(time, timeSize, now);
 }
 
 // A test may put the program's directory elsewhere (UiTest_SetProjectDir).
@@ -102,16 +134,21 @@ char PathSeparator() {
 #endif
 }
 
-void JoinPath(char* out, size_t size, const char* dir, const char* name) {
+int JoinPath(char* out, size_t size, const char* dir, const char* name) {
     if (out == nullptr || size == 0) {
-        return;
+        return 0;
     }
     const char* d = dir != nullptr ? dir : "";
     const char* n = name != nullptr ? name : "";
     size_t dl = std::strlen(d);
     bool needSep = dl > 0 && d[dl - 1] != '/' && d[dl - 1] != '\\' && n[0] != '\0';
     char sep[2] = {needSep ? PathSeparator() : '\0', '\0'};
-    std::snprintf(out, size, "%s%s%s", d, sep, n);
+    const int length = std::snprintf(out, size, "%s%s%s", d, sep, n);
+    if (length < 0 || static_cast<size_t>(length) >= size) {
+        out[0] = '\0';
+        return 0;
+    }
+    return 1;
 }
 
 int Shift(const double* in, int n, int shiftBy, double* out) {
