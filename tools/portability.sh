@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-portable
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KORVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$out"
 log="$out/portability.log"
 

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bin="$PWD/build/bin"
 port="${KORVEX_SIM_PORT:-50321}"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KORVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
