@@ -20,6 +20,7 @@ constexpr int kScratchBytes = 1024; // stray TCP bytes read and dropped at once
 constexpr int kConnectionPanel = 1; // ShowChildPanel: INTERFACEP
 constexpr int kNoRestore = 0;
 constexpr double kMsPerSecond = 1000.0;
+constexpr double kStreamWakeS = 0.1; // longest sleep of a stream wait between checks of RunFlag
 
 // End of the answer wait that runs (Timer seconds), 0 while none runs: the TCP
 // handler waits for missing bytes no longer than the transaction does.
@@ -179,7 +180,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 // reading again without end.
                 if (n <= 0) break;
                 BytesOutstanding -= n;
-                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only: a pass may sleep 1 ms
+                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only
             }
         } else {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
@@ -211,7 +212,7 @@ void AwaitAnswer(double timeoutS) {
         BytesReceived = kFrameBytes;
         gWaitDeadline = StartTime + timeoutS;
         while (BytesOutstanding > 0) {
-            ProcessSystemEvents(); // OnTcpEvent delivers the bytes here
+            WaitForEvents(gWaitDeadline); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
             if (ElapsedTime > timeoutS) break;
         }
@@ -219,7 +220,7 @@ void AwaitAnswer(double timeoutS) {
         return;
     }
     for (;;) {
-        ProcessSystemEvents();
+        WaitForEvents(StartTime + timeoutS); // wakes as bytes arrive
         BytesReceived = GetInQLen(ComPort);
         ElapsedTime = Timer() - StartTime;
         if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes) break;
@@ -262,13 +263,13 @@ void AwaitStreamFrame() {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
         while (BytesOutstanding > 0) {
-            ProcessSystemEvents();
+            WaitForEvents(Timer() + kStreamWakeS); // STOP is an event too
             if (RunFlag == 0) break;
         }
         return;
     }
     for (;;) {
-        ProcessSystemEvents();
+        WaitForEvents(Timer() + kStreamWakeS);
         BytesReceived = GetInQLen(ComPort);
         if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
     }
@@ -288,7 +289,7 @@ void IdentifySensor() {
     StreamOff();
     const double pauseStart = Timer();
     while (Timer() - pauseStart < kLinkIdentifyPauseS)
-        ProcessSystemEvents();
+        WaitForEvents(pauseStart + kLinkIdentifyPauseS);
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     if (Tcp()) {

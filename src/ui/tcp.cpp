@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr double kMsPerSecond = 1000.0;
+
 struct TcpSlot {
     QTcpSocket* socket;
     unsigned handle; // 0: slot free
@@ -189,10 +191,11 @@ int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutM
         ++s->inLayerCall;
         QElapsedTimer clock;
         clock.start();
+        const double deadline = Timer() + timeoutMs / kMsPerSecond;
         while (s->handle == handle && socket->bytesAvailable() <= 0 &&
                socket->state() == QAbstractSocket::ConnectedState &&
                clock.elapsed() < static_cast<qint64>(timeoutMs)) {
-            if (ProcessSystemEvents() < 0) // no event loop: wait on the socket alone
+            if (WaitForEvents(deadline) < 0) // no event loop: wait on the socket alone
                 socket->waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed()));
         }
         --s->inLayerCall;

@@ -242,6 +242,7 @@ static int BindPanel(int handle, int panelRes) {
             return UIE_BAD_FILE;
         }
     }
+    LinkCompanions(handle);
     for (int i = 0; i < p->nCtrls; i++) {
         int ci = p->ctrl[i];
         InitCtrlValue(ci);

@@ -133,3 +133,46 @@ TEST_F(UiTest, GraphSegmentsStayCheapAndClear) {
     EXPECT_EQ(plot->xAxis->range().upper, 2100.0);
     EXPECT_EQ(plot->yAxis->range().upper, 2200.0);
 }
+
+// The points of a graph line, a NaN gap written as (x, -1).
+static std::vector<std::pair<double, double>> LinePoints(QCPGraph* g) {
+    std::vector<std::pair<double, double>> out;
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+        out.emplace_back(it->key, std::isnan(it->value) ? -1.0 : it->value);
+    return out;
+}
+
+TEST_F(UiTest, GraphPlotsThatMeetContinueOneSampledLine) {
+    int p = LoadTestPanel();
+    QCustomPlot* plot = Plot(p, TESTP_GRAPH);
+    using P = std::pair<double, double>;
+    struct Step {
+        double x[2], y[2];
+    };
+    // meets the end: goes on; starts elsewhere: a gap; same x, other value: a gap
+    const Step steps[] = {{{0, 1}, {0, 1}}, {{1, 2}, {1, 0}}, {{3, 4}, {0, 1}}, {{4, 5}, {5, 5}}};
+    for (const Step& st : steps)
+        ASSERT_GT(PlotXY(p, TESTP_GRAPH, st.x, st.y, 2, VAL_THIN_LINE, VAL_RED), 0);
+    ASSERT_EQ(plot->plottableCount(), 1);
+    QCPGraph* line = plot->graph(0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->adaptiveSampling());
+    EXPECT_EQ(LinePoints(line),
+              (std::vector<P>{{0, 0}, {1, 1}, {2, 0}, {3, -1}, {3, 0}, {4, 1}, {4, -1}, {4, 5}, {5, 5}}));
+
+    // x running back begins a new line of the same colour; unsorted x goes to a curve
+    const double back[2] = {2, 3}, up[2] = {7, 8}, unsorted[2] = {5, 1};
+    ASSERT_GT(PlotXY(p, TESTP_GRAPH, back, up, 2, VAL_THIN_LINE, VAL_RED), 0);
+    ASSERT_EQ(plot->graphCount(), 2);
+    EXPECT_EQ(LinePoints(plot->graph(1)), (std::vector<P>{{2, 7}, {3, 8}}));
+    EXPECT_EQ(LinePoints(line).size(), 9u);
+    int h = PlotXY(p, TESTP_GRAPH, unsorted, up, 2, VAL_THIN_LINE, VAL_RED);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(plot->plottableCount(), 3);
+    EXPECT_EQ(plot->graphCount(), 2);
+
+    // one plot of a line is deleted by its x range
+    int mid = PlotXY(p, TESTP_GRAPH, up, back, 2, VAL_THIN_LINE, VAL_BLUE);
+    ASSERT_EQ(DeleteGraphPlot(p, TESTP_GRAPH, mid, VAL_DELAYED_DRAW), 0);
+    EXPECT_EQ(plot->graph(2)->dataCount(), 0);
+}
