@@ -105,6 +105,9 @@ int ProcessSystemEvents();
 // condition holds or the deadline has passed: it wakes at the deadline to the
 // millisecond, not on a clock of its own.
 int WaitForEvents(double untilS);
+// Draws what is waiting to be drawn, and nothing else: no operator event and no
+// callback runs.
+int ProcessDrawEvents();
 
 // ---------------------------------------------------------------------------
 // Panels

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QHash>
 #include <QLabel>
@@ -137,6 +138,14 @@ int WaitForEvents(double untilS) {
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     gDeadlineTimer->stop();
     gLastCallIdle = false;
+    return 0;
+}
+
+int ProcessDrawEvents() {
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     return 0;
 }
 
