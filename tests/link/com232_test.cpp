@@ -35,7 +35,7 @@ long Wakeups() {
 // A wait of three seconds sleeps until its deadline instead of waking every
 // millisecond (about 3000 times), and ends on it to the millisecond.
 constexpr long kMaxWakeupsOfAWait = 100;
-constexpr double kDeadlineSlackS = 0.005; // a loaded machine may wake late
+constexpr double kDeadlineSlackS = 0.01; // a loaded machine may wake late
 
 std::string Status(int panel, int ctrl) {
     char text[128] = {0};

@@ -176,3 +176,51 @@ TEST_F(UiTest, GraphPlotsThatMeetContinueOneSampledLine) {
     ASSERT_EQ(DeleteGraphPlot(p, TESTP_GRAPH, mid, VAL_DELAYED_DRAW), 0);
     EXPECT_EQ(plot->graph(2)->dataCount(), 0);
 }
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) paints++;
+        return false;
+    }
+};
+
+static void DrawPending() {
+    for (int i = 0; i < 5; i++) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    SetCtrlVal(p, TESTP_IND, 12.5);
+    double pts[30] = {1, 2, 3};
+    PlotStripChart(p, TESTP_STRIP, pts, 30, 0, 0, VAL_DOUBLE);
+    DrawPending();
+    QWidget* chart = UiTest_Widget(p, TESTP_STRIP);
+    QWidget* display = UiTest_Widget(p, TESTP_IND);
+    PaintCounter onChart, behindChart, onDisplay;
+    chart->installEventFilter(&onChart);
+    chart->parentWidget()->installEventFilter(&behindChart);
+    display->installEventFilter(&onDisplay);
+
+    // A new plot draws the chart at the next paint, and nothing behind it;
+    // a display given the value it shows is not drawn again.
+    PlotStripChart(p, TESTP_STRIP, pts, 30, 0, 0, VAL_DOUBLE);
+    SetCtrlVal(p, TESTP_IND, 12.5);
+    EXPECT_EQ(onChart.paints, 0); // not at once
+    DrawPending();
+    EXPECT_EQ(onChart.paints, 1);
+    EXPECT_EQ(behindChart.paints, 0);
+    EXPECT_EQ(onDisplay.paints, 0);
+    SetCtrlVal(p, TESTP_IND, 13.5);
+    DrawPending();
+    EXPECT_GE(onDisplay.paints, 1);
+    double v = 0;
+    GetCtrlVal(p, TESTP_IND, &v);
+    EXPECT_EQ(v, 13.5);
+}
