@@ -13,7 +13,24 @@
 #include <unistd.h>
 #include <vector>
 
+#include "shell/startup.h"
+#include "ui/ui.h"
+
 namespace bench {
+
+// The program's panels from the resource file beside the benchmark: in a real
+// window when a display is present, else offscreen. False (and said) on failure.
+inline bool LoadProgramPanels(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    InitUserInterface(argc, argv);
+    char dir[260] = "";
+    GetProjectDir(dir, sizeof dir);
+    char uir[300];
+    JoinPath(uir, sizeof uir, dir, kResourceFile);
+    if (LoadAllPanels(uir) >= 0) return true;
+    std::fprintf(stderr, "cannot load %s\n", uir);
+    return false;
+}
 
 // Processor time of this whole process, seconds.
 inline double CpuSeconds() {

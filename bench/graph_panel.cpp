@@ -2,7 +2,9 @@
 // record: the panel is filled hidden up to the length, then shown, and each of
 // the next samples is appended and drawn before the next one comes.
 //
-//   bench_graph_panel [--samples K] [--at N]...   (default K 200 at 1000 and 65000)
+//   bench_graph_panel [--samples K] [--at N]... [--shot PREFIX]
+//       default K 200 at 1000 and 65000; --shot saves the window at each length
+//       as PREFIX-N.png
 //
 // With a display (e.g. under xvfb-run) the panel is a real window, else offscreen.
 #include <QApplication>
@@ -85,26 +87,20 @@ int main(int argc, char** argv) {
     int samples = kDefaultSamples;
     int lengths[kMaxLengths];
     int nLengths = 0;
+    const char* shot = nullptr;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--samples") == 0)
             samples = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--at") == 0 && nLengths < kMaxLengths)
             lengths[nLengths++] = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--shot") == 0)
+            shot = argv[++i];
     }
     if (nLengths == 0) {
         lengths[nLengths++] = 1000;
         lengths[nLengths++] = 65000;
     }
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    InitUserInterface(argc, argv);
-    char dir[260] = "";
-    GetProjectDir(dir, sizeof dir);
-    char uir[300];
-    JoinPath(uir, sizeof uir, dir, kResourceFile);
-    if (LoadAllPanels(uir) < 0) {
-        std::fprintf(stderr, "cannot load %s\n", uir);
-        return 1;
-    }
+    if (!bench::LoadProgramPanels(argc, argv)) return 1;
     PlacePanels();
     DisplayPanel(hMAINP);
     std::printf("graph panel, %d samples drawn one by one after the record reached each length:\n", samples);
@@ -131,6 +127,7 @@ int main(int argc, char** argv) {
         std::printf("  at %6d samples: %.3f ms per sample (median wall, append and draw), CPU %.3f ms\n",
                     lengths[l], cost.wallMs, cost.cpuMs);
         perSample.push_back(cost.wallMs);
+        if (shot) plot->window()->grab().save(QString("%1-%2.png").arg(shot).arg(lengths[l]));
     }
     if (perSample.size() >= 2)
         std::printf("  ratio at %d / at %d samples: %.2f x\n", lengths[nLengths - 1], lengths[0],

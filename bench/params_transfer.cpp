@@ -159,20 +159,11 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[++i]));
     }
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     gSim = sim::SimProgramPath(argv[0]);
     gRawClient = bench::Beside(argv[0], "korvex-raw-client");
     gFramesPath = bench::TempTracePath();
 
-    InitUserInterface(argc, argv);
-    char dir[260] = "";
-    GetProjectDir(dir, sizeof dir);
-    char uir[300];
-    JoinPath(uir, sizeof uir, dir, kResourceFile);
-    if (LoadAllPanels(uir) < 0) {
-        std::fprintf(stderr, "cannot load %s\n", uir);
-        return 1;
-    }
+    if (!bench::LoadProgramPanels(argc, argv)) return 1;
     UiTest_SetPopupScript(true);
     PlacePanels();
     DisplayPanel(hMAINP);
