@@ -30,6 +30,36 @@ struct PlotRec {
 static PlotRec gPlot[kPlotRecords];
 static int gPlotNext = 0;
 
+// The layers of a plot are drawn into one paint buffer, which is then copied to
+// the window. Cleared transparent, that buffer has to be blended onto the
+// plot's white background at every paint; cleared to that white it stays an
+// opaque image, so clearing and copying it are plain fills and copies. The
+// picture is the same.
+namespace {
+class OpaquePaintBuffer : public QCPPaintBufferPixmap {
+  public:
+    OpaquePaintBuffer(const QSize& size, double ratio, const QColor& fill)
+        : QCPPaintBufferPixmap(size, ratio), fill_(fill) {}
+    void clear(const QColor&) override { mBuffer.fill(fill_); }
+
+  private:
+    QColor fill_;
+};
+
+class Plot : public QCustomPlot {
+  public:
+    explicit Plot(QWidget* parent) : QCustomPlot(parent) {
+        const QColor white(Qt::white); // QCustomPlot's own background
+        mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+            new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), white)));
+    }
+};
+} // namespace
+
+QCustomPlot* NewPlotWidget(QWidget* parent) {
+    return new Plot(parent);
+}
+
 static QCustomPlot* PlotOf(int ci) {
     return qobject_cast<QCustomPlot*>(gCtrl[ci].w);
 }

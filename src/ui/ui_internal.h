@@ -107,6 +107,7 @@ int ReadCtrlDouble(int ci, double* v);
 int WriteCtrlDouble(int ci, double v);
 void CopyText(char* dst, size_t size, const char* src);
 void ReplotAll(QWidget* panelWidget);
+QCustomPlot* NewPlotWidget(QWidget* parent); // a chart as the panels make it
 int RingIndexOfValue(QWidget* w, int value);
 int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);

@@ -44,7 +44,7 @@ class PanelLoader : public QUiLoader {
   public:
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         if (className == QLatin1String("QCustomPlot")) {
-            QWidget* w = new QCustomPlot(parent);
+            QWidget* w = NewPlotWidget(parent);
             w->setObjectName(name);
             return w;
         }
