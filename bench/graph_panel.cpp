@@ -2,9 +2,9 @@
 // record: the panel is filled hidden up to the length, then shown, and each of
 // the next samples is appended and drawn before the next one comes.
 //
-//   bench_graph_panel [--samples K] [--at N]... [--shot PREFIX]
-//       default K 200 at 1000 and 65000; --shot saves the window at each length
-//       as PREFIX-N.png
+//   bench_graph_panel [--rounds R] [--samples K] [--at N]... [--shot PREFIX]
+//       default 5 rounds of K 200 at 1000 and 65000; --shot saves the window at
+//       each length as PREFIX-N.png
 //
 // With a display (e.g. under xvfb-run) the panel is a real window, else offscreen.
 #include <QApplication>
@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kDefaultSamples = 200;
+constexpr int kDefaultRounds = 5; // the lengths alternate, round after round
 constexpr int kMaxLengths = 8;
 constexpr double kMaxSettleS = 1.0; // longest wait for one redraw
 
@@ -85,6 +86,7 @@ Cost MeasureSamples(QCustomPlot* plot, int samples) {
 
 int main(int argc, char** argv) {
     int samples = kDefaultSamples;
+    int rounds = kDefaultRounds;
     int lengths[kMaxLengths];
     int nLengths = 0;
     const char* shot = nullptr;
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
             samples = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--at") == 0 && nLengths < kMaxLengths)
             lengths[nLengths++] = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--shot") == 0)
             shot = argv[++i];
     }
@@ -103,34 +107,50 @@ int main(int argc, char** argv) {
     if (!bench::LoadProgramPanels(argc, argv)) return 1;
     PlacePanels();
     DisplayPanel(hMAINP);
-    std::printf("graph panel, %d samples drawn one by one after the record reached each length:\n", samples);
-    std::vector<double> perSample;
-    for (int l = 0; l < nLengths; ++l) {
-        HidePanel(hGRAPHP);
-        ClearGraphPanel();
-        gSample = 0;
-        while (gSample < lengths[l]) {
-            NextFrame();
-            AppendGraphSample();
+    std::printf("graph panel, %d rounds; in each, %d samples drawn one by one after the record reached each "
+                "length:\n",
+                rounds, samples);
+    std::vector<double> perSample[kMaxLengths], cpu[kMaxLengths], ratio;
+    for (int r = 0; r < rounds; ++r) {
+        for (int l = 0; l < nLengths; ++l) {
+            HidePanel(hGRAPHP);
+            ClearGraphPanel();
+            gSample = 0;
+            while (gSample < lengths[l]) {
+                NextFrame();
+                AppendGraphSample();
+            }
+            DisplayPanel(hGRAPHP);
+            HidePanel(hDATAP);
+            SelectGraphSignal();
+            for (int i = 0; i < 20; ++i) // shown and drawn once
+                QCoreApplication::processEvents();
+            QCustomPlot* plot = VisibleGraph();
+            if (!plot) {
+                std::fprintf(stderr, "no graph on the screen\n");
+                return 1;
+            }
+            const Cost cost = MeasureSamples(plot, samples);
+            std::printf(
+                "  round %d at %6d samples: %.3f ms per sample (median wall, append and draw), CPU %.3f ms\n",
+                r + 1, lengths[l], cost.wallMs, cost.cpuMs);
+            perSample[l].push_back(cost.wallMs);
+            cpu[l].push_back(cost.cpuMs);
+            if (shot && r == 0) plot->window()->grab().save(QString("%1-%2.png").arg(shot).arg(lengths[l]));
         }
-        DisplayPanel(hGRAPHP);
-        HidePanel(hDATAP);
-        SelectGraphSignal();
-        for (int i = 0; i < 20; ++i) // shown and drawn once
-            QCoreApplication::processEvents();
-        QCustomPlot* plot = VisibleGraph();
-        if (!plot) {
-            std::fprintf(stderr, "no graph on the screen\n");
-            return 1;
-        }
-        const Cost cost = MeasureSamples(plot, samples);
-        std::printf("  at %6d samples: %.3f ms per sample (median wall, append and draw), CPU %.3f ms\n",
-                    lengths[l], cost.wallMs, cost.cpuMs);
-        perSample.push_back(cost.wallMs);
-        if (shot) plot->window()->grab().save(QString("%1-%2.png").arg(shot).arg(lengths[l]));
+        if (nLengths >= 2) ratio.push_back(perSample[nLengths - 1].back() / perSample[0].back());
     }
-    if (perSample.size() >= 2)
-        std::printf("  ratio at %d / at %d samples: %.2f x\n", lengths[nLengths - 1], lengths[0],
-                    perSample.back() / perSample.front());
+    std::printf("summary:\n");
+    char what[64];
+    for (int l = 0; l < nLengths; ++l) {
+        std::snprintf(what, sizeof what, "per sample at %d samples", lengths[l]);
+        bench::PrintSpread(what, perSample[l], " ms");
+        std::snprintf(what, sizeof what, "CPU per sample at %d samples", lengths[l]);
+        bench::PrintSpread(what, cpu[l], " ms");
+    }
+    if (nLengths >= 2) {
+        std::snprintf(what, sizeof what, "ratio at %d / at %d samples", lengths[nLengths - 1], lengths[0]);
+        bench::PrintSpread(what, ratio, " x");
+    }
     return 0;
 }
