@@ -146,6 +146,8 @@ enum CtrlAttr {
     ATTR_CTRL_VAL = 216,
     ATTR_MIN_VALUE = 217,
     ATTR_MAX_VALUE = 218,
+    ATTR_XAXIS_GAIN = 219, // strip chart (double): label units per x step; 0 counts the steps
+    ATTR_XNAME = 220,      // chart (const char*): the x axis title
     ATTR_TRACE_VISIBLE = 230, // SetTraceAttribute
     ATTR_TRACE_COLOR = 231,
     ATTR_COMBO_NUM_ITEMS = 240, // Combo_ attributes
@@ -244,6 +246,9 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh);
 int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max);
 int GetAxisScalingMode(int panel, int ctrl, int axis, int* mode, double* min, double* max);
 int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value);
+// A band drawn behind the traces of a strip chart: a filled stripe from low to
+// high with a line at centre, across the whole screen. visible 0 removes it.
+int SetChartBand(int panel, int ctrl, int visible, double centre, double low, double high);
 int GetTraceAttribute(int panel, int ctrl, int trace, int attr, int* value);
 
 // ---------------------------------------------------------------------------

@@ -56,6 +56,7 @@ struct CtrlRec {
     int traces;
     int pointsPerScreen;
     int64_t samples; // x steps plotted so far
+    double xGain;    // strip chart: x label units per step (0: steps)
     int traceColor[kMaxTraces];
     int traceVisible[kMaxTraces];
     int xMode, yMode;
