@@ -400,13 +400,20 @@ def border(w, h):
 
 
 class Panel:
-    def __init__(self, res, name, title, size, cb, children, child_panel=True):
+    def __init__(self, res, name, title, size, cb, children, child_panel=True, grow=None):
+        self.grow = grow
         self.res = res
         self.name = name
         self.title = title
         self.size = size
         self.cb = cb
         self.children = ([border(*size)] if child_panel else []) + [c for c in children if c is not None]
+
+
+def grows(w, how):
+    """The widget follows its parent's extra room: letters of "xywh" (see src/ui/ui_layout.cpp)."""
+    w.prop("grow", x_str(how), stdset=False)
+    return w
 
 
 def flat(items):
@@ -424,8 +431,12 @@ def row_y(k, first=24, pitch=30):
     return first + k * pitch
 
 
+MAIN_AREA_H = 770   # banner and the two places of the child panels; scrolls when the window is lower
+MAIN_KEYS_H = 136   # the rows of navigation and function keys, always in sight below the area
+
+
 def panel_mainp():
-    nav = group("PANELS", (8, 726, 272, 128), [
+    nav = group("PANELS", (8, 4, 272, 128), [
         cmd("MAINP_CONNECT", "CONNECTION", (8, 22, 124, 30), "CBF_ButtonConnect"),
         cmd("MAINP_PARA", "PARA", (140, 22, 124, 30), "CBF_ButtonPara"),
         cmd("MAINP_TEACHTABLE", "TEACH TABLE", (8, 58, 124, 30), "CBF_ButtonTeachTable"),
@@ -433,22 +444,33 @@ def panel_mainp():
         cmd("MAINP_RECORDER", "RECORDER", (8, 94, 124, 30), "CBF_ButtonRecorder"),
         cmd("MAINP_MONITOR", "MONITOR", (140, 94, 124, 30), "CBF_ButtonMonitor", hidden=True),
     ])
-    transfer = group("PARAMETER TRANSFER", (288, 770, 560, 84), [
+    transfer = group("PARAMETER TRANSFER", (288, 48, 560, 84), [
         cmd("MAINP_SEND", "SEND   [F9]", (10, 24, 124, 48), "CBF_ButtonSend", shortcut="F9", size=10),
         cmd("MAINP_GET", "GET   [F10]", (142, 24, 124, 48), "CBF_ButtonGet", shortcut="F10", size=10),
         toggle("MAINP_RAM", "RAM", (280, 24, 86, 48), "CBF_SelectRAM", checked=True, size=10),
         toggle("MAINP_EEPROM", "EEPROM", (372, 24, 86, 48), "CBF_SelectEEPROM", size=10),
         toggle("MAINP_FILE", "FILE", (464, 24, 86, 48), "CBF_SelectFILE", size=10),
     ])
-    measure = group("MEASUREMENT", (856, 770, 412, 84), [
+    measure = grows(group("MEASUREMENT", (856, 48, 412, 84), [
         cmd("MAINP_GO", "GO   [F11]", (10, 24, 192, 48), "CBF_ButtonGo", shortcut="F11", size=12),
         cmd("MAINP_STOP", "STOP   [F12]", (210, 24, 192, 48), "CBF_ButtonStop", shortcut="F12", size=12),
-    ])
-    return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, 860), "CBF_MAINP", [
-        deco("MAINP_BANNER", (0, 0, 1280, 110), BANNER_BG),
+    ]), "x")
+    # The child panels go into the area's content (property childArea); the program places them.
+    content = W("QWidget", "main_area_content", (0, 0, 1280, MAIN_AREA_H))
+    content.prop("childArea", x_bool(True), stdset=False)
+    content.prop("autoFillBackground", x_bool(True))
+    content.children = [
+        grows(deco("MAINP_BANNER", (0, 0, 1280, 110), BANNER_BG), "w"),
         picture("MAINP_LOGO", (8, 6, 272, 100)),
-        nav, transfer, measure,
-    ], child_panel=False)
+    ]
+    area = grows(W("QScrollArea", "main_area", (0, 0, 1280, MAIN_AREA_H)), "wh")
+    area.prop("frameShape", x_enum("QFrame::NoFrame"))
+    area.prop("widgetResizable", x_bool(True))
+    area.children = [content]
+    keys = grows(W("QWidget", "main_keys", (0, MAIN_AREA_H, 1280, MAIN_KEYS_H)), "yw")
+    keys.children = [nav, transfer, measure]
+    return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, MAIN_AREA_H + MAIN_KEYS_H), "CBF_MAINP",
+                 [area, keys], child_panel=False)
 
 
 def panel_parap():
@@ -825,6 +847,37 @@ PANELS = [
 ]
 
 
+# --- room: what grows when a window is larger than drawn (src/ui/ui_layout.cpp) ---
+# Per panel: the panel itself, and named widgets, or the group frame around a
+# named widget ("^NAME"), with the letters of "xywh" they follow.
+GROWTH = {
+    "DATAP": {"": "wh", "^DATAP_CHART_GF": "wh", "DATAP_CHART_NORM": "wh", "DATAP_CHART_INT": "wh",
+              "DATAP_CHART_GF": "wh", "DATAP_CHART_RAW": "wh", "DATAP_CHART_PROFILE": "wh"},
+    "GRAPHP": dict([("", "wh"), ("^GRAPHP_SIGNAL", "wh"), ("^GRAPHP_GF", "x"), ("GRAPHP_CLOSE", "x")]
+                   + [("GRAPHP_GRAPH_" + s, "wh") for (s, _, _, _) in GRAPH_SIGNALS]),
+    "CALIBP3": {"": "wh", "^CALIBP3_GRAPH": "wh", "CALIBP3_GRAPH": "wh", "^CALIBP3_SENDREF1": "yw"},
+    "MONITORP": {"^MONITORP_CHART": "wh", "MONITORP_CHART": "wh", "^MONITORP_ID": "x", "^MONITORP_SCANS": "x",
+                 "^MONITORP_GF": "x", "^MONITORP_START": "x"},
+}
+
+
+def apply_growth():
+    for p in PANELS:
+        rules = GROWTH.get(p.name, {})
+        if "" in rules:
+            p.grow = rules[""]
+
+        def walk(ws, parent):
+            for w in ws:
+                if w.name in rules:
+                    grows(w, rules[w.name])
+                if "^" + w.name in rules:
+                    assert parent is not None, w.name
+                    grows(parent, rules["^" + w.name])
+                walk(w.children, w)
+        walk(p.children, None)
+
+
 # --- writers --------------------------------------------------------------------
 def widget_xml(w, indent):
     pad = " " * indent
@@ -863,6 +916,8 @@ def panel_xml(p):
     out.append('  <property name="palette">%s</property>' % x_palette(
         [("Window", PANEL_BG), ("Button", BUTTON_BG), ("Base", "#ffffff")]))
     out.append('  <property name="callback" stdset="0">%s</property>' % x_str(p.cb))
+    if p.grow:
+        out.append('  <property name="grow" stdset="0">%s</property>' % x_str(p.grow))
     for c in p.children:
         out.extend(widget_xml(c, 2))
     out.append(" </widget>")
@@ -976,6 +1031,7 @@ def callbacks_used():
 
 
 def main():
+    apply_growth()
     for p in PANELS:
         check(p)
         write(os.path.join(PANEL_DIR, p.name + ".ui"), panel_xml(p))
