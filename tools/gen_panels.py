@@ -866,6 +866,8 @@ def apply_growth():
         rules = GROWTH.get(p.name, {})
         if "" in rules:
             p.grow = rules[""]
+            if p.children and p.children[0].cls == "QFrame" and p.children[0].geom[:2] == (0, 0):
+                grows(p.children[0], "wh")  # the panel's outline
 
         def walk(ws, parent):
             for w in ws:

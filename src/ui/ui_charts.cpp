@@ -87,9 +87,11 @@ class StripTicker : public QCPAxisTicker {
         QVector<double> ticks;
         if (!(tickStep > 0.0)) return ticks;
         // from the newest point back to the left edge, then in ascending order
-        const double first = newest - std::floor((newest - range.lower) / tickStep + 1e-9) * tickStep;
-        for (double t = first; t <= range.upper + tickStep * 1e-9; t += tickStep)
-            ticks.append(t);
+        const int back = static_cast<int>(std::floor((newest - range.lower) / tickStep + 1e-9));
+        for (int j = back; j >= 0; j--) {
+            const double t = newest - j * tickStep; // the newest tick lies exactly on the newest point
+            if (t <= range.upper) ticks.append(t);
+        }
         return ticks;
     }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {

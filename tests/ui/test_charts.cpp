@@ -163,6 +163,15 @@ TEST_F(UiTest, StripChartXLabelsCountBackFromTheNewestPoint) {
         }
         EXPECT_EQ(plot->xAxis->label(), c.name);
     }
+    // whatever the frame time, the newest point carries the 0
+    for (int ms = 5; ms <= 30; ms++) {
+        SetCtrlAttribute(p, TESTP_STRIP, ATTR_XAXIS_GAIN, ms / 1000.0);
+        PlotStripChart(p, TESTP_STRIP, buf, 300, 0, 0, VAL_DOUBLE);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        ASSERT_FALSE(plot->xAxis->tickVector().isEmpty());
+        EXPECT_DOUBLE_EQ(plot->xAxis->tickVector().last(), plot->xAxis->range().upper) << ms << " ms";
+        EXPECT_DOUBLE_EQ(plot->xAxis->tickVectorLabels().last().toDouble(), 0.0) << ms << " ms";
+    }
     EXPECT_LT(SetCtrlAttribute(p, TESTP_STRIP, ATTR_XAXIS_GAIN, -1.0), 0);
 }
 
