@@ -819,8 +819,10 @@ def panel_monitorp():
         st(4, "BAD PARTS [%]", "MONITORP_BAD", "CBF_DispBad", 1),
     ]))
     control = group("MONITOR", (712, 426, 306, 250), [
-        cmd("MONITORP_START", "START", (10, 26, 138, 56), "CBF_ButtonStartMonitor", size=12),
-        cmd("MONITORP_STOP", "STOP", (158, 26, 138, 56), "CBF_ButtonStopMonitor", size=12),
+        cmd("MONITORP_START", "START  [F11]", (10, 26, 138, 56), "CBF_ButtonStartMonitor", shortcut="F11",
+            size=12),
+        cmd("MONITORP_STOP", "STOP  [F12]", (158, 26, 138, 56), "CBF_ButtonStopMonitor", shortcut="F12",
+            size=12),
         cmd("MONITORP_RESET", "RESET", (10, 92, 286, 40), "CBF_ButtonMonitorReset", size=10),
         cmd("MONITORP_GFBIG", "GF BIG", (10, 142, 138, 40), "CBF_ButtonMonitorGfBig"),
         cmd("MONITORP_VECBIG", "V-No: BIG", (158, 142, 138, 40), "CBF_ButtonMonitorVecBig"),

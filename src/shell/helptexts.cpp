@@ -122,6 +122,7 @@ const HelpEntry* FindHelpEntry(const char* callbackName) {
 int ShowHelpText(const char* callbackName) {
     const HelpEntry* e = FindHelpEntry(callbackName);
     if (e == nullptr) return 0;
-    MessagePopup(e->title, e->text);
+    // The longer texts align their columns with blanks.
+    TextPopup(e->title, e->text);
     return 1;
 }

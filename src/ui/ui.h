@@ -261,6 +261,8 @@ int DisplayImageFile(int panel, int ctrl, const char* path);             // miss
 // Popups. Modal in the program; answered by a script in tests (see ui_test.h).
 int MessagePopup(const char* title, const char* message);
 int ConfirmPopup(const char* title, const char* message); // 1 yes, 0 no
+// As MessagePopup, for texts aligned with blanks: a fixed-width font, lines never wrapped.
+int TextPopup(const char* title, const char* message);
 constexpr int VAL_OK_BUTTON = 0;
 constexpr int VAL_SELECT_BUTTON = 1;
 constexpr int VAL_SAVE_BUTTON = 2;
