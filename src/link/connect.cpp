@@ -34,7 +34,9 @@ void ShowServerField(int visible) {
 char SensorId[kSensorIdMax + 1];
 
 void LoadComSettings() {
-    if (ReadComSettingsFile() != 1) return; // the fields keep what the resource file made them
+    const int read = ReadComSettingsFile();
+    FillComPortList(ComPort);
+    if (read != 1) return; // the fields keep what the resource file made them
     SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, static_cast<int>(LinkKind));
     SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, static_cast<int>(ComPort));
     SetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, static_cast<int>(BaudCode));

@@ -47,6 +47,8 @@ int WriteServerHistoryFile();
 
 // --- the connection panel ---------------------------------------------------
 void LoadComSettings();
+// Fills the COM selector (present devices first) and selects port number selected in it.
+void FillComPortList(int selected);
 void SaveComSettings();
 void LoadServerHistory();
 void SaveServerHistory();
