@@ -12,19 +12,26 @@ constexpr int kMaxListedPorts = kMaxComPorts + kComListPlainPorts;
 ComPortEntry PortEntries[kMaxListedPorts];
 } // namespace
 
+// A number that is neither present nor plain (from the settings file) still shows.
+static void ListPortNumber(int port) {
+    int index = -1;
+    if (port < 1 || port > kMaxComPorts) return;
+    if (GetIndexFromValue(hINTERFACEP, INTERFACEP_COMPORT, &index, port) >= 0 && index >= 0) return;
+    char label[kComLabelSize];
+    Fmt(label, sizeof label, "COM%d", port);
+    InsertListItem(hINTERFACEP, INTERFACEP_COMPORT, -1, label, port);
+}
+
 void FillComPortList(int selected) {
+    int previous = 0;
+    GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &previous);
     const int n = ComPortCatalogue(PortEntries, kMaxListedPorts);
     ClearListCtrl(hINTERFACEP, INTERFACEP_COMPORT);
-    bool listed = false;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         InsertListItem(hINTERFACEP, INTERFACEP_COMPORT, -1, PortEntries[i].label, PortEntries[i].port);
-        if (PortEntries[i].port == selected) listed = true;
-    }
-    // a number from the settings file that is neither present nor plain still shows
-    if (!listed && selected >= 1 && selected <= kMaxComPorts) {
-        char label[kComLabelSize];
-        Fmt(label, sizeof label, "COM%d", selected);
-        InsertListItem(hINTERFACEP, INTERFACEP_COMPORT, -1, label, selected);
-    }
-    SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, selected);
+    ListPortNumber(previous);
+    ListPortNumber(selected);
+    // a number the selector cannot offer leaves it as it was
+    if (SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, selected) < 0)
+        SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, previous);
 }

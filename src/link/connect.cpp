@@ -34,8 +34,10 @@ void ShowServerField(int visible) {
 char SensorId[kSensorIdMax + 1];
 
 void LoadComSettings() {
+    int shown = 0;
+    GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &shown);
     const int read = ReadComSettingsFile();
-    FillComPortList(ComPort);
+    FillComPortList(read == 1 ? ComPort : shown);
     if (read != 1) return; // the fields keep what the resource file made them
     SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, static_cast<int>(LinkKind));
     SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, static_cast<int>(ComPort));
