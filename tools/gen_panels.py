@@ -772,7 +772,7 @@ def panel_calibp3():
         cmd("CALIBP3_SENDREF1", "SEND REF1 CALIBRATION DATA", (10, 24, 240, 44), "CBF_ButtonSendRef1CalibData"),
         cmd("CALIBP3_SENDREF2", "SEND REF2 CALIBRATION DATA", (260, 24, 240, 44),
             "CBF_ButtonSendRef2CalibData", hidden=True),
-        caption("Blue: correction curve, green: identity. Double-click the graph to set its axis limits.",
+        caption("Double-click the graph to set its axis limits.",
                 (514, 24, 440, 44), wrap=True, size=8, color="#3c4650"),
     ])
     return Panel(10, "CALIBP3", "BEST FIT", (RIGHT_W, RIGHT_H), "CBF_CALIBP3", [g, send])

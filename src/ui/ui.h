@@ -243,6 +243,8 @@ int ClearStripChart(int panel, int ctrl);
 // colour are kept together so that many small segments stay cheap.
 int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints, int plotStyle, int color);
 int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh);
+// Names a plot of a graph in its legend, which then shows inside the graph.
+int SetPlotLegendText(int panel, int ctrl, int plotHandle, const char* text);
 int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max);
 int GetAxisScalingMode(int panel, int ctrl, int axis, int* mode, double* min, double* max);
 int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value);

@@ -293,22 +293,54 @@ int ClearStripChart(int panel, int ctrl) {
 }
 
 // ---------------------------------------------------------------------------
+constexpr const char* kCurveKeyProperty = "korvexCurve"; // colour and style of a curve
+constexpr double kMarkerSize = 7.0;                        // pixels of a scatter plot's discs
+
 static QCPCurve* CurveFor(QCustomPlot* p, int color, int style) {
     QString key = QStringLiteral("%1/%2").arg(color).arg(style);
     for (int i = 0; i < p->plottableCount(); i++) {
         auto* cv = qobject_cast<QCPCurve*>(p->plottable(i));
-        if (cv != nullptr && cv->name() == key) {
+        if (cv != nullptr && cv->property(kCurveKeyProperty).toString() == key) {
             return cv;
         }
     }
     auto* cv = new QCPCurve(p->xAxis, p->yAxis);
-    cv->setName(key);
+    cv->setProperty(kCurveKeyProperty, key);
+    cv->removeFromLegend(); // a plot joins the legend when it gets a legend text
     cv->setPen(QPen(ToQColor(color)));
     if (style == VAL_SCATTER) {
         cv->setLineStyle(QCPCurve::lsNone);
-        cv->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+        cv->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSize));
     }
     return cv;
+}
+
+// The legend text of a plot: the plot (its curve) shows in the graph's legend,
+// which lies inside the graph, top left.
+int SetPlotLegendText(int panel, int ctrl, int plotHandle, const char* text) {
+    int ci = ChartCtrl(panel, ctrl, KIND_GRAPH);
+    if (ci < 0) {
+        return ci;
+    }
+    QCPCurve* curve = nullptr;
+    for (const auto& r : gPlot) {
+        if (r.used && r.ci == ci && r.handle == plotHandle) {
+            curve = r.curve;
+        }
+    }
+    if (curve == nullptr) {
+        return UIE_BAD_INDEX;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    curve->setName(QString::fromUtf8(text != nullptr ? text : ""));
+    if (!p->legend->hasItemWithPlottable(curve)) {
+        curve->addToLegend();
+    }
+    p->legend->setBrush(QColor(255, 255, 255, 230));
+    p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    p->legend->setVisible(true);
+    Replot(p);
+    return 0;
 }
 
 static void ApplyGraphAxes(int ci) {
@@ -388,6 +420,7 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
     QCustomPlot* p = PlotOf(ci);
     if (plotHandle == VAL_ALL_PLOTS) {
         p->clearPlottables();
+        p->legend->setVisible(false);
         for (auto& r : gPlot) {
             if (r.ci == ci) {
                 r.used = 0;
