@@ -653,7 +653,7 @@ def panel_recp():
 
     def tcol(k, text, name):
         x = 10 + k * 60
-        return [caption(text, (x, 24, 56, 16), size=8, align=ALIGN_CENTER),
+        return [caption(text, (x, 24, 56, 16), size=8, align=ALIGN_CENTER, name=name + "_LABEL"),
                 num(name, (x, 40, 56, 26), "CBF_DispRecordTime", 0, 0, 65535, 0, ind=True, size=10,
                     align=ALIGN_CENTER)]
 
@@ -889,6 +889,67 @@ def apply_growth():
         walk(p.children, None)
 
 
+# --- accessible names: what a screen reader or a test robot reads ----------------
+# Every control is named by its caption: the <control>_LABEL beside it (made its
+# buddy), else its own text; tables after their group frame, charts after what
+# they show. Controls without either are named here. Names are unique per panel.
+ACCESSIBLE_NAMES = {
+    "DATAP_BAR_CHREF": "CH_REF bar", "DATAP_BAR_CHDIR": "CH_DIR bar", "DATAP_BAR_CHDIF": "CH_DIF bar",
+    "MAINP_LOGO": "brand logo", "GFPANEL_ID": "sensor ID", "VECPANEL_ID": "sensor ID",
+    "MONITORP_ID": "sensor ID", "RECP_ID": "sensor ID", "CALIBP3_GRAPH": "best fit graph",
+    "PARAP_PROFILEBEGIN": "PROFILE [%] begin", "PARAP_PROFILEEND": "PROFILE [%] end",
+    "PARAP_ANALOGBEGIN": "ANALOG OUTPUT RANGE begin", "PARAP_ANALOGEND": "ANALOG OUTPUT RANGE end",
+    "CALIBP2_GFRAW": "GF RAW", "RECP_RECFILE": "RECORD FILE", "RECP_TIMEFRAME": "TIME FRAME",
+    "VECPANEL_VEC": "V-No:", "MAINP_BANNER": "brand area", "MONITORP_CHART": "GF TREND chart",
+}
+
+
+def prop_text(w, name):
+    for n, xml, _ in w.props:
+        if n == name and xml.startswith("<string>"):
+            return xml[len("<string>"):-len("</string>")].replace("&amp;", "&").replace("&lt;", "<") \
+                .replace("&gt;", ">")
+    return None
+
+
+def apply_accessible_names():
+    for p in PANELS:
+        labels = {}
+
+        def collect(ws):
+            for w in ws:
+                if w.name.endswith("_LABEL"):
+                    labels[w.name[:-len("_LABEL")]] = w
+                collect(w.children)
+        collect(p.children)
+        used = {}
+
+        def walk(ws, parent):
+            for w in ws:
+                if w.kind:
+                    name = ACCESSIBLE_NAMES.get(w.name)
+                    if w.name in labels:
+                        labels[w.name].prop("buddy", "<cstring>%s</cstring>" % w.name)
+                    if name is None and w.name in labels:
+                        name = prop_text(labels[w.name], "text")
+                    if name is None and w.kind == "table" and parent is not None:
+                        name = prop_text(parent, "title").strip()
+                    if name is None and w.kind in ("strip", "graph"):
+                        name = (prop_text(w, "yLabel") or prop_text(parent, "title").strip()) + \
+                            (" chart" if w.kind == "strip" else " graph")
+                    if name is None:
+                        name = prop_text(w, "text")
+                    if not name:
+                        name = w.name[len(p.name) + 1:].replace("_", " ")
+                    name = " ".join(name.split())
+                    assert name not in used, "%s: %s and %s are both named %r" % (p.name, used[name], w.name,
+                                                                                  name)
+                    used[name] = w.name
+                    w.prop("accessibleName", x_str(name))
+                walk(w.children, w)
+        walk(p.children, None)
+
+
 # --- writers --------------------------------------------------------------------
 def widget_xml(w, indent):
     pad = " " * indent
@@ -1043,6 +1104,7 @@ def callbacks_used():
 
 def main():
     apply_growth()
+    apply_accessible_names()
     for p in PANELS:
         check(p)
         write(os.path.join(PANEL_DIR, p.name + ".ui"), panel_xml(p))

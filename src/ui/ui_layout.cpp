@@ -12,7 +12,10 @@
 // same event a right click gives it.
 #include "ui/ui_internal.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -73,6 +76,30 @@ void WatchParent(QWidget* parent) {
     parent->installEventFilter(Filter());
 }
 
+// A ring is named by its caption, as every control. Qt's own interface of a
+// combo box names it by its current item on Linux; this one keeps the item as
+// the value and the caption as the name.
+class RingAccessible : public QAccessibleWidget {
+  public:
+    explicit RingAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override {
+        auto* box = static_cast<QComboBox*>(widget());
+        if (t == QAccessible::Value) return box->currentText();
+        if (t == QAccessible::Name && !box->accessibleName().isEmpty()) return box->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction()) {
+            static_cast<QComboBox*>(widget())->showPopup();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+};
+
 // The help key: F1, or the menu key that would open a context menu.
 class HelpKeyFilter : public QObject {
   public:
@@ -111,6 +138,10 @@ void InitPanelLayout(QWidget* panelWidget) {
     }
     const QList<QWidget*> all = panelWidget->findChildren<QWidget*>();
     for (QWidget* w : all) {
+        auto* box = qobject_cast<QComboBox*>(w);
+        if (box != nullptr && !box->accessibleName().isEmpty()) {
+            QAccessible::registerAccessibleInterface(new RingAccessible(box)); // found before Qt's own
+        }
         if (w->property(kChildAreaProp).toBool()) {
             w->setMinimumSize(w->size()); // scrolls rather than shrinks
             WatchParent(w);
