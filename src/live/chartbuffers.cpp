@@ -11,9 +11,7 @@ constexpr int kNewestTriple = kChartBufferLen - kChartTraces; // 297
 constexpr double kNoFrameTime = -1.0;
 
 struct FrameTimesAtStart {
-    FrameTimesAtStart() {
-        std::fill(ChartFrameTimes, ChartFrameTimes + kChartFrames, kNoFrameTime);
-    }
+    FrameTimesAtStart() { std::fill(ChartFrameTimes, ChartFrameTimes + kChartFrames, kNoFrameTime); }
 };
 double FrameGaps[kChartFrames]; // working copy for the median
 } // namespace

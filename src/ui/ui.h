@@ -146,8 +146,8 @@ enum CtrlAttr {
     ATTR_CTRL_VAL = 216,
     ATTR_MIN_VALUE = 217,
     ATTR_MAX_VALUE = 218,
-    ATTR_XAXIS_GAIN = 219, // strip chart (double): label units per x step; 0 counts the steps
-    ATTR_XNAME = 220,      // chart (const char*): the x axis title
+    ATTR_XAXIS_GAIN = 219,    // strip chart (double): label units per x step; 0 counts the steps
+    ATTR_XNAME = 220,         // chart (const char*): the x axis title
     ATTR_TRACE_VISIBLE = 230, // SetTraceAttribute
     ATTR_TRACE_COLOR = 231,
     ATTR_COMBO_NUM_ITEMS = 240, // Combo_ attributes

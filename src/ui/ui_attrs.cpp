@@ -22,8 +22,8 @@ static const char* kDialogFontName = "NIDialogMetaFont"; // the program's name f
 
 int SetChartAttribute(int ci, int attr, int value);  // ui_charts.cpp
 int GetChartAttribute(int ci, int attr, int* value); // ui_charts.cpp
-int SetChartGain(int ci, double gain);              // ui_charts.cpp
-int SetChartXName(int ci, const char* name);        // ui_charts.cpp
+int SetChartGain(int ci, double gain);               // ui_charts.cpp
+int SetChartXName(int ci, const char* name);         // ui_charts.cpp
 void SetTablePrecision(int ci, int decimals);        // ui_table.cpp
 
 static int CtrlOf(int panel, int ctrl) {

@@ -13,8 +13,8 @@
 
 constexpr int kDefaultPointsPerScreen = 100;
 constexpr int kMaxPointsPerScreen = 1000000;
-constexpr int kPlotRecords = 64; // plots of a graph that can be deleted one by one
-constexpr int kStripTickCount = 6;   // about this many x labels on a strip chart
+constexpr int kPlotRecords = 64;              // plots of a graph that can be deleted one by one
+constexpr int kStripTickCount = 6;            // about this many x labels on a strip chart
 constexpr double kSinglePointHalfWidth = 0.5; // x steps each side of a lone point
 constexpr double kLonePointSize = 7.0;        // pixels: a screen of one point draws it as a disc
 constexpr int kBandColor = 0x7FD47F;          // the band behind a strip chart's traces
@@ -294,7 +294,7 @@ int ClearStripChart(int panel, int ctrl) {
 
 // ---------------------------------------------------------------------------
 constexpr const char* kCurveKeyProperty = "korvexCurve"; // colour and style of a curve
-constexpr double kMarkerSize = 7.0;                        // pixels of a scatter plot's discs
+constexpr double kMarkerSize = 7.0;                      // pixels of a scatter plot's discs
 
 static QCPCurve* CurveFor(QCustomPlot* p, int color, int style) {
     QString key = QStringLiteral("%1/%2").arg(color).arg(style);

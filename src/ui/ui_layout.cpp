@@ -29,7 +29,7 @@ constexpr const char* kDesignSizeProp = "_designSize";
 constexpr const char* kChildAreaProp = "childArea";
 constexpr const char* kFittedProp = "_fittedToScreen";
 constexpr int kMinGrownSide = 40; // pixels: a shrinking widget keeps at least this much
-constexpr int kTitleBarPx = 32;    // room for a window manager's title bar not yet known
+constexpr int kTitleBarPx = 32;   // room for a window manager's title bar not yet known
 
 class GrowFilter : public QObject {
   public:

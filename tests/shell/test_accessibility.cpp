@@ -58,7 +58,8 @@ TEST(Accessibility, EveryAddressedControlHasAName) {
             ASSERT_NE(n, w.names.end()) << c.second << " is not in the accessibility tree";
             EXPECT_FALSE(n->second.empty()) << c.second << " has no name";
             auto [it, fresh] = owner.emplace(n->second, c.second);
-            EXPECT_TRUE(fresh) << c.second << " and " << it->second << " are both named '" << n->second << "'";
+            EXPECT_TRUE(fresh) << c.second << " and " << it->second << " are both named '" << n->second
+                               << "'";
         }
     }
 }
