@@ -99,12 +99,8 @@ int MessagePopup(const char* title, const char* message) {
 // A text whose columns are aligned with blanks: a fixed-width font, lines as
 // they stand (never wrapped), in a box as wide as its longest line.
 int TextPopup(const char* title, const char* message) {
-    if (gScript) {
-        Record("message", title, message);
-        return 0;
-    }
-    if (QApplication::instance() == nullptr) {
-        return UIE_NOT_INITIALISED;
+    if (gScript || QApplication::instance() == nullptr) {
+        return MessagePopup(title, message); // recorded as a message, or not possible at all
     }
     QDialog box(PopupParent());
     box.setWindowTitle(QString::fromUtf8(title != nullptr ? title : ""));
