@@ -49,9 +49,9 @@ int WriteServerHistoryFile();
 void LoadComSettings();
 // Fills the COM selector (present devices first) and selects port number selected in it.
 void FillComPortList(int selected);
-void SaveComSettings();
+int SaveComSettings(); // 1 when ComSettings.cfg was written
 void LoadServerHistory();
-void SaveServerHistory();
+int SaveServerHistory(); // 1 when IPComboBox.cfg was written
 void ApplyLinkKindView();
 void TryToConnect();
 void ChangeSensorBaudRate();
