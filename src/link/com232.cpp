@@ -20,6 +20,7 @@ constexpr int kScratchBytes = 1024; // stray TCP bytes read and dropped at once
 constexpr int kConnectionPanel = 1; // ShowChildPanel: INTERFACEP
 constexpr int kNoRestore = 0;
 constexpr double kMsPerSecond = 1000.0;
+constexpr double kStreamWakeS = 0.1; // longest sleep of a stream wait between checks of RunFlag
 
 // End of the answer wait that runs (Timer seconds), 0 while none runs: the TCP
 // handler waits for missing bytes no longer than the transaction does.
@@ -46,6 +47,13 @@ struct ErrorText {
     int code;
     const char* text;
 };
+
+constexpr int kPermissionTextBytes = 512;
+constexpr const char* kPermissionHint =
+    "No permission to open COM%d (%s).\n"
+    "On Linux the serial devices belong to the group dialout. Add your user to it:\n"
+    "    sudo usermod -aG dialout $USER\n"
+    "then log out and in again.";
 
 const ErrorText kSerialErrors[] = {
     {-1, "Unknown system error"},
@@ -147,6 +155,15 @@ const char* TcpConnectErrorText(int result) {
                   "Connection to server failed");
 }
 
+// A port the user may not open: say how to get the right to it.
+void ShowPermissionHint() {
+    char device[kPermissionTextBytes / 2] = "";
+    ComPortDeviceName(ComPort, device, sizeof device);
+    char text[kPermissionTextBytes];
+    std::snprintf(text, sizeof text, kPermissionHint, static_cast<int>(ComPort), device);
+    MessagePopup("ATTENTION!", text);
+}
+
 void ShowLinkStatus(const char* text) {
     SetCtrlVal(hDATAP, DATAP_STATUS, text);
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, text);
@@ -164,6 +181,7 @@ void OpenSerialPort() {
     if (OpenResult < 0) {
         std::snprintf(StatusText, sizeof StatusText, "%s", SerialOpenErrorText(OpenResult));
         ShowLinkStatus(StatusText);
+        if (ComPortAccessDenied(ComPort)) ShowPermissionHint();
         return;
     }
     SetComTime(ComPort, kLinkSerialTimeoutS);
@@ -201,7 +219,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 // reading again without end.
                 if (n <= 0) break;
                 BytesOutstanding -= n;
-                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only: a pass may sleep 1 ms
+                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only
             }
         } else if (gStreamOn == 0) {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
@@ -238,7 +256,7 @@ void AwaitAnswer(double timeoutS) {
         gWaitDeadline = StartTime + timeoutS;
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
-            ProcessSystemEvents(); // OnTcpEvent delivers the bytes here
+            WaitForEvents(gWaitDeadline); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
             if (ElapsedTime > timeoutS) break;
         }
@@ -247,7 +265,7 @@ void AwaitAnswer(double timeoutS) {
         return;
     }
     for (;;) {
-        ProcessSystemEvents();
+        WaitForEvents(StartTime + timeoutS); // wakes as bytes arrive
         BytesReceived = GetInQLen(ComPort);
         ElapsedTime = Timer() - StartTime;
         if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes) break;
@@ -296,14 +314,14 @@ void AwaitStreamFrame() {
         }
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
-            ProcessSystemEvents();
+            WaitForEvents(Timer() + kStreamWakeS); // STOP is an event too
             if (RunFlag == 0) break;
         }
         gAnswerAwaited = 0;
         return;
     }
     for (;;) {
-        ProcessSystemEvents();
+        WaitForEvents(Timer() + kStreamWakeS);
         BytesReceived = GetInQLen(ComPort);
         if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
     }
@@ -323,7 +341,7 @@ void IdentifySensor() {
     StreamOff();
     const double pauseStart = Timer();
     while (Timer() - pauseStart < kLinkIdentifyPauseS)
-        ProcessSystemEvents();
+        WaitForEvents(pauseStart + kLinkIdentifyPauseS);
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     if (Tcp()) {

@@ -33,7 +33,7 @@ void FlushSerialQueues() {
 void WaitProcessingEvents(double seconds) {
     const double start = Timer();
     while (Timer() - start < seconds)
-        ProcessSystemEvents();
+        WaitForEvents(start + seconds);
 }
 
 } // namespace

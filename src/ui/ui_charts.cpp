@@ -1,7 +1,9 @@
 // Strip charts and graphs on QCustomPlot.
-// A strip chart keeps only the points its screen shows. A graph keeps one curve
-// per colour and style, its plots separated by NaN, so thousands of small
-// segments cost no more than one long line.
+// A strip chart keeps only the points its screen shows. A graph keeps one line
+// per colour and style: a plot that starts where the last one ended continues
+// it, others follow after a NaN gap. With sorted x that line is a QCPGraph,
+// which QCustomPlot draws with adaptive sampling, so a line of 65 000 samples
+// costs about what 1 000 cost; plots whose x runs backwards go to a curve.
 #include "ui/ui_internal.h"
 
 #include <QApplication>
@@ -13,7 +15,12 @@
 
 constexpr int kDefaultPointsPerScreen = 100;
 constexpr int kMaxPointsPerScreen = 1000000;
-constexpr int kPlotRecords = 64; // plots of a graph that can be deleted one by one
+constexpr int kPlotRecords = 64;              // plots of a graph that can be deleted one by one
+constexpr int kStripTickCount = 6;            // about this many x labels on a strip chart
+constexpr double kSinglePointHalfWidth = 0.5; // x steps each side of a lone point
+constexpr double kLonePointSize = 7.0;        // pixels: a screen of one point draws it as a disc
+constexpr int kBandColor = 0x7FD47F;          // the band behind a strip chart's traces
+constexpr int kBandAlpha = 70;
 static const int kTraceColors[kMaxTraces] = {0x0000C0, 0xE00000, 0x00A000, 0xC000C0,
                                              0x00A0A0, 0xA0A000, 0x000000, 0x808080};
 
@@ -21,11 +28,42 @@ struct PlotRec {
     int used;
     int ci;
     int handle;
-    QCPCurve* curve;
-    double tFirst, tLast; // range of the curve's sort keys that belong to the plot
+    QCPCurve* curve;      // the plot's line: a curve ...
+    QCPGraph* graph;      // ... or a graph
+    double tFirst, tLast; // range of the sort keys (curve: t, graph: x) that belong to the plot
 };
 static PlotRec gPlot[kPlotRecords];
 static int gPlotNext = 0;
+
+// The layers of a plot are drawn into one paint buffer, which is then copied to
+// the window. Cleared transparent, that buffer has to be blended onto the
+// plot's white background at every paint; cleared to that white it stays an
+// opaque image, so clearing and copying it are plain fills and copies. The
+// picture is the same.
+namespace {
+class OpaquePaintBuffer : public QCPPaintBufferPixmap {
+  public:
+    OpaquePaintBuffer(const QSize& size, double ratio, const QColor& fill)
+        : QCPPaintBufferPixmap(size, ratio), fill_(fill) {}
+    void clear(const QColor&) override { mBuffer.fill(fill_); }
+
+  private:
+    QColor fill_;
+};
+
+class Plot : public QCustomPlot {
+  public:
+    explicit Plot(QWidget* parent) : QCustomPlot(parent) {
+        const QColor white(Qt::white); // QCustomPlot's own background
+        mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+            new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), white)));
+    }
+};
+} // namespace
+
+QCustomPlot* NewPlotWidget(QWidget* parent) {
+    return new Plot(parent);
+}
 
 static QCustomPlot* PlotOf(int ci) {
     return qobject_cast<QCustomPlot*>(gCtrl[ci].w);
@@ -59,6 +97,49 @@ class ShowReplotter : public QObject {
 };
 } // namespace
 
+// The x labels of a strip chart count back from its newest point, which sits at
+// the right edge as 0: in x steps, or times the chart's gain (seconds per step).
+// The ticks keep their place relative to the newest point, so a scrolling chart
+// shows the same labels frame after frame and its axis never changes width.
+namespace {
+class StripTicker : public QCPAxisTicker {
+  public:
+    double newest = 0.0; // key of the newest point
+    double gain = 0.0;   // label units per x step; 0: whole steps
+    int decimals = 0;
+
+  protected:
+    double getTickStep(const QCPRange& range) override {
+        const double g = gain > 0.0 ? gain : 1.0;
+        double step = cleanMantissa(range.size() * g / kStripTickCount);
+        if (gain <= 0.0 && step < 1.0) step = 1.0;
+        decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+        return step / g;
+    }
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+        QVector<double> ticks;
+        if (!(tickStep > 0.0)) return ticks;
+        // from the newest point back to the left edge, then in ascending order
+        const int back = static_cast<int>(std::floor((newest - range.lower) / tickStep + 1e-9));
+        for (int j = back; j >= 0; j--) {
+            const double t = newest - j * tickStep; // the newest tick lies exactly on the newest point
+            if (t <= range.upper) ticks.append(t);
+        }
+        return ticks;
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        const double g = gain > 0.0 ? gain : 1.0;
+        double v = (tick - newest) * g;
+        if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0.0; // no "-0"
+        return QString::number(v, 'f', decimals);
+    }
+};
+
+StripTicker* TickerOf(QCustomPlot* p) {
+    return dynamic_cast<StripTicker*>(p->xAxis->ticker().data());
+}
+} // namespace
+
 static void Replot(QCustomPlot* p) {
     if (p->isVisible()) {
         p->replot(QCustomPlot::rpQueuedReplot);
@@ -66,6 +147,8 @@ static void Replot(QCustomPlot* p) {
         p->setProperty(kStaleProperty, true);
     }
 }
+
+static void ApplyStripAxes(int ci);
 
 void InitChart(int ci) {
     CtrlRec& c = gCtrl[ci];
@@ -75,6 +158,15 @@ void InitChart(int ci) {
     }
     static ShowReplotter* replotter = new ShowReplotter(qApp);
     p->installEventFilter(replotter);
+    // The plot paints every pixel of its area: a redraw of it repaints nothing behind it.
+    p->setAttribute(Qt::WA_OpaquePaintEvent);
+    // A replot marks the plot for the next paint instead of repainting at once,
+    // so it is drawn with whatever else changed, at the screen's pace.
+    p->setPlottingHint(QCP::phImmediateRefresh, false);
+    // Nothing is drawn on the overlay: one paint buffer for all layers.
+    if (QCPLayer* overlay = p->layer(QStringLiteral("overlay"))) {
+        overlay->setMode(QCPLayer::lmLogical);
+    }
     p->clearPlottables();
     p->xAxis->setLabel(p->property("xLabel").toString());
     p->yAxis->setLabel(p->property("yLabel").toString());
@@ -97,8 +189,8 @@ void InitChart(int ci) {
         }
         c.pointsPerScreen = p->property("pointsPerScreen").isValid() ? p->property("pointsPerScreen").toInt()
                                                                      : kDefaultPointsPerScreen;
-        if (c.pointsPerScreen < 2) {
-            c.pointsPerScreen = 2;
+        if (c.pointsPerScreen < 1) {
+            c.pointsPerScreen = 1;
         }
         c.xMode = VAL_AUTOSCALE;
         // optional names of the traces ("CH_REF,CH_DIR,CH_DIF") give the chart a legend
@@ -117,7 +209,9 @@ void InitChart(int ci) {
             p->legend->setVisible(true);
             p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
         }
-        p->xAxis->setRange(0, c.pointsPerScreen - 1);
+        p->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new StripTicker));
+        c.xGain = 0.0;
+        ApplyStripAxes(ci);
     } else {
         c.traces = 0;
         bool hx0 = false, hx1 = false;
@@ -131,14 +225,26 @@ void InitChart(int ci) {
 static void ApplyStripAxes(int ci) {
     CtrlRec& c = gCtrl[ci];
     QCustomPlot* p = PlotOf(ci);
-    double first = static_cast<double>(c.samples - c.pointsPerScreen);
-    if (first < 0) {
-        first = 0;
-    }
+    // The newest point at the right edge; a screen of one point is centred on it.
+    const double newest = static_cast<double>(c.samples - 1);
     if (c.xMode == VAL_MANUAL && c.xMax > c.xMin) {
         p->xAxis->setRange(c.xMin, c.xMax);
+    } else if (c.pointsPerScreen < 2) {
+        p->xAxis->setRange(newest - kSinglePointHalfWidth, newest + kSinglePointHalfWidth);
     } else {
-        p->xAxis->setRange(first, first + c.pointsPerScreen - 1);
+        p->xAxis->setRange(newest - (c.pointsPerScreen - 1), newest);
+    }
+    if (StripTicker* t = TickerOf(p)) {
+        t->newest = newest;
+        t->gain = c.xGain;
+    }
+    // A line needs two points: a screen of one draws its point as a disc.
+    const QCPScatterStyle lone(QCPScatterStyle::ssDisc, kLonePointSize);
+    for (int t = 0; t < p->graphCount(); t++) {
+        const bool wantDisc = c.pointsPerScreen < 2;
+        if (wantDisc != (p->graph(t)->scatterStyle().shape() == QCPScatterStyle::ssDisc)) {
+            p->graph(t)->setScatterStyle(wantDisc ? lone : QCPScatterStyle());
+        }
     }
     if (c.yMode == VAL_MANUAL) {
         p->yAxis->setRange(c.yMin, c.yMax);
@@ -229,22 +335,113 @@ int ClearStripChart(int panel, int ctrl) {
 }
 
 // ---------------------------------------------------------------------------
+constexpr const char* kCurveKeyProperty = "korvexCurve"; // colour and style of a line
+constexpr double kMarkerSize = 7.0;                      // pixels of a scatter plot's discs
+
+static QString LineKey(int color, int style) {
+    return QStringLiteral("%1/%2").arg(color).arg(style);
+}
+
+static void StyleLine(QCPAbstractPlottable* line, const QString& key, int color) {
+    line->setProperty(kCurveKeyProperty, key);
+    line->removeFromLegend(); // a plot joins the legend when it gets a legend text
+    line->setPen(QPen(ToQColor(color)));
+}
+
 static QCPCurve* CurveFor(QCustomPlot* p, int color, int style) {
-    QString key = QStringLiteral("%1/%2").arg(color).arg(style);
+    const QString key = LineKey(color, style);
     for (int i = 0; i < p->plottableCount(); i++) {
         auto* cv = qobject_cast<QCPCurve*>(p->plottable(i));
-        if (cv != nullptr && cv->name() == key) {
+        if (cv != nullptr && cv->property(kCurveKeyProperty).toString() == key) {
             return cv;
         }
     }
     auto* cv = new QCPCurve(p->xAxis, p->yAxis);
-    cv->setName(key);
-    cv->setPen(QPen(ToQColor(color)));
+    StyleLine(cv, key, color);
     if (style == VAL_SCATTER) {
         cv->setLineStyle(QCPCurve::lsNone);
-        cv->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+        cv->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSize));
     }
     return cv;
+}
+
+static bool SortedX(const double* x, int n) {
+    for (int i = 1; i < n; i++) {
+        if (!(x[i] >= x[i - 1])) {
+            return false;
+        }
+    }
+    return n > 0 && !std::isnan(x[0]);
+}
+
+// The graph line of this colour and style that can take a plot starting at x0:
+// the newest one, unless x would run back (a new line is begun then).
+static QCPGraph* GraphFor(QCustomPlot* p, int color, int style, double x0) {
+    const QString key = LineKey(color, style);
+    for (int i = p->plottableCount() - 1; i >= 0; i--) {
+        auto* g = qobject_cast<QCPGraph*>(p->plottable(i));
+        if (g != nullptr && g->property(kCurveKeyProperty).toString() == key) {
+            if (g->data()->isEmpty() || x0 >= (g->data()->constEnd() - 1)->key) {
+                return g;
+            }
+            break;
+        }
+    }
+    auto* g = new QCPGraph(p->xAxis, p->yAxis);
+    StyleLine(g, key, color);
+    g->setAdaptiveSampling(true);
+    if (style == VAL_SCATTER) {
+        g->setLineStyle(QCPGraph::lsNone);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSize));
+    }
+    return g;
+}
+
+// Appends a plot of sorted x to a graph line; returns the x range it added.
+static void AppendToGraph(QCPGraph* g, const double* x, const double* y, int n, double* first, double* last) {
+    auto data = g->data();
+    int from = 0;
+    if (!data->isEmpty()) {
+        const QCPGraphData& end = *(data->constEnd() - 1);
+        if (x[0] == end.key && y[0] == end.value) {
+            from = 1; // starts where the line ends: it goes on from there
+        } else {
+            g->addData(x[0], std::numeric_limits<double>::quiet_NaN()); // gap to the previous plot
+        }
+    }
+    for (int i = from; i < n; i++) {
+        g->addData(x[i], y[i]);
+    }
+    *first = x[from < n ? from : 0];
+    *last = x[n - 1];
+}
+
+// The legend text of a plot: the plot (its curve) shows in the graph's legend,
+// which lies inside the graph, top left.
+int SetPlotLegendText(int panel, int ctrl, int plotHandle, const char* text) {
+    int ci = ChartCtrl(panel, ctrl, KIND_GRAPH);
+    if (ci < 0) {
+        return ci;
+    }
+    QCPAbstractPlottable* curve = nullptr;
+    for (const auto& r : gPlot) {
+        if (r.used && r.ci == ci && r.handle == plotHandle) {
+            curve = r.curve != nullptr ? static_cast<QCPAbstractPlottable*>(r.curve) : r.graph;
+        }
+    }
+    if (curve == nullptr) {
+        return UIE_BAD_INDEX;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    curve->setName(QString::fromUtf8(text != nullptr ? text : ""));
+    if (!p->legend->hasItemWithPlottable(curve)) {
+        curve->addToLegend();
+    }
+    p->legend->setBrush(QColor(255, 255, 255, 230));
+    p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    p->legend->setVisible(true);
+    Replot(p);
+    return 0;
 }
 
 static void ApplyGraphAxes(int ci) {
@@ -289,17 +486,26 @@ int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints,
         return UIE_BAD_INDEX;
     }
     QCustomPlot* p = PlotOf(ci);
-    QCPCurve* cv = CurveFor(p, color, plotStyle);
-    auto data = cv->data();
-    double t = data->isEmpty() ? 0.0 : (data->constEnd() - 1)->t + 1.0;
-    if (!data->isEmpty()) {
-        cv->addData(t, x[0], std::numeric_limits<double>::quiet_NaN()); // gap to the previous plot
-        t += 1.0;
-    }
-    double tFirst = t;
-    for (int i = 0; i < numPoints; i++) {
-        cv->addData(t, x[i], y[i]);
-        t += 1.0;
+    QCPCurve* cv = nullptr;
+    QCPGraph* g = nullptr;
+    double tFirst = 0.0, tLast = 0.0;
+    if (SortedX(x, numPoints)) {
+        g = GraphFor(p, color, plotStyle, x[0]);
+        AppendToGraph(g, x, y, numPoints, &tFirst, &tLast);
+    } else {
+        cv = CurveFor(p, color, plotStyle);
+        auto data = cv->data();
+        double t = data->isEmpty() ? 0.0 : (data->constEnd() - 1)->t + 1.0;
+        if (!data->isEmpty()) {
+            cv->addData(t, x[0], std::numeric_limits<double>::quiet_NaN()); // gap to the previous plot
+            t += 1.0;
+        }
+        tFirst = t;
+        for (int i = 0; i < numPoints; i++) {
+            cv->addData(t, x[i], y[i]);
+            t += 1.0;
+        }
+        tLast = t - 1.0;
     }
     CtrlRec& c = gCtrl[ci];
     int handle = ++c.nextPlotHandle;
@@ -309,8 +515,9 @@ int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints,
     r.ci = ci;
     r.handle = handle;
     r.curve = cv;
+    r.graph = g;
     r.tFirst = tFirst;
-    r.tLast = t - 1.0;
+    r.tLast = tLast;
     ApplyGraphAxes(ci);
     Replot(p);
     return handle;
@@ -324,6 +531,7 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
     QCustomPlot* p = PlotOf(ci);
     if (plotHandle == VAL_ALL_PLOTS) {
         p->clearPlottables();
+        p->legend->setVisible(false);
         for (auto& r : gPlot) {
             if (r.ci == ci) {
                 r.used = 0;
@@ -333,8 +541,13 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
         int found = 0;
         for (auto& r : gPlot) {
             if (r.used && r.ci == ci && r.handle == plotHandle) {
-                // the plot and the gap in front of it
-                r.curve->data()->remove(r.tFirst - 1.0, r.tLast + 0.5);
+                if (r.curve != nullptr) {
+                    // the plot and the gap in front of it
+                    r.curve->data()->remove(r.tFirst - 1.0, r.tLast + 0.5);
+                } else {
+                    // its x range; a point it shares with the plot before stays
+                    r.graph->data()->remove(r.tFirst, r.tLast);
+                }
                 r.used = 0;
                 found = 1;
             }
@@ -462,13 +675,78 @@ int SetChartAttribute(int ci, int attr, int value) {
     if (c.kind != KIND_STRIP_CHART || PlotOf(ci) == nullptr) {
         return UIE_WRONG_KIND;
     }
-    if (attr != ATTR_POINTS_PER_SCREEN || value < 2 || value > kMaxPointsPerScreen) {
+    if (attr != ATTR_POINTS_PER_SCREEN || value < 1 || value > kMaxPointsPerScreen) {
         return UIE_BAD_INDEX;
     }
     c.pointsPerScreen = value;
     TrimStrip(ci);
     ApplyStripAxes(ci);
     Replot(PlotOf(ci));
+    return 0;
+}
+
+int SetChartGain(int ci, double gain) {
+    CtrlRec& c = gCtrl[ci];
+    if (c.kind != KIND_STRIP_CHART || PlotOf(ci) == nullptr) {
+        return UIE_WRONG_KIND;
+    }
+    if (!(gain >= 0.0) || !std::isfinite(gain)) {
+        return UIE_BAD_INDEX;
+    }
+    if (gain != c.xGain) {
+        c.xGain = gain;
+        ApplyStripAxes(ci);
+        Replot(PlotOf(ci));
+    }
+    return 0;
+}
+
+int SetChartXName(int ci, const char* name) {
+    QCustomPlot* p = PlotOf(ci);
+    if (p == nullptr) {
+        return UIE_WRONG_KIND;
+    }
+    const QString text = QString::fromUtf8(name);
+    if (p->xAxis->label() != text) { // a new title lays the axis out anew
+        p->xAxis->setLabel(text);
+        Replot(p);
+    }
+    return 0;
+}
+
+int SetChartBand(int panel, int ctrl, int visible, double centre, double low, double high) {
+    int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
+    if (ci < 0) {
+        return ci;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    auto* stripe = qobject_cast<QCPItemRect*>(p->property("korvexBand").value<QObject*>());
+    auto* line = qobject_cast<QCPItemLine*>(p->property("korvexBandCentre").value<QObject*>());
+    if (stripe == nullptr) {
+        // on the grid layer, so the traces are drawn over it
+        stripe = new QCPItemRect(p);
+        line = new QCPItemLine(p);
+        QColor fill = ToQColor(kBandColor);
+        fill.setAlpha(kBandAlpha);
+        stripe->setBrush(QBrush(fill));
+        stripe->setPen(QPen(ToQColor(kBandColor).darker(130), 1.0, Qt::DashLine));
+        line->setPen(QPen(ToQColor(kBandColor).darker(160), 1.5));
+        for (QCPItemPosition* pos : {stripe->topLeft, stripe->bottomRight, line->start, line->end}) {
+            pos->setTypeX(QCPItemPosition::ptAxisRectRatio);
+            pos->setTypeY(QCPItemPosition::ptPlotCoords);
+        }
+        stripe->setLayer(QStringLiteral("grid"));
+        line->setLayer(QStringLiteral("grid"));
+        p->setProperty("korvexBand", QVariant::fromValue<QObject*>(stripe));
+        p->setProperty("korvexBandCentre", QVariant::fromValue<QObject*>(line));
+    }
+    stripe->setVisible(visible != 0);
+    line->setVisible(visible != 0);
+    stripe->topLeft->setCoords(0.0, qMax(low, high));
+    stripe->bottomRight->setCoords(1.0, qMin(low, high));
+    line->start->setCoords(0.0, centre);
+    line->end->setCoords(1.0, centre);
+    Replot(p);
     return 0;
 }
 

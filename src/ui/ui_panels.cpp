@@ -44,7 +44,7 @@ class PanelLoader : public QUiLoader {
   public:
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         if (className == QLatin1String("QCustomPlot")) {
-            QWidget* w = new QCustomPlot(parent);
+            QWidget* w = NewPlotWidget(parent);
             w->setObjectName(name);
             return w;
         }
@@ -242,6 +242,7 @@ static int BindPanel(int handle, int panelRes) {
             return UIE_BAD_FILE;
         }
     }
+    LinkCompanions(handle);
     for (int i = 0; i < p->nCtrls; i++) {
         int ci = p->ctrl[i];
         InitCtrlValue(ci);
@@ -287,7 +288,7 @@ int LoadPanel(int parentPanel, const char* uirFile, int panelRes) {
         return UIE_BAD_HANDLE;
     }
     PanelLoader loader;
-    QWidget* w = loader.load(&ui, parent != nullptr ? parent->w : nullptr);
+    QWidget* w = loader.load(&ui, parent != nullptr ? ChildPanelParent(parent->w) : nullptr);
     if (w == nullptr) {
         return UIE_BAD_FILE;
     }
@@ -314,6 +315,7 @@ int LoadPanel(int parentPanel, const char* uirFile, int panelRes) {
         delete w;
         return rc;
     }
+    InitPanelLayout(w);
     p.loading = 0;
     return handle;
 }
@@ -322,6 +324,9 @@ int DisplayPanel(int panel) {
     PanelRec* p = FindPanel(panel);
     if (p == nullptr) {
         return UIE_BAD_HANDLE;
+    }
+    if (p->parent == 0) {
+        FitWindowToScreen(p->w);
     }
     p->w->show();
     p->w->raise();
@@ -346,6 +351,7 @@ int SetPanelPos(int panel, int top, int left) {
         return UIE_BAD_HANDLE;
     }
     p->w->move(left, top);
+    NoteChildPanelPlace(p->w);
     return 0;
 }
 
