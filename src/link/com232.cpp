@@ -319,8 +319,7 @@ void IdentifySensor() {
     if (LinkOk != 1) return;
 
     // ACCEPT and the baud-rate change need a sensor that has answered.
-    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
-    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
+    AllowLinkSettings();
 }
 
 void LinkTimeout() {

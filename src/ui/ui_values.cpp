@@ -159,6 +159,10 @@ int ReadCtrlDouble(int ci, double* v) {
     CtrlRec& c = gCtrl[ci];
     switch (c.kind) {
     case KIND_NUMERIC:
+        if (!TypedNumber(ci, v)) {
+            *v = c.value; // what the field shows, to all its decimals
+        }
+        return 0;
     case KIND_SLIDE:
     case KIND_BAR:
     case KIND_LED:
