@@ -19,6 +19,7 @@
 SavedParams SavedCalibParams = {};
 uint16_t CalibrationSucceeded = 0;
 uint16_t OtherSystemMode = 0;
+uint16_t CalibParamsHeld = 0;
 
 namespace {
 
@@ -165,13 +166,18 @@ void RestoreSavedCalibParams() {
 
 int CBF_ButtonCalibrate(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
-        ReadParameterPanels();
         CalibrationSucceeded = 0;
-        SavedCalibParams.pmode = ParameterSet[PW_PMODE];
-        SavedCalibParams.average = ParameterSet[PW_AVERAGE];
-        SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
-        SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
+        // Pressed again inside the calibration, the panels show the search's or
+        // the other system's words, not the operator's: those saved stay.
+        if (!CalibParamsHeld) {
+            ReadParameterPanels();
+            SavedCalibParams.pmode = ParameterSet[PW_PMODE];
+            SavedCalibParams.average = ParameterSet[PW_AVERAGE];
+            SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
+            SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
+        }
         ShowChildPanel(kChildCalibration, 0);
+        CalibParamsHeld = 1;
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonCalibrate");
     }

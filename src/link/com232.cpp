@@ -197,6 +197,10 @@ int OnTcpEvent(unsigned, int event, int, void*) {
 // Transactions
 
 void WriteRequest() {
+    if (EndFlag) { // the program ends: the sensor is told nothing more
+        WriteResult = 0;
+        return;
+    }
     if (Tcp())
         WriteResult =
             static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpWriteTimeoutMs));
@@ -213,7 +217,7 @@ void AwaitAnswer(double timeoutS) {
         while (BytesOutstanding > 0) {
             ProcessSystemEvents(); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
-            if (ElapsedTime > timeoutS) break;
+            if (ElapsedTime > timeoutS || EndFlag) break;
         }
         gWaitDeadline = 0.0;
         return;
@@ -222,7 +226,7 @@ void AwaitAnswer(double timeoutS) {
         ProcessSystemEvents();
         BytesReceived = GetInQLen(ComPort);
         ElapsedTime = Timer() - StartTime;
-        if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes) break;
+        if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes || EndFlag) break;
     }
     ReadSerialQueue();
 }
@@ -287,8 +291,9 @@ void StreamOff() {
 void IdentifySensor() {
     StreamOff();
     const double pauseStart = Timer();
-    while (Timer() - pauseStart < kLinkIdentifyPauseS)
+    while (Timer() - pauseStart < kLinkIdentifyPauseS && !EndFlag)
         ProcessSystemEvents();
+    if (EndFlag) return;
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     if (Tcp()) {
@@ -313,7 +318,7 @@ void IdentifySensor() {
     ShowLinkStatus(ident);
 
     // The sensor's parameters and teach table into the panels.
-    GetParameters();
+    ReadParametersAtConnect();
     // A GET that ran into its time-out has shown the connection panel with ACCEPT
     // dimmed: the link did not work, so ACCEPT stays dimmed.
     if (LinkOk != 1) return;

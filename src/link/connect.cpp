@@ -111,6 +111,7 @@ void TryToConnect() {
 }
 
 void ChangeSensorBaudRate() {
+    const uint16_t inUse = BaudCode; // port and sensor run at it until the sensor acknowledges
     GetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, &BaudCode);
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "Try to change Baudrate!");
     FlushInQ(ComPort);
@@ -118,7 +119,12 @@ void ChangeSensorBaudRate() {
     BuildRequest(kCmdChangeBaud, BaudCode, 0, 0);
     ComWrt(ComPort, TxFrame, kFrameBytes);
     AwaitAcknowledge(kBaudAckWords);
-    if (LinkOk != 1) return; // the time-out reaction has run
+    if (LinkOk != 1) {
+        // the time-out reaction has run; the selector shows the rate still in use
+        BaudCode = inUse;
+        SetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, static_cast<int>(BaudCode));
+        return;
+    }
 
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "Success!");
     ProcessSystemEvents(); // let "Success!" be drawn before the new attempt says "TRY"

@@ -5,6 +5,7 @@
 static_assert(ParameterBlockWords == kParameterBlockWords, "the parameter block has one layout");
 
 uint16_t ParameterSet[ParamWords];
+int32_t ParameterAnswersTaken = 0;
 double TeachTable[TeachRows][TeachColumns];
 
 namespace {
@@ -61,6 +62,7 @@ void ApplyParameterAnswer() {
         for (int w = 0; w < ParamWords; ++w)
             ParameterSet[w] = ParameterBlock[kAnswerFirstParamWord + w];
         LimitMaxVec();
+        ParameterAnswersTaken++;
         return;
     }
     if (code == ParamAnswerTeachRow) {

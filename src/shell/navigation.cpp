@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kNavColour = VAL_LT_GRAY;  // every navigation button
 constexpr int kCurrentColour = VAL_GRAY; // the button of the panel shown
+constexpr int kCalibrationPanel = 4;     // ShowChildPanel: CALIBP1
 
 struct CtrlRef {
     const int* panel;
@@ -92,6 +93,7 @@ void ShowChildPanel(int n, int restore) {
         }
     }
     OtherSystemMode = 0;
+    if (n != kCalibrationPanel) CalibParamsHeld = 0; // the operator left the calibration
 
     switch (n) {
     case 1:
