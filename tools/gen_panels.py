@@ -447,6 +447,8 @@ def panel_mainp():
     return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, 860), "CBF_MAINP", [
         deco("MAINP_BANNER", (0, 0, 1280, 110), BANNER_BG),
         picture("MAINP_LOGO", (8, 6, 272, 100)),
+        # what the last transfer, record or connect did, and when
+        display_label("MAINP_STATUSLINE", (668, 22, 600, 30), "", size=10, bold=False, align=ALIGN_LEFT),
         nav, transfer, measure,
     ], child_panel=False)
 

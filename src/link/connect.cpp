@@ -7,6 +7,8 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "params/params.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/ui.h"
@@ -22,6 +24,18 @@ void ReadInterfaceFields() {
     GetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, &BaudCode);
     GetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, ServerName);
     GetCtrlVal(hINTERFACEP, INTERFACEP_PORT, PortText);
+}
+
+// The status line after a connection attempt, with what the status display shows.
+void ReportConnect(int opened) {
+    char shown[kStatusTextBytes] = "";
+    GetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, shown, sizeof shown);
+    if (!opened || LinkOk != 1)
+        ShowStatusLineF("Connection failed: %s", shown);
+    else if (ParameterAnswersTaken == 0)
+        ShowStatusLineF("Connected: %s, no parameters received", shown);
+    else
+        ShowStatusLineF("Connected: %s, parameters read from RAM", shown);
 }
 
 void ShowServerField(int visible) {
@@ -108,6 +122,7 @@ void TryToConnect() {
         IdentifySensor();
     else
         LinkTimeout(); // replaces the open error's text by "TIMEOUT"
+    ReportConnect(opened);
 }
 
 void ChangeSensorBaudRate() {

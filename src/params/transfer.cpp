@@ -11,6 +11,8 @@
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "shell/panelrules.h"
+#include "shell/paths.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/ui.h"
@@ -72,7 +74,9 @@ void WaitProcessingEvents(double seconds) {
 
 } // namespace
 
-void SendParameters() {
+namespace {
+
+void SendToSensor() {
     RunFlag = 0;
     ReadParameterPanels();
     PackParameterBlock();
@@ -99,7 +103,7 @@ void SendParameters() {
     }
 }
 
-void GetParameters() {
+void ReadFromSensor() {
     RunFlag = 0;
     LinkOk = 1;
     FlushSerialQueues();
@@ -141,6 +145,34 @@ void GetParameters() {
     ShowReceivedParameters();
 }
 
+const char* TargetName() {
+    return TransferTarget == TargetEeprom ? "EEPROM" : "RAM";
+}
+
+} // namespace
+
+void SendParameters() {
+    SendToSensor();
+    if (LinkOk == 1) {
+        NoteParametersTransferred();
+        ShowStatusLineF("Parameters sent to %s", TargetName());
+    } else {
+        ShowStatusLineF("SEND to %s: no answer", TargetName());
+    }
+}
+
+void GetParameters() {
+    ReadFromSensor();
+    if (LinkOk != 1) {
+        ShowStatusLineF("GET from %s: no answer", TargetName());
+    } else if (ParameterAnswersTaken == 0) {
+        ShowStatusLineF("GET from %s: nothing received", TargetName());
+    } else {
+        NoteParametersTransferred();
+        ShowStatusLineF("Parameters read from %s", TargetName());
+    }
+}
+
 void ReadParametersAtConnect() {
     // The sensor's RAM is what it works with; reading its EEPROM copy would
     // overwrite what was sent and not yet stored.
@@ -166,11 +198,42 @@ void ShowReceivedParameters() {
     ReportUnshownWords();
 }
 
+namespace {
+
+const char* FileName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    return name;
+}
+
+void ReportFileSave(int outcome) {
+    if (outcome == PARAMFILE_DONE) {
+        NoteParametersTransferred();
+        ShowStatusLineF("Parameters saved to file %.120s", FileName(ParameterFilePath));
+    } else {
+        ShowStatusLine(outcome == PARAMFILE_NOT_CHOSEN ? "SEND to file: no file chosen"
+                                                       : "SEND to file: not written");
+    }
+}
+
+void ReportFileLoad(int outcome) {
+    if (outcome == PARAMFILE_DONE) {
+        NoteParametersTransferred();
+        ShowStatusLineF("Parameters loaded from file %.120s", FileName(ParameterFilePath));
+    } else {
+        ShowStatusLine(outcome == PARAMFILE_NOT_CHOSEN ? "GET from file: no file chosen"
+                                                       : "GET from file: not read");
+    }
+}
+
+} // namespace
+
 int CBF_ButtonSend(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         SetBusy(1);
         if (TransferTarget == TargetFile)
-            SaveParameterFile();
+            ReportFileSave(SaveParameterFile());
         else
             SendParameters();
         SetBusy(0);
@@ -184,7 +247,7 @@ int CBF_ButtonGet(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         SetBusy(1);
         if (TransferTarget == TargetFile)
-            LoadParameterFile();
+            ReportFileLoad(LoadParameterFile());
         else
             GetParameters();
         SetBusy(0);

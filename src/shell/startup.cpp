@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "shell/statusline.h"
 
 #include "link/com232.h"
 #include "link/connect.h"
@@ -31,6 +32,7 @@ void InitApplication() {
     UpdateSourceView();
     ShowBrand(0);
     ReadParameterPanels();
+    NoteParametersTransferred(); // fields edited from now on are marked
 
     Combo_NewComboBox(hINTERFACEP, INTERFACEP_SERVER);
     Combo_SetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_FRAME_COLOR, kComboFrameColour);
