@@ -196,6 +196,9 @@ TEST_F(ConnectPanel, TcpAttemptShowsTryThenIdentification) {
     ExpectIdentified(rec);
     EXPECT_EQ(TcpConnected, 1);
     EXPECT_EQ(TcpPort, port);
+    const std::string line = Text(hMAINP, MAINP_STATUSLINE);
+    const std::string said = std::string("Connected: ") + kSimId + ", parameters read from RAM ";
+    EXPECT_EQ(line.substr(0, said.size()), said) << line;
     EXPECT_STREQ(ServerName, "127.0.0.1");
     EXPECT_EQ(Text(hDATAP, DATAP_SERVER), "127.0.0.1");
     EXPECT_EQ(Attr(hDATAP, DATAP_SERVER, ATTR_VISIBLE), 1);
@@ -259,6 +262,8 @@ TEST_F(ConnectPanel, FailedOpenEndsInTimeout) {
         EXPECT_EQ(rec.data.back(), "TIMEOUT");
         EXPECT_EQ(LinkOk, 0);
         EXPECT_EQ(RunFlag, 0);
+        EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).rfind("Connection failed: TIMEOUT ", 0), 0u)
+            << Text(hMAINP, MAINP_STATUSLINE);
         // the connection panel comes up with its connection button marked and ACCEPT dimmed
         int visible = 0;
         GetPanelAttribute(hINTERFACEP, ATTR_VISIBLE, &visible);

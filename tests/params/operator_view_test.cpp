@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "sensor_link.h"
 #include "shell/navigation.h"
 #include "shell/paths.h"
+#include "shell/statusline.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -176,6 +178,128 @@ TEST_F(OperatorView, ReadAtConnectReadsRamWhateverTheTarget) {
     EXPECT_EQ(Field(hPARAP, PARAP_HOLD), 321);
     EXPECT_EQ(sensor_->Model().ramParams[PW_HOLD], 321);
     EXPECT_EQ(TransferTarget, TargetEeprom);
+}
+
+std::string StatusLine() {
+    char text[300] = "";
+    GetCtrlVal(hMAINP, MAINP_STATUSLINE, text, sizeof text);
+    return text;
+}
+
+// "TEXT HH:MM:SS"
+void ExpectStatus(const std::string& text) {
+    const std::string line = StatusLine();
+    ASSERT_EQ(line.size(), text.size() + 9) << line;
+    EXPECT_EQ(line.substr(0, text.size() + 1), text + " ") << line;
+    const std::string time = line.substr(text.size() + 1);
+    for (int i : {0, 1, 3, 4, 6, 7})
+        EXPECT_TRUE(time[i] >= '0' && time[i] <= '9') << line;
+    EXPECT_EQ(time[2], ':');
+    EXPECT_EQ(time[5], ':');
+}
+
+TEST_F(OperatorView, StatusLineSaysWhatEachTransferDid) {
+    const std::string file = ScratchFile("line.par");
+    struct Case {
+        const char* what;
+        uint16_t target;
+        int button;
+        int fault; // 0 none, 1 silent sensor, 2 foreign answers, 3 dialog left, 4 file chosen
+        const char* status;
+    } const cases[] = {
+        {"SEND to RAM", TargetRam, MAINP_SEND, 0, "Parameters sent to RAM"},
+        {"SEND to EEPROM", TargetEeprom, MAINP_SEND, 0, "Parameters sent to EEPROM"},
+        {"GET from RAM", TargetRam, MAINP_GET, 0, "Parameters read from RAM"},
+        {"GET from a silent EEPROM", TargetEeprom, MAINP_GET, 1, "GET from EEPROM: no answer"},
+        {"SEND to a silent RAM", TargetRam, MAINP_SEND, 1, "SEND to RAM: no answer"},
+        {"GET of foreign answers", TargetRam, MAINP_GET, 2, "GET from RAM: nothing received"},
+        {"SEND to no file", TargetFile, MAINP_SEND, 3, "SEND to file: no file chosen"},
+        {"SEND to a file", TargetFile, MAINP_SEND, 4, "Parameters saved to file line.par"},
+        {"GET from the file", TargetFile, MAINP_GET, 4, "Parameters loaded from file line.par"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSensor(sensor_);
+        ASSERT_TRUE(ConnectLinkTo(*sensor_));
+        LinkOk = 1;
+        UiTest_ClearPopups();
+        SetCtrlVal(hMAINP, MAINP_STATUSLINE, "");
+        sensor_->Options().silent = c.fault == 1;
+        sensor_->Options().wrongEchoWord = c.fault == 2 ? 1 : 0;
+        if (c.fault == 3) UiTest_QueueFileSelect(VAL_NO_FILE_SELECTED, file.c_str());
+        if (c.fault == 4) UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, file.c_str());
+        TransferTarget = c.target;
+        ASSERT_EQ(UiTest_Commit(hMAINP, c.button), 1);
+        ExpectStatus(c.status);
+    }
+    ResetSensor(sensor_);
+    ASSERT_TRUE(ConnectLinkTo(*sensor_));
+}
+
+// A field edited since the last SEND or GET is marked until it is sent or read
+// again; a failed SEND leaves the mark.
+TEST_F(OperatorView, EditedFieldsAreMarkedUntilSentOrRead) {
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
+    auto marked = [] {
+        std::vector<int> words;
+        for (int w = 0; w < ParamWords; ++w)
+            if (ParameterFieldMarked(w)) words.push_back(w);
+        return words;
+    };
+    EXPECT_TRUE(marked().empty());
+    const int hold = Field(hPARAP, PARAP_HOLD);
+    int plain = 0, shown = 0;
+    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &plain);
+
+    ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold + 5), 1);
+    ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_AVERAGE, Field(hPARAP, PARAP_AVERAGE) == 8 ? 16 : 8), 1);
+    EXPECT_EQ(marked(), (std::vector<int>{PW_AVERAGE, PW_HOLD}));
+    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &shown);
+    EXPECT_NE(shown, plain);
+    // back to what was read: no longer marked
+    ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold), 1);
+    EXPECT_EQ(marked(), (std::vector<int>{PW_AVERAGE}));
+    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &shown);
+    EXPECT_EQ(shown, plain);
+
+    sensor_->Options().silent = true;
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
+    EXPECT_EQ(marked(), (std::vector<int>{PW_AVERAGE})) << "not sent: still marked";
+    ResetSensor(sensor_);
+    ASSERT_TRUE(ConnectLinkTo(*sensor_));
+    LinkOk = 1;
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
+    EXPECT_TRUE(marked().empty());
+    ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold + 7), 1);
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
+    EXPECT_TRUE(marked().empty());
+}
+
+// The main window with its status line, for looking at. Only when
+// KORVEX_SCREENSHOT_DIR names a directory.
+TEST_F(OperatorView, ScreenshotsOfTheStatusLine) {
+    const char* dir = std::getenv("KORVEX_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "KORVEX_SCREENSHOT_DIR not set";
+    const std::string out = dir;
+    ShowChildPanel(2, 0);
+    DisplayPanel(hDATAP);
+    DisplayPanel(hMAINP);
+    PumpEvents(0.1);
+
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
+    EXPECT_EQ(UiTest_SavePanelImage(hMAINP, (out + "/after_send.png").c_str()), 0);
+
+    ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, Field(hPARAP, PARAP_HOLD) + 25), 1);
+    EXPECT_EQ(UiTest_SavePanelImage(hMAINP, (out + "/edited_unsent.png").c_str()), 0);
+
+    sensor_->Options().silent = true;
+    ASSERT_EQ(UiTest_UserSetValue(hMAINP, MAINP_EEPROM, 1), 1);
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
+    ShowChildPanel(2, 0); // the time-out reaction showed the connection panel
+    EXPECT_EQ(UiTest_SavePanelImage(hMAINP, (out + "/after_failed_get.png").c_str()), 0);
+    ASSERT_EQ(UiTest_UserSetValue(hMAINP, MAINP_RAM, 1), 1);
+    ResetSensor(sensor_);
+    ASSERT_TRUE(ConnectLinkTo(*sensor_));
 }
 
 } // namespace
