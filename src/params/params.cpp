@@ -6,6 +6,7 @@ static_assert(ParameterBlockWords == kParameterBlockWords, "the parameter block 
 
 uint16_t ParameterSet[ParamWords];
 int32_t ParameterAnswersTaken = 0;
+uint16_t ReceivedMaxVec = 0;
 double TeachTable[TeachRows][TeachColumns];
 
 namespace {
@@ -24,6 +25,7 @@ int TeachWordIndex(int row, int column) {
 }
 
 void LimitMaxVec() {
+    ReceivedMaxVec = ParameterSet[PW_MAXVEC];
     if (ParameterSet[PW_MAXVEC] > MaxVectorNo) ParameterSet[PW_MAXVEC] = MaxVectorNo;
 }
 

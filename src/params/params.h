@@ -46,6 +46,8 @@ constexpr uint16_t ParamAnswerTeachRow = 4;   // answer to a teach-row read
 extern uint16_t ParameterSet[ParamWords];
 // Parameter answers (mark and code right) that ApplyParameterAnswer has taken.
 extern int32_t ParameterAnswersTaken;
+// MAXVEC-No. as it came from the sensor or a file, before it was cut to 31.
+extern uint16_t ReceivedMaxVec;
 extern double TeachTable[TeachRows][TeachColumns];
 
 // Teach cell <-> word by EVALMODE. TeachWordFromCell returns 0 and

@@ -49,10 +49,11 @@ void ReportUnshownWords() {
         uint16_t shown = 0;
         char text[kShownTextBytes];
         ShownParameterWord(w, &shown, text, sizeof text);
-        if (shown == ParameterSet[w]) continue;
+        const uint16_t received = w == PW_MAXVEC ? ReceivedMaxVec : ParameterSet[w];
+        if (shown == received) continue;
         if (used < static_cast<int>(sizeof message))
             used += Fmt(message + used, sizeof message - used, " %s: received %u, the panel shows %s \n",
-                        kParamNames[w], static_cast<unsigned>(ParameterSet[w]), text);
+                        kParamNames[w], static_cast<unsigned>(received), text);
     }
     if (used == head) return;
     if (used < static_cast<int>(sizeof message))

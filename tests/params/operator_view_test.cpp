@@ -58,6 +58,7 @@ class OperatorView : public ::testing::Test {
         words[PW_HOLD] = 20000;
         words[PW_INTLIM] = 5000;
         words[PW_PROFILE_END] = 150;
+        words[PW_MAXVEC] = 40; // cut to 31 as it is read
     }
     // One "ATTENTION!" naming every such word with what came and what is shown,
     // and SEND then writes what the panel shows.
@@ -73,7 +74,7 @@ class OperatorView : public ::testing::Test {
             "TRIGGER: received 9, the panel shows CONT",      "BIAS: received 7, the panel shows FCAL",
             "EVALMODE: received 2, the panel shows",          "AVERAGE: received 3, the panel shows 64",
             "HOLD: received 20000, the panel shows 10000",    "INTLIM: received 5000, the panel shows 4095",
-            "PROFILE END: received 150, the panel shows 100",
+            "PROFILE END: received 150, the panel shows 100", "MAXVEC-No.: received 40, the panel shows 31",
         };
         for (const char* l : lines)
             EXPECT_NE(text.find(l), std::string::npos) << l << "\n in: " << text;
