@@ -444,12 +444,12 @@ def panel_mainp():
         cmd("MAINP_GO", "GO   [F11]", (10, 24, 192, 48), "CBF_ButtonGo", shortcut="F11", size=12),
         cmd("MAINP_STOP", "STOP   [F12]", (210, 24, 192, 48), "CBF_ButtonStop", shortcut="F12", size=12),
     ])
-    return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, 860), "CBF_MAINP", [
+    return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, 892), "CBF_MAINP", [
         deco("MAINP_BANNER", (0, 0, 1280, 110), BANNER_BG),
         picture("MAINP_LOGO", (8, 6, 272, 100)),
-        # what the last transfer, record or connect did, and when
-        display_label("MAINP_STATUSLINE", (668, 22, 600, 30), "", size=10, bold=False, align=ALIGN_LEFT),
         nav, transfer, measure,
+        # what the last transfer, record or connect did, and when
+        display_label("MAINP_STATUSLINE", (8, 860, 1260, 26), "", size=10, bold=False, align=ALIGN_LEFT),
     ], child_panel=False)
 
 

@@ -25,20 +25,20 @@ constexpr int MONITORP = 14;
 // MAINP (KORVEX-2DEV-Rerer V4.8)
 constexpr int MAINP_BANNER = 101; // decoration
 constexpr int MAINP_LOGO = 102; // picture
-constexpr int MAINP_STATUSLINE = 103; // text_msg
-constexpr int MAINP_CONNECT = 104; // command_button
-constexpr int MAINP_PARA = 105; // command_button
-constexpr int MAINP_TEACHTABLE = 106; // command_button
-constexpr int MAINP_CALIBRATE = 107; // command_button
-constexpr int MAINP_RECORDER = 108; // command_button
-constexpr int MAINP_MONITOR = 109; // command_button
-constexpr int MAINP_SEND = 110; // command_button
-constexpr int MAINP_GET = 111; // command_button
-constexpr int MAINP_RAM = 112; // toggle_button
-constexpr int MAINP_EEPROM = 113; // toggle_button
-constexpr int MAINP_FILE = 114; // toggle_button
-constexpr int MAINP_GO = 115; // command_button
-constexpr int MAINP_STOP = 116; // command_button
+constexpr int MAINP_CONNECT = 103; // command_button
+constexpr int MAINP_PARA = 104; // command_button
+constexpr int MAINP_TEACHTABLE = 105; // command_button
+constexpr int MAINP_CALIBRATE = 106; // command_button
+constexpr int MAINP_RECORDER = 107; // command_button
+constexpr int MAINP_MONITOR = 108; // command_button
+constexpr int MAINP_SEND = 109; // command_button
+constexpr int MAINP_GET = 110; // command_button
+constexpr int MAINP_RAM = 111; // toggle_button
+constexpr int MAINP_EEPROM = 112; // toggle_button
+constexpr int MAINP_FILE = 113; // toggle_button
+constexpr int MAINP_GO = 114; // command_button
+constexpr int MAINP_STOP = 115; // command_button
+constexpr int MAINP_STATUSLINE = 116; // text_msg
 
 // PARAP (PARAMETERS)
 constexpr int PARAP_POWER = 201; // slide
