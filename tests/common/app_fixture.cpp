@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "live/acquisition.h"
 #include "shell/startup.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -31,7 +32,10 @@ void EnsureApplication() {
 
 bool EnsurePanelsLoaded() {
     EnsureApplication();
-    if (gPanelsLoaded) return true;
+    // a test that shut the program down has discarded them: load them again
+    int visible = -1;
+    if (gPanelsLoaded && GetPanelAttribute(hMAINP, ATTR_VISIBLE, &visible) == 0) return true;
+    EndFlag = 0; // a program that starts again has not been closed
     std::string uir = BinDir() + "/" + kResourceFile;
     if (LoadAllPanels(uir.c_str()) < 0) return false;
     PlacePanels();

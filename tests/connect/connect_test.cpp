@@ -609,6 +609,8 @@ TEST_F(ConnectPanel, ConnectButtonStopsLoopsAndShowsInterfaceDimmed) {
 
 TEST_F(ConnectPanel, RightClickShowsHelpAndChangesNothing) {
     ShowChildPanel(1, 0);
+    SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, 0); // the serial fields, whatever a test before left
+    ApplyLinkKindView();
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
     const struct {

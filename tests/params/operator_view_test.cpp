@@ -44,6 +44,9 @@ class OperatorView : public ::testing::Test {
         ASSERT_NE(sensor_, nullptr);
         ResetSensor(sensor_);
         TransferTarget = TargetRam;
+        // what the panel keeps showing when a word has no item
+        SetCtrlVal(hPARAP, PARAP_AVERAGE, 64);
+        SetCtrlVal(hPARAP, PARAP_BIAS, 2);
     }
     void TearDown() override { TransferTarget = TargetRam; }
 

@@ -102,6 +102,7 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
 // the saved words, no calibration factors).
 TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
     ASSERT_TRUE(EnsurePanelsLoaded());
+    EndFlag = 0;
     sim::SimSensor sensor;
     const int port = sensor.ListenTcp(0);
     ASSERT_GT(port, 0);
@@ -111,9 +112,10 @@ TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
     sensor.ClearTrace();
 
     int requestsAtClose = -1;
-    QTimer::singleShot(0, [] {
+    int started = -1;
+    QTimer::singleShot(0, [&] {
         UiTest_QueueConfirm(1); // "START CALIBRATION!"
-        UiTest_Commit(hCALIBP1, CALIBP1_REF1);
+        started = UiTest_Commit(hCALIBP1, CALIBP1_REF1);
     });
     QTimer::singleShot(1000, [&] { // inside the first settling wait of 3 s
         requestsAtClose = sensor.RequestCount();
@@ -124,6 +126,7 @@ TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
     const double seconds = Timer() - start;
     PumpEvents(0.1);
     EXPECT_LT(seconds, 1.8);
+    EXPECT_EQ(started, 1);
     EXPECT_GT(requestsAtClose, 0);
     EXPECT_EQ(sensor.RequestCount(), requestsAtClose);
     EndFlag = 0;
