@@ -8,6 +8,7 @@
 #include "calib/search_steps.h"
 #include "link/com232.h"
 #include "link/frame.h"
+#include "live/acquisition.h"
 #include "live/dataframe.h"
 #include "params/params.h"
 #include "params/transfer.h"
@@ -84,7 +85,7 @@ void SettleShowingProgress(const char* step, double seconds, double after) {
     const double start = Timer();
     for (;;) {
         const double left = seconds - (Timer() - start);
-        if (left <= 0.0) break;
+        if (left <= 0.0 || EndFlag) break; // the program ends: no more waiting
         ShowSearchProgress(step, left + after);
         CalibWaitProcessingEvents(left < kProgressStepS ? left : kProgressStepS);
     }
