@@ -27,6 +27,10 @@ void ReadParameterPanels() {
             GetTableCellVal(hTTP, TTP_TABLE, TeachCell(r, c), &TeachTable[r][c]);
 }
 
+int ParameterCtrl(int w) {
+    return w >= 0 && w < ParamWords ? kParamCtrls[w] : 0;
+}
+
 void ShownParameterWord(int w, uint16_t* word, char* text, size_t size) {
     *word = 0;
     GetCtrlVal(hPARAP, kParamCtrls[w], word);

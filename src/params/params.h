@@ -74,3 +74,5 @@ void ShowParameterPanels();
 // What the PARAP control of parameter word w shows: the word it reads back as
 // and its text (an item's label, a field's digits).
 void ShownParameterWord(int w, uint16_t* word, char* text, size_t size);
+// The PARAP control of parameter word w.
+int ParameterCtrl(int w);

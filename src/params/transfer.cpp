@@ -208,23 +208,13 @@ const char* FileName(const char* path) {
     return name;
 }
 
-void ReportFileSave(int outcome) {
+// The status line after a save or load of the FILE target.
+void ReportFile(int outcome, const char* done, const char* side, const char* failed) {
     if (outcome == PARAMFILE_DONE) {
         NoteParametersTransferred();
-        ShowStatusLineF("Parameters saved to file %.120s", FileName(ParameterFilePath));
+        ShowStatusLineF("Parameters %s file %.120s", done, FileName(ParameterFilePath));
     } else {
-        ShowStatusLine(outcome == PARAMFILE_NOT_CHOSEN ? "SEND to file: no file chosen"
-                                                       : "SEND to file: not written");
-    }
-}
-
-void ReportFileLoad(int outcome) {
-    if (outcome == PARAMFILE_DONE) {
-        NoteParametersTransferred();
-        ShowStatusLineF("Parameters loaded from file %.120s", FileName(ParameterFilePath));
-    } else {
-        ShowStatusLine(outcome == PARAMFILE_NOT_CHOSEN ? "GET from file: no file chosen"
-                                                       : "GET from file: not read");
+        ShowStatusLineF("%s file: %s", side, outcome == PARAMFILE_NOT_CHOSEN ? "no file chosen" : failed);
     }
 }
 
@@ -234,7 +224,7 @@ int CBF_ButtonSend(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         SetBusy(1);
         if (TransferTarget == TargetFile)
-            ReportFileSave(SaveParameterFile());
+            ReportFile(SaveParameterFile(), "saved to", "SEND to", "not written");
         else
             SendParameters();
         SetBusy(0);
@@ -248,7 +238,7 @@ int CBF_ButtonGet(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         SetBusy(1);
         if (TransferTarget == TargetFile)
-            ReportFileLoad(LoadParameterFile());
+            ReportFile(LoadParameterFile(), "loaded from", "GET from", "not read");
         else
             GetParameters();
         SetBusy(0);

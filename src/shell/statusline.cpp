@@ -12,12 +12,6 @@ constexpr int kMarkBackground = 0xFFE27A; // an edited field that was not sent
 constexpr int kMarkText = 0x0030B0;
 constexpr int kShownTextBytes = 64;
 
-const int kFieldCtrls[ParamWords] = {
-    PARAP_POWER,  PARAP_PMODE,   PARAP_AVERAGE,      PARAP_EVALMODE,    PARAP_HOLD,        PARAP_INTLIM,
-    PARAP_MAXVEC, PARAP_OUTMODE, PARAP_TRIGGER,      PARAP_EXTERNTEACH, PARAP_ANALOGBEGIN, PARAP_ANALOGEND,
-    PARAP_BIAS,   PARAP_STTRSH,  PARAP_PROFILEBEGIN, PARAP_PROFILEEND,
-};
-
 uint16_t gTransferred[ParamWords]; // the words as last sent or read
 int gHaveTransferred = 0;
 int gMarked[ParamWords];
@@ -35,15 +29,15 @@ uint16_t ShownWord(int w) {
 void Mark(int w, int on) {
     if (!gHavePlain) {
         for (int i = 0; i < ParamWords; ++i) {
-            GetCtrlAttribute(hPARAP, kFieldCtrls[i], ATTR_TEXT_BGCOLOR, &gPlainBackground[i]);
-            GetCtrlAttribute(hPARAP, kFieldCtrls[i], ATTR_TEXT_COLOR, &gPlainText[i]);
+            GetCtrlAttribute(hPARAP, ParameterCtrl(i), ATTR_TEXT_BGCOLOR, &gPlainBackground[i]);
+            GetCtrlAttribute(hPARAP, ParameterCtrl(i), ATTR_TEXT_COLOR, &gPlainText[i]);
         }
         gHavePlain = 1;
     }
     if (gMarked[w] == on) return;
     gMarked[w] = on;
-    SetCtrlAttribute(hPARAP, kFieldCtrls[w], ATTR_TEXT_BGCOLOR, on ? kMarkBackground : gPlainBackground[w]);
-    SetCtrlAttribute(hPARAP, kFieldCtrls[w], ATTR_TEXT_COLOR, on ? kMarkText : gPlainText[w]);
+    SetCtrlAttribute(hPARAP, ParameterCtrl(w), ATTR_TEXT_BGCOLOR, on ? kMarkBackground : gPlainBackground[w]);
+    SetCtrlAttribute(hPARAP, ParameterCtrl(w), ATTR_TEXT_COLOR, on ? kMarkText : gPlainText[w]);
 }
 
 } // namespace

@@ -30,12 +30,6 @@
 
 namespace {
 
-const int kParamCtrls[ParamWords] = {
-    PARAP_POWER,  PARAP_PMODE,   PARAP_AVERAGE,      PARAP_EVALMODE,    PARAP_HOLD,        PARAP_INTLIM,
-    PARAP_MAXVEC, PARAP_OUTMODE, PARAP_TRIGGER,      PARAP_EXTERNTEACH, PARAP_ANALOGBEGIN, PARAP_ANALOGEND,
-    PARAP_BIAS,   PARAP_STTRSH,  PARAP_PROFILEBEGIN, PARAP_PROFILEEND,
-};
-
 class OperatorView : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -90,7 +84,7 @@ class OperatorView : public ::testing::Test {
         ASSERT_EQ(LinkOk, 1);
         const sim::SimModel& m = sensor_->Model();
         for (int w = 0; w < ParamWords; ++w)
-            EXPECT_EQ(m.ramParams[w], Field(hPARAP, kParamCtrls[w])) << "word " << w;
+            EXPECT_EQ(m.ramParams[w], Field(hPARAP, ParameterCtrl(w))) << "word " << w;
         EXPECT_EQ(m.ramParams[PW_HOLD], 10000);
         EXPECT_EQ(m.ramParams[PW_PROFILE_END], 100);
     }
