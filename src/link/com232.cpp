@@ -25,6 +25,16 @@ constexpr double kMsPerSecond = 1000.0;
 // handler waits for missing bytes no longer than the transaction does.
 double gWaitDeadline = 0.0;
 
+// TCP: 1 while a wait takes answer bytes into RxFrame. Bytes that come at any
+// other time belong to no request and are thrown away, so they can never
+// become the head of a later answer.
+uint16_t gAnswerAwaited = 0;
+// TCP: 1 between the stream command with index 1 and the one with index 0. The
+// frames the sensor sends meanwhile are awaited one by one: bytes that come
+// between two waits stay in the socket for the next wait, so the 36-byte
+// frame boundaries hold.
+uint16_t gStreamOn = 0;
+
 unsigned HandlerReadTimeoutMs() {
     if (gWaitDeadline <= 0.0) return kLinkTcpReadTimeoutMs;
     const double leftMs = (gWaitDeadline - Timer()) * kMsPerSecond;
@@ -78,6 +88,17 @@ const char* LookUp(const ErrorText* table, size_t n, int code, const char* other
 
 bool Tcp() {
     return LinkKind == kLinkKindTcp;
+}
+
+// Whatever waits on the connection before a request goes out answers nothing
+// that is asked now: drop it.
+void DropWaitingTcpBytes() {
+    if (TcpHandle != 0) ClientTCPDiscard(TcpHandle);
+}
+
+// The stream state follows the stream command the request carries.
+void NoteStreamCommand() {
+    if (GetFrameWord(TxFrame, 1) == kCmdStream) gStreamOn = GetFrameWord(TxFrame, 2) == 1 ? 1 : 0;
 }
 
 void FlushSerialQueues() {
@@ -152,6 +173,7 @@ void OpenSerialPort() {
 
 void ConnectTcp() {
     if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+    gStreamOn = 0; // a new connection starts with nothing streamed
     SetWaitCursor(1);
     const int port = TcpPort < 0 ? 0 : TcpPort;
     OpenResult = static_cast<int16_t>(ConnectToTCPServer(&TcpHandle, static_cast<unsigned>(port), ServerName,
@@ -168,7 +190,7 @@ void ConnectTcp() {
 
 int OnTcpEvent(unsigned, int event, int, void*) {
     if (event == TCP_DATAREADY) {
-        if (BytesOutstanding > 0) {
+        if (gAnswerAwaited == 1 && BytesOutstanding > 0) {
             while (BytesOutstanding > 0) {
                 const int offset = BytesReceived - BytesOutstanding;
                 if (offset < 0 || BytesReceived > kFrameBufferBytes) break; // counters not set by a wait
@@ -181,10 +203,11 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 BytesOutstanding -= n;
                 if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only: a pass may sleep 1 ms
             }
-        } else {
+        } else if (gStreamOn == 0) {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
             ClientTCPRead(TcpHandle, scratch, sizeof scratch, kLinkTcpReadTimeoutMs);
         }
+        // While the sensor streams, the next frame stays in the socket for the next wait.
     } else if (event == TCP_DISCONNECT) {
         TcpHandle = 0;
         TcpConnected = 0;
@@ -201,11 +224,14 @@ void WriteRequest() {
         WriteResult = 0;
         return;
     }
-    if (Tcp())
+    if (Tcp()) {
+        NoteStreamCommand();
+        DropWaitingTcpBytes();
         WriteResult =
             static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpWriteTimeoutMs));
-    else
+    } else {
         WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
+    }
 }
 
 void AwaitAnswer(double timeoutS) {
@@ -214,11 +240,13 @@ void AwaitAnswer(double timeoutS) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
         gWaitDeadline = StartTime + timeoutS;
+        gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
             ProcessSystemEvents(); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
             if (ElapsedTime > timeoutS || EndFlag) break;
         }
+        gAnswerAwaited = 0;
         gWaitDeadline = 0.0;
         return;
     }
@@ -265,10 +293,17 @@ void AwaitStreamFrame() {
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
+        // A frame that came since the last wait is already waiting in the socket.
+        if (TcpHandle != 0) {
+            const int n = ClientTCPRead(TcpHandle, RxFrame, kFrameBytes, 0);
+            if (n > 0) BytesOutstanding -= n;
+        }
+        gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
             ProcessSystemEvents();
             if (RunFlag == 0) break;
         }
+        gAnswerAwaited = 0;
         return;
     }
     for (;;) {
@@ -299,6 +334,7 @@ void IdentifySensor() {
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
+        DropWaitingTcpBytes();
         WriteResult = static_cast<int16_t>(
             ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpIdentifyWriteTimeoutMs));
         AwaitAnswer(kLinkIdentifyTimeoutS);

@@ -47,9 +47,9 @@ int WriteServerHistoryFile();
 
 // --- the connection panel ---------------------------------------------------
 void LoadComSettings();
-void SaveComSettings();
+int SaveComSettings(); // 1 when ComSettings.cfg was written
 void LoadServerHistory();
-void SaveServerHistory();
+int SaveServerHistory(); // 1 when IPComboBox.cfg was written
 void ApplyLinkKindView();
 void TryToConnect();
 void ChangeSensorBaudRate();
