@@ -19,7 +19,7 @@ void CalibFlushSerialQueues() {
 void CalibWaitProcessingEvents(double seconds) {
     const double start = Timer();
     while (Timer() - start < seconds && !EndFlag)
-        ProcessSystemEvents();
+        WaitForEvents(start + seconds);
 }
 
 void CalibWaitQuietly(double seconds) {

@@ -20,6 +20,7 @@ constexpr int kScratchBytes = 1024; // stray TCP bytes read and dropped at once
 constexpr int kConnectionPanel = 1; // ShowChildPanel: INTERFACEP
 constexpr int kNoRestore = 0;
 constexpr double kMsPerSecond = 1000.0;
+constexpr double kStreamWakeS = 0.1; // longest sleep of a stream wait between checks of RunFlag
 
 // End of the answer wait that runs (Timer seconds), 0 while none runs: the TCP
 // handler waits for missing bytes no longer than the transaction does.
@@ -201,7 +202,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 // reading again without end.
                 if (n <= 0) break;
                 BytesOutstanding -= n;
-                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only: a pass may sleep 1 ms
+                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only
             }
         } else if (gStreamOn == 0) {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
@@ -242,7 +243,7 @@ void AwaitAnswer(double timeoutS) {
         gWaitDeadline = StartTime + timeoutS;
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
-            ProcessSystemEvents(); // OnTcpEvent delivers the bytes here
+            WaitForEvents(gWaitDeadline); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
             if (ElapsedTime > timeoutS || EndFlag) break;
         }
@@ -251,7 +252,7 @@ void AwaitAnswer(double timeoutS) {
         return;
     }
     for (;;) {
-        ProcessSystemEvents();
+        WaitForEvents(StartTime + timeoutS); // wakes as bytes arrive
         BytesReceived = GetInQLen(ComPort);
         ElapsedTime = Timer() - StartTime;
         if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes || EndFlag) break;
@@ -300,14 +301,14 @@ void AwaitStreamFrame() {
         }
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
-            ProcessSystemEvents();
+            WaitForEvents(Timer() + kStreamWakeS); // STOP is an event too
             if (RunFlag == 0) break;
         }
         gAnswerAwaited = 0;
         return;
     }
     for (;;) {
-        ProcessSystemEvents();
+        WaitForEvents(Timer() + kStreamWakeS);
         BytesReceived = GetInQLen(ComPort);
         if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
     }
@@ -327,7 +328,7 @@ void IdentifySensor() {
     StreamOff();
     const double pauseStart = Timer();
     while (Timer() - pauseStart < kLinkIdentifyPauseS && !EndFlag)
-        ProcessSystemEvents();
+        WaitForEvents(pauseStart + kLinkIdentifyPauseS);
     if (EndFlag) return;
 
     BuildRequest(kCmdIdentify, 0, 0, 0);

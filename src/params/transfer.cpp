@@ -70,7 +70,7 @@ void FlushSerialQueues() {
 void WaitProcessingEvents(double seconds) {
     const double start = Timer();
     while (Timer() - start < seconds && !EndFlag)
-        ProcessSystemEvents();
+        WaitForEvents(start + seconds);
 }
 
 } // namespace

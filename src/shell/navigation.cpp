@@ -128,6 +128,9 @@ void SetBusy(int on) {
     for (const CtrlRef& c : kBusyList)
         if (!IsLinkSetting(c) || on) SetCtrlAttribute(*c.panel, c.ctrl, ATTR_DIMMED, on);
     if (!on) ShowLinkSettings();
+    // The operator sees the dimmed buttons before the operation starts, and the
+    // operation's first answer is not kept waiting behind their drawing.
+    if (on) ProcessDrawEvents();
 }
 
 int IsBusy() {

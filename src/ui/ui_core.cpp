@@ -4,7 +4,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTimer>
@@ -16,6 +19,7 @@
 
 constexpr int kWakeIntervalMs = 1; // longest sleep of ProcessSystemEvents on an empty queue
 constexpr int kMaxPendingDeletes = 64;
+constexpr double kMsPerSecond = 1000.0;
 
 PanelRec gPanel[kMaxPanels];
 CtrlRec gCtrl[kMaxCtrls];
@@ -32,8 +36,9 @@ static int gOwnArgc = 1;
 static char gOwnArg0[] = "korvex";
 static char* gOwnArgv[] = {gOwnArg0, nullptr};
 static QTimer* gWakeTimer = nullptr;
-static bool gWokeByTimer = false;  // the last wake came from the timer, not from an event
-static bool gLastCallIdle = false; // the last ProcessSystemEvents found nothing to do
+static QTimer* gDeadlineTimer = nullptr; // ends the sleep of WaitForEvents
+static bool gWokeByTimer = false;        // the last wake came from the timer, not from an event
+static bool gLastCallIdle = false;       // the last ProcessSystemEvents found nothing to do
 static int gQuitRequested = 0;
 static int gQuitCode = 0;
 static QPointer<QWidget> gPendingDelete[kMaxPendingDeletes];
@@ -139,6 +144,39 @@ int ProcessSystemEvents() {
     return 0;
 }
 
+int WaitForEvents(double untilS) {
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    // Timers count whole milliseconds: the sleep ends at the last whole
+    // millisecond before the deadline, the rest passes in plain passes.
+    const double leftMs = (untilS - Timer()) * kMsPerSecond;
+    if (dispatcher == nullptr || leftMs < 1.0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return 0;
+    }
+    if (gDeadlineTimer == nullptr) {
+        gDeadlineTimer = new QTimer();
+        gDeadlineTimer->setTimerType(Qt::PreciseTimer);
+        gDeadlineTimer->setSingleShot(true);
+        QObject::connect(gDeadlineTimer, &QTimer::timeout, [] {});
+    }
+    gDeadlineTimer->start(static_cast<int>(leftMs));
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    gDeadlineTimer->stop();
+    gLastCallIdle = false;
+    return 0;
+}
+
+int ProcessDrawEvents() {
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 void RegisterCallbacks(const CallbackEntry* table, int count) {
     gCallbacks = table;
@@ -171,18 +209,67 @@ PanelRec* FindPanel(int panel) {
     return p->used ? p : nullptr;
 }
 
+static unsigned SlotOf(int id) {
+    return (static_cast<unsigned>(id) * 2654435761u) & (kCtrlSlots - 1);
+}
+
+// The panel's id table, filled as controls are added: every value and attribute
+// operation finds its widget without walking the panel.
 int FindCtrl(int panel, int ctrl) {
     PanelRec* p = FindPanel(panel);
     if (p == nullptr) {
         return -1;
     }
-    for (int i = 0; i < p->nCtrls; i++) {
-        int ci = p->ctrl[i];
-        if (gCtrl[ci].used && gCtrl[ci].id == ctrl) {
+    for (unsigned s = SlotOf(ctrl), n = 0; n < kCtrlSlots && p->slot[s] != 0;
+         s = (s + 1) & (kCtrlSlots - 1), n++) {
+        int ci = p->slot[s] - 1;
+        if (gCtrl[ci].used && gCtrl[ci].id == ctrl && gCtrl[ci].panel == panel) {
             return ci;
         }
     }
     return -1;
+}
+
+static void EnterCtrl(PanelRec* p, int id, int ci) {
+    unsigned s = SlotOf(id);
+    while (p->slot[s] != 0) {
+        s = (s + 1) & (kCtrlSlots - 1);
+    }
+    p->slot[s] = static_cast<int16_t>(ci + 1);
+}
+
+// The caption (<object>_LABEL) and value display (<object>_VALUE) that the panel
+// file puts beside a control, found once after the panel is loaded.
+void LinkCompanions(int panel) {
+    PanelRec* p = FindPanel(panel);
+    if (p == nullptr || p->w == nullptr) {
+        return;
+    }
+    QHash<QString, int> byName;
+    for (int i = 0; i < p->nCtrls; i++) {
+        const QString name = gCtrl[p->ctrl[i]].w->objectName();
+        if (!name.isEmpty()) {
+            byName.insert(name, p->ctrl[i]);
+        }
+    }
+    const QLatin1String caption("_LABEL"), value("_VALUE");
+    for (QLabel* l : p->w->findChildren<QLabel*>()) {
+        const QString name = l->objectName();
+        const bool isCaption = name.endsWith(caption), isValue = name.endsWith(value);
+        if (!isCaption && !isValue) {
+            continue;
+        }
+        auto it = byName.constFind(name.left(name.size() - caption.size()));
+        if (it == byName.constEnd()) {
+            continue;
+        }
+        CtrlRec& c = gCtrl[it.value()];
+        if (isCaption && c.caption == nullptr) {
+            c.caption = l;
+        } else if (isValue && c.valueLabel == nullptr) {
+            c.valueLabel = l;
+        }
+    }
 }
 
 int AddCtrl(int panel, int id, QWidget* w, UiCallback cb, int declared, CtrlKind declaredKind) {
@@ -208,6 +295,7 @@ int AddCtrl(int panel, int id, QWidget* w, UiCallback cb, int declared, CtrlKind
         c.comboFrameColor = kUnset;
         c.comboVisible = 1;
         p->ctrl[p->nCtrls++] = static_cast<int16_t>(ci);
+        EnterCtrl(p, id, ci);
         return ci;
     }
     return -1;
