@@ -48,6 +48,13 @@ struct ErrorText {
     const char* text;
 };
 
+constexpr int kPermissionTextBytes = 512;
+constexpr const char* kPermissionHint =
+    "No permission to open COM%d (%s).\n"
+    "On Linux the serial devices belong to the group dialout. Add your user to it:\n"
+    "    sudo usermod -aG dialout $USER\n"
+    "then log out and in again.";
+
 const ErrorText kSerialErrors[] = {
     {-1, "Unknown system error"},
     {-2, "Invalid port number"},
@@ -148,6 +155,15 @@ const char* TcpConnectErrorText(int result) {
                   "Connection to server failed");
 }
 
+// A port the user may not open: say how to get the right to it.
+void ShowPermissionHint() {
+    char device[kPermissionTextBytes / 2] = "";
+    ComPortDeviceName(ComPort, device, sizeof device);
+    char text[kPermissionTextBytes];
+    std::snprintf(text, sizeof text, kPermissionHint, static_cast<int>(ComPort), device);
+    MessagePopup("ATTENTION!", text);
+}
+
 void ShowLinkStatus(const char* text) {
     SetCtrlVal(hDATAP, DATAP_STATUS, text);
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, text);
@@ -165,6 +181,7 @@ void OpenSerialPort() {
     if (OpenResult < 0) {
         std::snprintf(StatusText, sizeof StatusText, "%s", SerialOpenErrorText(OpenResult));
         ShowLinkStatus(StatusText);
+        if (ComPortAccessDenied(ComPort)) ShowPermissionHint();
         return;
     }
     SetComTime(ComPort, kLinkSerialTimeoutS);

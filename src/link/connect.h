@@ -47,6 +47,8 @@ int WriteServerHistoryFile();
 
 // --- the connection panel ---------------------------------------------------
 void LoadComSettings();
+// Fills the COM selector (present devices first) and selects port number selected in it.
+void FillComPortList(int selected);
 int SaveComSettings(); // 1 when ComSettings.cfg was written
 void LoadServerHistory();
 int SaveServerHistory(); // 1 when IPComboBox.cfg was written

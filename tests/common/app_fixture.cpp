@@ -32,9 +32,8 @@ void EnsureApplication() {
 
 bool EnsurePanelsLoaded() {
     EnsureApplication();
-    // a test that shut the program down has discarded them: load them again
-    int visible = -1;
-    if (gPanelsLoaded && GetPanelAttribute(hMAINP, ATTR_VISIBLE, &visible) == 0) return true;
+    // a test of the shutdown may have discarded them since
+    if (gPanelsLoaded && UiTest_PanelWidget(hMAINP) != nullptr) return true;
     EndFlag = 0; // a program that starts again has not been closed
     std::string uir = BinDir() + "/" + kResourceFile;
     if (LoadAllPanels(uir.c_str()) < 0) return false;
