@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QTest>
+#include <QWidget>
 
 #include <cstdlib>
 #include <cstring>
@@ -282,6 +283,7 @@ TEST_F(OperatorView, ScreenshotsOfTheStatusLine) {
     ShowChildPanel(2, 0);
     DisplayPanel(hDATAP);
     DisplayPanel(hMAINP);
+    UiTest_PanelWidget(hMAINP)->resize(1280, 906); // the whole window, as on a large screen
     PumpEvents(0.1);
 
     ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
