@@ -468,7 +468,10 @@ def panel_mainp():
     area.prop("widgetResizable", x_bool(True))
     area.children = [content]
     keys = grows(W("QWidget", "main_keys", (0, MAIN_AREA_H, 1280, MAIN_KEYS_H)), "yw")
-    keys.children = [nav, transfer, measure]
+    # what the last transfer, record or connect did, and when: above the function keys
+    status = grows(display_label("MAINP_STATUSLINE", (288, 12, 980, 28), "", size=10, bold=False,
+                                 align=ALIGN_LEFT), "w")
+    keys.children = [nav, transfer, measure, status]
     return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, MAIN_AREA_H + MAIN_KEYS_H), "CBF_MAINP",
                  [area, keys], child_panel=False)
 

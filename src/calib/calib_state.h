@@ -7,5 +7,9 @@
 // another system; ended by every change of the left-hand panel.
 extern uint16_t OtherSystemMode;
 
+// 1 from the CALIBRATE button until the operator leaves the calibration panels:
+// SavedCalibParams then hold the operator's words and are not taken again.
+extern uint16_t CalibParamsHeld;
+
 // Writes back the parameters saved when the calibration started.
 void RestoreSavedCalibParams();

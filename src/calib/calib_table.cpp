@@ -9,6 +9,7 @@
 #include "live/dataframe.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -185,10 +186,14 @@ int CBF_ButtonReadTableFrom(int, int, int event, int, int) {
     SetBusy(1);
     int source = kSourceFile;
     GetCtrlVal(hCALIBP2, CALIBP2_SOURCE, &source);
-    if (source == kSourceFile)
+    if (source == kSourceFile) {
         LoadCalibFile();
-    else
+    } else {
         ReadCalibTable(source);
+        ShowStatusLineF(LinkOk == 1 ? "Calibration table read from EEPROM %d"
+                                    : "Calibration table from EEPROM %d: no answer",
+                        source);
+    }
     SetBusy(0);
     return 0;
 }
@@ -206,6 +211,9 @@ int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
         SaveCalibFile();
     } else if (ConfirmPopup("CONFIRM!", "Do you want to save \ncalibration table to EEPROM?")) {
         WriteCalibTable(source);
+        ShowStatusLineF(LinkOk == 1 ? "Calibration table written to EEPROM %d"
+                                    : "Calibration table to EEPROM %d: no answer",
+                        source);
         if (LinkOk == 1)
             MessagePopup("INFO!", "Calibration table was saved to EE.");
         else

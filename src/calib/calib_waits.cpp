@@ -1,6 +1,7 @@
 #include "calib/calib_waits.h"
 
 #include "link/com232.h"
+#include "live/acquisition.h"
 #include "ui/rs232.h"
 #include "ui/ui.h"
 
@@ -17,12 +18,12 @@ void CalibFlushSerialQueues() {
 
 void CalibWaitProcessingEvents(double seconds) {
     const double start = Timer();
-    while (Timer() - start < seconds)
+    while (Timer() - start < seconds && !EndFlag)
         WaitForEvents(start + seconds);
 }
 
 void CalibWaitQuietly(double seconds) {
     const double start = Timer();
-    while (Timer() - start < seconds)
+    while (Timer() - start < seconds && !EndFlag)
         Sleep(kQuietSliceMs);
 }

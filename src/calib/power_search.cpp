@@ -8,6 +8,7 @@
 #include "calib/search_steps.h"
 #include "link/com232.h"
 #include "link/frame.h"
+#include "live/acquisition.h"
 #include "live/dataframe.h"
 #include "params/params.h"
 #include "params/transfer.h"
@@ -21,6 +22,7 @@
 SavedParams SavedCalibParams = {};
 uint16_t CalibrationSucceeded = 0;
 uint16_t OtherSystemMode = 0;
+uint16_t CalibParamsHeld = 0;
 
 namespace {
 
@@ -83,7 +85,7 @@ void SettleShowingProgress(const char* step, double seconds, double after) {
     const double start = Timer();
     for (;;) {
         const double left = seconds - (Timer() - start);
-        if (left <= 0.0) break;
+        if (left <= 0.0 || EndFlag) break; // the program ends: no more waiting
         ShowSearchProgress(step, left + after);
         CalibWaitProcessingEvents(left < kProgressStepS ? left : kProgressStepS);
     }
@@ -206,13 +208,18 @@ void RestoreSavedCalibParams() {
 
 int CBF_ButtonCalibrate(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
-        ReadParameterPanels();
         CalibrationSucceeded = 0;
-        SavedCalibParams.pmode = ParameterSet[PW_PMODE];
-        SavedCalibParams.average = ParameterSet[PW_AVERAGE];
-        SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
-        SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
+        // Pressed again inside the calibration, the panels show the search's or
+        // the other system's words, not the operator's: those saved stay.
+        if (!CalibParamsHeld) {
+            ReadParameterPanels();
+            SavedCalibParams.pmode = ParameterSet[PW_PMODE];
+            SavedCalibParams.average = ParameterSet[PW_AVERAGE];
+            SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
+            SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
+        }
         ShowChildPanel(kChildCalibration, 0);
+        CalibParamsHeld = 1;
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonCalibrate");
     }

@@ -238,6 +238,10 @@ int OnTcpEvent(unsigned, int event, int, void*) {
 // Transactions
 
 void WriteRequest() {
+    if (EndFlag) { // the program ends: the sensor is told nothing more
+        WriteResult = 0;
+        return;
+    }
     if (Tcp()) {
         NoteStreamCommand();
         DropWaitingTcpBytes();
@@ -258,7 +262,7 @@ void AwaitAnswer(double timeoutS) {
         while (BytesOutstanding > 0) {
             WaitForEvents(gWaitDeadline); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
-            if (ElapsedTime > timeoutS) break;
+            if (ElapsedTime > timeoutS || EndFlag) break;
         }
         gAnswerAwaited = 0;
         gWaitDeadline = 0.0;
@@ -268,7 +272,7 @@ void AwaitAnswer(double timeoutS) {
         WaitForEvents(StartTime + timeoutS); // wakes as bytes arrive
         BytesReceived = GetInQLen(ComPort);
         ElapsedTime = Timer() - StartTime;
-        if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes) break;
+        if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes || EndFlag) break;
     }
     ReadSerialQueue();
 }
@@ -340,8 +344,9 @@ void StreamOff() {
 void IdentifySensor() {
     StreamOff();
     const double pauseStart = Timer();
-    while (Timer() - pauseStart < kLinkIdentifyPauseS)
+    while (Timer() - pauseStart < kLinkIdentifyPauseS && !EndFlag)
         WaitForEvents(pauseStart + kLinkIdentifyPauseS);
+    if (EndFlag) return;
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     if (Tcp()) {
@@ -367,14 +372,13 @@ void IdentifySensor() {
     ShowLinkStatus(ident);
 
     // The sensor's parameters and teach table into the panels.
-    GetParameters();
+    ReadParametersAtConnect();
     // A GET that ran into its time-out has shown the connection panel with ACCEPT
     // dimmed: the link did not work, so ACCEPT stays dimmed.
     if (LinkOk != 1) return;
 
     // ACCEPT and the baud-rate change need a sensor that has answered.
-    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
-    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
+    AllowLinkSettings();
 }
 
 void LinkTimeout() {

@@ -7,6 +7,8 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "params/params.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/ui.h"
@@ -22,6 +24,18 @@ void ReadInterfaceFields() {
     GetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, &BaudCode);
     GetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, ServerName);
     GetCtrlVal(hINTERFACEP, INTERFACEP_PORT, PortText);
+}
+
+// The status line after a connection attempt, with what the status display shows.
+void ReportConnect(int opened) {
+    char shown[kStatusTextBytes] = "";
+    GetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, shown, sizeof shown);
+    if (!opened || LinkOk != 1)
+        ShowStatusLineF("Connection failed: %s", shown);
+    else if (ParameterAnswersTaken == 0)
+        ShowStatusLineF("Connected: %s, no parameters received", shown);
+    else
+        ShowStatusLineF("Connected: %s, parameters read from RAM", shown);
 }
 
 void ShowServerField(int visible) {
@@ -112,9 +126,11 @@ void TryToConnect() {
         IdentifySensor();
     else
         LinkTimeout(); // replaces the open error's text by "TIMEOUT"
+    ReportConnect(opened);
 }
 
 void ChangeSensorBaudRate() {
+    const uint16_t inUse = BaudCode; // port and sensor run at it until the sensor acknowledges
     GetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, &BaudCode);
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "Try to change Baudrate!");
     FlushInQ(ComPort);
@@ -122,7 +138,12 @@ void ChangeSensorBaudRate() {
     BuildRequest(kCmdChangeBaud, BaudCode, 0, 0);
     ComWrt(ComPort, TxFrame, kFrameBytes);
     AwaitAcknowledge(kBaudAckWords);
-    if (LinkOk != 1) return; // the time-out reaction has run
+    if (LinkOk != 1) {
+        // the time-out reaction has run; the selector shows the rate still in use
+        BaudCode = inUse;
+        SetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, static_cast<int>(BaudCode));
+        return;
+    }
 
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "Success!");
     ProcessSystemEvents(); // let "Success!" be drawn before the new attempt says "TRY"

@@ -21,10 +21,10 @@ constexpr const char* kServersNotSavedText = "Server list could not be saved to 
 
 // ACCEPT (and the baud-rate change) wait for the next successful identification.
 void DimAccept() {
-    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 1);
+    DimLinkSetting(INTERFACEP_ACCEPT);
 }
 void DimBaudChange() {
-    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 1);
+    DimLinkSetting(INTERFACEP_CHANGEBAUD);
 }
 
 } // namespace

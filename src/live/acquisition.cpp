@@ -4,6 +4,7 @@
 #include "ui/ui.h"
 
 uint16_t RunFlag = 0;
+uint16_t EndFlag = 0;
 
 int CBF_ButtonStop(int, int, int event, int, int) {
     if (event == EVENT_COMMIT)

@@ -12,6 +12,10 @@
 // STOP, the link's time-out reaction and every other transfer clear it.
 extern uint16_t RunFlag;
 
+// 1 once the operator has closed the main window: every wait ends at once and
+// nothing more is sent, so the program ends without finishing what ran.
+extern uint16_t EndFlag;
+
 // Requests, decodes, shows and charts one data frame per cycle until RunFlag
 // is no longer 1. The cycle in progress always completes, pause included.
 void RunAcquisition();

@@ -7,6 +7,8 @@
 #include "shell/callbacks.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
+#include "shell/paths.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -60,11 +62,21 @@ int CBF_ButtonSelRecFile(int, int, int event, int, int) {
     return HelpOnly(event, "CBF_ButtonSelRecFile");
 }
 
+namespace {
+void ReportRecordEnd() {
+    if (RecordFilePath[0] == '\0')
+        ShowStatusLine("Record: no file chosen");
+    else
+        ShowStatusLineF("Record ended, file %.120s", RecordFilePath);
+}
+} // namespace
+
 int CBF_ButtonStartRecord(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         SetBusy(1);
         ClearGraphPanel();
         StartIntervalRecord();
+        ReportRecordEnd();
         SetBusy(0);
     }
     return HelpOnly(event, "CBF_ButtonStartRecord");
@@ -89,6 +101,7 @@ int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
         RunTriggeredRecord();
         StreamOff();
         ShowRecordEndMessage();
+        ReportRecordEnd();
         SetCtrlAttribute(hRECP, RECP_STARTTRIG, ATTR_CMD_BUTTON_COLOR, kIdleColour);
         SetBusy(0);
     }

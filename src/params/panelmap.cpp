@@ -27,6 +27,17 @@ void ReadParameterPanels() {
             GetTableCellVal(hTTP, TTP_TABLE, TeachCell(r, c), &TeachTable[r][c]);
 }
 
+int ParameterCtrl(int w) {
+    return w >= 0 && w < ParamWords ? kParamCtrls[w] : 0;
+}
+
+void ShownParameterWord(int w, uint16_t* word, char* text, size_t size) {
+    *word = 0;
+    GetCtrlVal(hPARAP, kParamCtrls[w], word);
+    if (GetCtrlVal(hPARAP, kParamCtrls[w], text, size) < 0)
+        Fmt(text, size, "%u", static_cast<unsigned>(*word));
+}
+
 void ShowParameterPanels() {
     for (int w = 0; w < ParamWords; ++w)
         SetCtrlVal(hPARAP, kParamCtrls[w], static_cast<int>(ParameterSet[w]));

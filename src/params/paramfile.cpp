@@ -51,19 +51,21 @@ int ReadParameterFile(const char* path, int* count) {
     return PARAMFILE_OK;
 }
 
-void SaveParameterFile() {
-    if (!ChooseParameterFile()) return;
+int SaveParameterFile() {
+    if (!ChooseParameterFile()) return PARAMFILE_NOT_CHOSEN;
     ReadParameterPanels();
     PackParameterBlock();
     if (WriteParameterFile(ParameterFilePath) < 0) {
         char message[kMessageBytes];
         Fmt(message, sizeof message, " The parameter file could not be written: \n %s", ParameterFilePath);
         MessagePopup("ATTENTION!", message);
+        return PARAMFILE_FAILED;
     }
+    return PARAMFILE_DONE;
 }
 
-void LoadParameterFile() {
-    if (!ChooseParameterFile()) return;
+int LoadParameterFile() {
+    if (!ChooseParameterFile()) return PARAMFILE_NOT_CHOSEN;
     int count = 0;
     const int result = ReadParameterFile(ParameterFilePath, &count);
     if (result != PARAMFILE_OK) {
@@ -79,8 +81,9 @@ void LoadParameterFile() {
                 "The parameters were not changed.",
                 ParameterFilePath);
         MessagePopup("ATTENTION!", message);
-        return;
+        return PARAMFILE_FAILED;
     }
     UnpackParameterBlock();
     ShowReceivedParameters();
+    return PARAMFILE_DONE;
 }

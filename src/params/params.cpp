@@ -5,6 +5,8 @@
 static_assert(ParameterBlockWords == kParameterBlockWords, "the parameter block has one layout");
 
 uint16_t ParameterSet[ParamWords];
+int32_t ParameterAnswersTaken = 0;
+uint16_t ReceivedMaxVec = 0;
 double TeachTable[TeachRows][TeachColumns];
 
 namespace {
@@ -23,6 +25,7 @@ int TeachWordIndex(int row, int column) {
 }
 
 void LimitMaxVec() {
+    ReceivedMaxVec = ParameterSet[PW_MAXVEC];
     if (ParameterSet[PW_MAXVEC] > MaxVectorNo) ParameterSet[PW_MAXVEC] = MaxVectorNo;
 }
 
@@ -61,6 +64,7 @@ void ApplyParameterAnswer() {
         for (int w = 0; w < ParamWords; ++w)
             ParameterSet[w] = ParameterBlock[kAnswerFirstParamWord + w];
         LimitMaxVec();
+        ParameterAnswersTaken++;
         return;
     }
     if (code == ParamAnswerTeachRow) {

@@ -3,6 +3,7 @@
 // 140-word parameter block that requests and parameter files carry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "params/transfer.h"
@@ -43,6 +44,10 @@ constexpr uint16_t ParamAnswerParameters = 3; // answer to the parameter read
 constexpr uint16_t ParamAnswerTeachRow = 4;   // answer to a teach-row read
 
 extern uint16_t ParameterSet[ParamWords];
+// Parameter answers (mark and code right) that ApplyParameterAnswer has taken.
+extern int32_t ParameterAnswersTaken;
+// MAXVEC-No. as it came from the sensor or a file, before it was cut to 31.
+extern uint16_t ReceivedMaxVec;
 extern double TeachTable[TeachRows][TeachColumns];
 
 // Teach cell <-> word by EVALMODE. TeachWordFromCell returns 0 and
@@ -66,3 +71,8 @@ void ReadParameterPanels();
 // ParameterSet into the PARAP controls and TeachTable into the TTP cells, in
 // the same order.
 void ShowParameterPanels();
+// What the PARAP control of parameter word w shows: the word it reads back as
+// and its text (an item's label, a field's digits).
+void ShownParameterWord(int w, uint16_t* word, char* text, size_t size);
+// The PARAP control of parameter word w.
+int ParameterCtrl(int w);

@@ -18,6 +18,8 @@ void SendParameters();
 // GET from the sensor (EEPROM: the sensor first loads its stored set into RAM),
 // then the panels show what was read. Stops at the first failed exchange.
 void GetParameters();
+// The GET that ends a connect: from RAM, whatever target is selected.
+void ReadParametersAtConnect();
 // Writes only the sixteen parameter words (command 1); the caller awaits the
 // acknowledge and tests LinkOk.
 void SendParameterWords();

@@ -39,6 +39,7 @@ void SelectTarget(int target) {
 int CBF_MAINP(int, int, int event, int, int) {
     if (event == EVENT_CLOSE) {
         RunFlag = 0;
+        EndFlag = 1;
         QuitUserInterface(0);
     } else if (event == EVENT_PANEL_SIZE) {
         for (const ChartTraces& c : kDataCharts)

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kNavColour = VAL_LT_GRAY;  // every navigation button
 constexpr int kCurrentColour = VAL_GRAY; // the button of the panel shown
+constexpr int kCalibrationPanel = 4;     // ShowChildPanel: CALIBP1
 
 struct CtrlRef {
     const int* panel;
@@ -35,6 +36,8 @@ const CtrlRef kBusyList[] = {
     {&hDATAP, DATAP_PROFILE},
     {&hINTERFACEP, INTERFACEP_TRYCONNECT},
     {&hINTERFACEP, INTERFACEP_BAUDRATE},
+    {&hINTERFACEP, INTERFACEP_ACCEPT},
+    {&hINTERFACEP, INTERFACEP_CHANGEBAUD},
     {&hRECP, RECP_SELFILE},
     {&hRECP, RECP_MODE},
     {&hRECP, RECP_START},
@@ -50,6 +53,22 @@ const CtrlRef kBusyList[] = {
     // the window size of the trend: changing it while a run lasts would mix windows
     {&hMONITORP, MONITORP_SCANS},
 };
+
+// ACCEPT and the baud-rate change follow the link (dimmed until the sensor has
+// answered) and the busy state (dimmed while it lasts): what the link asks for
+// during a busy state is kept and shown when it ends.
+int gBusy = 0;
+int gAcceptDimmed = 1;
+int gBaudChangeDimmed = 1;
+
+int IsLinkSetting(const CtrlRef& c) {
+    return c.panel == &hINTERFACEP && (c.ctrl == INTERFACEP_ACCEPT || c.ctrl == INTERFACEP_CHANGEBAUD);
+}
+
+void ShowLinkSettings() {
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, gAcceptDimmed);
+    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, gBaudChangeDimmed);
+}
 
 void Highlight(int ctrl, int panel) {
     SetCtrlAttribute(hMAINP, ctrl, ATTR_CMD_BUTTON_COLOR, kCurrentColour);
@@ -74,12 +93,13 @@ void ShowChildPanel(int n, int restore) {
         }
     }
     OtherSystemMode = 0;
+    if (n != kCalibrationPanel) CalibParamsHeld = 0; // the operator left the calibration
 
     switch (n) {
     case 1:
         SetCtrlAttribute(hMAINP, MAINP_CONNECT, ATTR_CMD_BUTTON_COLOR, kCurrentColour);
-        SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 1);
-        SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 1);
+        DimLinkSetting(INTERFACEP_ACCEPT);
+        DimLinkSetting(INTERFACEP_CHANGEBAUD);
         DisplayPanel(hINTERFACEP);
         break;
     case 2:
@@ -100,11 +120,33 @@ void ShowChildPanel(int n, int restore) {
 }
 
 void SetBusy(int on) {
+    if (on && !gBusy) {
+        GetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, &gAcceptDimmed);
+        GetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, &gBaudChangeDimmed);
+    }
+    gBusy = on ? 1 : 0;
     for (const CtrlRef& c : kBusyList)
-        SetCtrlAttribute(*c.panel, c.ctrl, ATTR_DIMMED, on);
+        if (!IsLinkSetting(c) || on) SetCtrlAttribute(*c.panel, c.ctrl, ATTR_DIMMED, on);
+    if (!on) ShowLinkSettings();
     // The operator sees the dimmed buttons before the operation starts, and the
     // operation's first answer is not kept waiting behind their drawing.
     if (on) ProcessDrawEvents();
+}
+
+int IsBusy() {
+    return gBusy;
+}
+
+void DimLinkSetting(int ctrl) {
+    if (ctrl == INTERFACEP_ACCEPT) gAcceptDimmed = 1;
+    if (ctrl == INTERFACEP_CHANGEBAUD) gBaudChangeDimmed = 1;
+    SetCtrlAttribute(hINTERFACEP, ctrl, ATTR_DIMMED, 1);
+}
+
+void AllowLinkSettings() {
+    gAcceptDimmed = 0;
+    gBaudChangeDimmed = 0;
+    if (!gBusy) ShowLinkSettings();
 }
 
 void ReturnToMainWindow() {

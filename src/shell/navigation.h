@@ -8,6 +8,12 @@ void ShowChildPanel(int n, int restore);
 
 // Dims (1) or undims (0) every control that starts a long operation.
 void SetBusy(int on);
+int IsBusy(); // 1 between SetBusy(1) and SetBusy(0)
+
+// ACCEPT and the baud-rate change: dimmed until the sensor has answered on the
+// link as the panel shows it, and always while a busy state lasts.
+void DimLinkSetting(int ctrl); // INTERFACEP_ACCEPT or INTERFACEP_CHANGEBAUD
+void AllowLinkSettings();      // the sensor answered: both come on (after a busy state)
 
 // Hides the monitor window and brings the main window back.
 void ReturnToMainWindow();

@@ -2,6 +2,7 @@
 // itself on a right click.
 #include "shell/helptexts.h"
 #include "shell/panelrules.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -26,6 +27,7 @@ bool RangeTooSmall(uint16_t begin, uint16_t end, uint16_t minWidth) {
 
 int HelpOnRightClick(int event, const char* callbackName) {
     if (event == EVENT_RIGHT_CLICK) ShowHelpText(callbackName);
+    if (event == EVENT_COMMIT) MarkEditedParameters();
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "shell/statusline.h"
 
 #include <cstdio>
 
@@ -37,6 +38,7 @@ void InitApplication() {
     UpdateSourceView();
     ShowBrand(0);
     ReadParameterPanels();
+    NoteParametersTransferred(); // fields edited from now on are marked
 
     Combo_NewComboBox(hINTERFACEP, INTERFACEP_SERVER);
     Combo_SetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_FRAME_COLOR, kComboFrameColour);

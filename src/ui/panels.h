@@ -38,6 +38,7 @@ constexpr int MAINP_EEPROM = 112; // toggle_button
 constexpr int MAINP_FILE = 113; // toggle_button
 constexpr int MAINP_GO = 114; // command_button
 constexpr int MAINP_STOP = 115; // command_button
+constexpr int MAINP_STATUSLINE = 116; // text_msg
 
 // PARAP (PARAMETERS)
 constexpr int PARAP_POWER = 201; // slide

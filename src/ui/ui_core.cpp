@@ -331,9 +331,28 @@ void DispatchCtrl(int ci, int event, int d1, int d2) {
     if (p == nullptr || p->loading) {
         return;
     }
-    UiCallback cb = gCtrl[ci].cb;
     int panel = gCtrl[ci].panel;
     int id = gCtrl[ci].id;
+    // What the operator typed and did not confirm counts before anything else
+    // happens; a right click only asks for help.
+    int pending = PendingEditCtrl();
+    if (event != EVENT_RIGHT_CLICK && ci != pending && (pending >= 0 || gDispatchDepth == 0)) {
+        gDispatchDepth++;
+        int ran = CommitPendingEdit(ci);
+        gDispatchDepth--;
+        if (ran && (!gCtrl[ci].used || gCtrl[ci].panel != panel || gCtrl[ci].id != id ||
+                    gCtrl[ci].cb == nullptr || !gCtrl[ci].w->isEnabled())) {
+            // the edit's own rules dimmed or removed this control
+            if (gDispatchDepth == 0) {
+                FlushPendingDeletes();
+            }
+            return;
+        }
+    }
+    if (event == EVENT_COMMIT) {
+        EditCommitted(ci);
+    }
+    UiCallback cb = gCtrl[ci].cb;
     gDispatchDepth++;
     cb(panel, id, event, d1, d2);
     gDispatchDepth--;

@@ -4,7 +4,9 @@
 #include "ui/ui_internal.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -38,6 +40,12 @@ class UiFilter : public QObject {
 };
 
 static UiFilter* gFilter = nullptr;
+
+// The field the operator is typing into and has not yet committed (-1: none).
+// Command buttons do not take the focus, so its editing is not finished by a
+// click or a shortcut: whatever the operator does next commits it first.
+static int gEditingCtrl = -1;
+static int gCommittingEdit = 0;
 
 QObject* EventFilterObject() {
     if (gFilter == nullptr) {
@@ -168,6 +176,97 @@ bool UiFilter::panelEvent(int panel, QWidget* w, QEvent* ev) {
 }
 
 // ---------------------------------------------------------------------------
+// Pending edits
+void EditCommitted(int ci) {
+    if (ci == gEditingCtrl) {
+        gEditingCtrl = -1;
+    }
+}
+
+// A cell editor of a table holds typed text until Enter or leaving the cell.
+static int CommitCellEditor(int except) {
+    QWidget* f = QApplication::focusWidget();
+    if (f == nullptr || f->property(kCtrlProp).isValid()) {
+        return 0;
+    }
+    for (QWidget* a = f->parentWidget(); a != nullptr; a = a->parentWidget()) {
+        QVariant cv = a->property(kCtrlProp);
+        if (!cv.isValid()) {
+            continue;
+        }
+        int ci = cv.toInt();
+        if (ci < 0 || ci >= kMaxCtrls || ci == except || !gCtrl[ci].used || gCtrl[ci].kind != KIND_TABLE) {
+            return 0;
+        }
+        // as Enter in the cell does, but now: its delegate would commit only
+        // at the next pass of the event loop
+        auto* t = static_cast<QTableWidget*>(gCtrl[ci].w);
+        QAbstractItemDelegate* d = t->itemDelegateForIndex(t->currentIndex());
+        if (d == nullptr) {
+            return 0;
+        }
+        emit d->commitData(f);
+        emit d->closeEditor(f, QAbstractItemDelegate::NoHint);
+        return 1;
+    }
+    return 0;
+}
+
+int CommitPendingEdit(int except) {
+    if (gCommittingEdit) {
+        return 0;
+    }
+    gCommittingEdit = 1;
+    int ran = CommitCellEditor(except);
+    int ci = gEditingCtrl;
+    gEditingCtrl = -1;
+    if (ci >= 0 && ci < kMaxCtrls && gCtrl[ci].used && gCtrl[ci].w != nullptr) {
+        CtrlRec& c = gCtrl[ci];
+        if (c.kind == KIND_NUMERIC) {
+            // takes the typed text as the value (VAL_CHANGED when it differs)
+            // and shows it the way the control formats it
+            static_cast<QAbstractSpinBox*>(c.w)->interpretText();
+        }
+        int go = c.dirty;
+        c.dirty = c.typing = c.enter = 0;
+        if (go) {
+            DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
+            ran = 1;
+        }
+    }
+    gCommittingEdit = 0;
+    return ran;
+}
+
+int PendingEditCtrl() {
+    return gEditingCtrl;
+}
+
+int TypedNumber(int ci, double* v) {
+    if (ci != gEditingCtrl || gCtrl[ci].kind != KIND_NUMERIC || !gCtrl[ci].typing) {
+        return 0;
+    }
+    auto* sb = static_cast<QAbstractSpinBox*>(gCtrl[ci].w);
+    QString text = sb->text();
+    int pos = 0;
+    if (sb->validate(text, pos) != QValidator::Acceptable) {
+        return 0;
+    }
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(sb)) {
+        *v = d->valueFromText(d->cleanText());
+        return 1;
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(sb)) {
+        bool ok = false;
+        int iv = s->locale().toInt(s->cleanText(), &ok);
+        if (ok) {
+            *v = iv;
+        }
+        return ok ? 1 : 0;
+    }
+    return 0;
+}
+
 static void Watch(int ci, QWidget* w) {
     w->setProperty(kCtrlProp, ci);
     w->installEventFilter(EventFilterObject());
@@ -181,7 +280,10 @@ static void ValueThenCommit(int ci) {
 static void AttachSpin(int ci, QAbstractSpinBox* sb) {
     QLineEdit* le = sb->findChild<QLineEdit*>();
     if (le != nullptr) {
-        QObject::connect(le, &QLineEdit::textEdited, sb, [ci]() { gCtrl[ci].typing = 1; });
+        QObject::connect(le, &QLineEdit::textEdited, sb, [ci]() {
+            gCtrl[ci].typing = 1;
+            gEditingCtrl = ci;
+        });
     }
     auto changed = [ci](double v) {
         CtrlRec& c = gCtrl[ci];
@@ -244,6 +346,7 @@ void AttachCtrlEvents(int ci) {
         auto* le = static_cast<QLineEdit*>(w);
         QObject::connect(le, &QLineEdit::textEdited, le, [ci]() {
             gCtrl[ci].dirty = 1;
+            gEditingCtrl = ci;
             DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);
         });
         QObject::connect(le, &QLineEdit::editingFinished, le, [ci]() {
@@ -259,6 +362,7 @@ void AttachCtrlEvents(int ci) {
     case KIND_TEXT_BOX:
         QObject::connect(static_cast<QPlainTextEdit*>(w), &QPlainTextEdit::textChanged, w, [ci]() {
             gCtrl[ci].dirty = 1;
+            gEditingCtrl = ci;
             DispatchCtrl(ci, EVENT_VAL_CHANGED, 0, 0);
         });
         break;

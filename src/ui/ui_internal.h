@@ -97,6 +97,14 @@ void AttachCtrlEvents(int ci); // signals and the mouse filter of one control
 void AttachPanelEvents(int panel);
 void DetachCtrl(int ci);
 QObject* EventFilterObject();
+// The field being typed into commits its text (its own callback runs); returns 1
+// when a callback ran. Called before the callback of any other control (except).
+int CommitPendingEdit(int except);
+int PendingEditCtrl(); // -1 when no field holds uncommitted text
+void EditCommitted(int ci);
+// The value a numeric being typed into shows; 0 when it is not being typed
+// into or its text is not a number it takes.
+int TypedNumber(int ci, double* v);
 
 // Values, attributes, charts
 void InitCtrlValue(int ci);

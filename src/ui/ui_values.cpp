@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -157,6 +158,10 @@ int ReadCtrlDouble(int ci, double* v) {
     CtrlRec& c = gCtrl[ci];
     switch (c.kind) {
     case KIND_NUMERIC:
+        if (!TypedNumber(ci, v)) {
+            *v = c.value; // what the field shows, to all its decimals
+        }
+        return 0;
     case KIND_SLIDE:
     case KIND_BAR:
     case KIND_LED:
@@ -199,17 +204,27 @@ int WriteCtrlDouble(int ci, double v) {
     QSignalBlocker block(c.w);
     switch (c.kind) {
     case KIND_NUMERIC:
+        // The control keeps the value to all its decimals, but no value beyond
+        // its range: it would read back other than it shows.
+        if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
+            v = std::clamp(v, d->minimum(), d->maximum());
+        } else if (auto* sp = qobject_cast<QSpinBox*>(c.w)) {
+            v = std::clamp(v, static_cast<double>(sp->minimum()), static_cast<double>(sp->maximum()));
+        }
         if (NumericShows(c, v)) {
             return 0; // the live displays set every value on every frame
         }
         c.value = v;
         ShowNumeric(ci);
         return 0;
-    case KIND_SLIDE:
+    case KIND_SLIDE: {
+        auto* sl = static_cast<QSlider*>(c.w);
+        v = std::clamp(v, static_cast<double>(sl->minimum()), static_cast<double>(sl->maximum()));
         c.value = v;
-        static_cast<QSlider*>(c.w)->setValue(static_cast<int>(TruncToInt(v)));
+        sl->setValue(static_cast<int>(TruncToInt(v)));
         UpdateSlideLabel(ci);
         return 0;
+    }
     case KIND_BAR: {
         c.value = v;
         auto* bar = static_cast<QProgressBar*>(c.w);

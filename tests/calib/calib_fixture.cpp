@@ -75,6 +75,7 @@ void CalibPanels::SetUp() {
     MeasuredValues = MeasuredFrame{};
     CalibrationSucceeded = 0;
     OtherSystemMode = 0;
+    CalibParamsHeld = 0;
     CalibDataValid = 0;
     std::memset(BestFitCurve, 0, sizeof BestFitCurve);
     SetDefaultTable();

@@ -130,6 +130,33 @@ TEST_F(PowerSearch, CalibrateSavesTheWordsAndShowsTheCalibrationPanel) {
     EXPECT_TRUE(sensor_->RequestCommands().empty());
 }
 
+// CALIBRATE pressed again inside the calibration (during a search, or with the
+// other system's words on the panels) keeps the words saved on entering; they
+// are taken again only after the operator has left the calibration panels.
+TEST_F(PowerSearch, CalibrateAgainKeepsTheSavedWordsUntilTheCalibrationIsLeft) {
+    // the panels as a search or the other system leaves them: STAT or DYN, 4096, GF, CONT
+    const uint16_t shown[][4] = {{0, 4096, 1, 0}, {1, 4096, 1, 0}};
+    for (const auto& w : shown) {
+        SetCtrlVal(hPARAP, PARAP_PMODE, w[0]);
+        SetCtrlVal(hPARAP, PARAP_AVERAGE, w[1]);
+        SetCtrlVal(hPARAP, PARAP_EVALMODE, w[2]);
+        SetCtrlVal(hPARAP, PARAP_TRIGGER, w[3]);
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CALIBRATE), 1);
+        EXPECT_EQ(SavedCalibParams.pmode, 1);
+        EXPECT_EQ(SavedCalibParams.average, 8);
+        EXPECT_EQ(SavedCalibParams.evalMode, 1);
+        EXPECT_EQ(SavedCalibParams.trigger, 1);
+        EXPECT_EQ(Visible(hCALIBP1), 1);
+    }
+    // Left, then entered again: what the panels show now is saved.
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_PARA), 1);
+    SetCtrlVal(hPARAP, PARAP_PMODE, 0);
+    SetCtrlVal(hPARAP, PARAP_AVERAGE, 16);
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CALIBRATE), 1);
+    EXPECT_EQ(SavedCalibParams.pmode, 0);
+    EXPECT_EQ(SavedCalibParams.average, 16);
+}
+
 TEST_F(PowerSearch, FindsThePowerAndStoresTheFactorsOfReference2) {
     SetCtrlAttribute(hCALIBP1, CALIBP1_REF2, ATTR_VISIBLE, 1);
     // What the operator sees while the search runs, every 20 ms.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "live/acquisition.h"
 #include "shell/startup.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -37,6 +38,7 @@ bool EnsurePanelsLoaded() {
     EnsureApplication();
     // a test of the shutdown may have discarded them since
     if (gPanelsLoaded && UiTest_PanelWidget(hMAINP) != nullptr) return true;
+    EndFlag = 0; // a program that starts again has not been closed
     std::string uir = BinDir() + "/" + kResourceFile;
     if (LoadAllPanels(uir.c_str()) < 0) return false;
     PlacePanels();

@@ -3,8 +3,10 @@
 // server history and the start-up sequence.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QObject>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -200,6 +202,9 @@ TEST_F(ConnectPanel, TcpAttemptShowsTryThenIdentification) {
     ExpectIdentified(rec);
     EXPECT_EQ(TcpConnected, 1);
     EXPECT_EQ(TcpPort, port);
+    const std::string line = Text(hMAINP, MAINP_STATUSLINE);
+    const std::string said = std::string("Connected: ") + kSimId + ", parameters read from RAM ";
+    EXPECT_EQ(line.substr(0, said.size()), said) << line;
     EXPECT_STREQ(ServerName, "127.0.0.1");
     EXPECT_EQ(Text(hDATAP, DATAP_SERVER), "127.0.0.1");
     EXPECT_EQ(Attr(hDATAP, DATAP_SERVER, ATTR_VISIBLE), 1);
@@ -263,6 +268,8 @@ TEST_F(ConnectPanel, FailedOpenEndsInTimeout) {
         EXPECT_EQ(rec.data.back(), "TIMEOUT");
         EXPECT_EQ(LinkOk, 0);
         EXPECT_EQ(RunFlag, 0);
+        EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).rfind("Connection failed: TIMEOUT ", 0), 0u)
+            << Text(hMAINP, MAINP_STATUSLINE);
         // the connection panel comes up with its connection button marked and ACCEPT dimmed
         int visible = 0;
         GetPanelAttribute(hINTERFACEP, ATTR_VISIBLE, &visible);
@@ -416,6 +423,61 @@ TEST_F(ConnectPanel, BaudRateChangeWithoutEchoTimesOut) {
     EXPECT_EQ(UiTest_Popups().size(), 0u);
     EXPECT_EQ(Attr(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED), 1);
     EXPECT_EQ(Attr(hINTERFACEP, INTERFACEP_BAUDRATE, ATTR_DIMMED), 0); // busy state over
+    // port and sensor still run at the old rate, and the selector says so
+    EXPECT_EQ(Ring(INTERFACEP_BAUDRATE), kBaud19200);
+    EXPECT_EQ(BaudCode, kBaud19200);
+}
+
+// A port number typed after a working attempt and not confirmed with Enter:
+// clicking ACCEPT first commits it, which asks for a new attempt, so nothing
+// that was never tried is saved.
+TEST_F(ConnectPanel, TypedPortThenAcceptSavesNothingUntried) {
+    StartSim();
+    const int port = sim->ListenTcp(0);
+    ASSERT_GT(port, 0);
+    ChooseTcp(port);
+    PressTryToConnect();
+    ASSERT_EQ(Attr(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED), 0);
+
+    QWidget* field = UiTest_Widget(hINTERFACEP, INTERFACEP_PORT);
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    ASSERT_NE(edit, nullptr);
+    QApplication::setActiveWindow(UiTest_PanelWidget(hMAINP));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "12345");
+    QTest::mouseClick(UiTest_Widget(hINTERFACEP, INTERFACEP_ACCEPT), Qt::LeftButton);
+
+    EXPECT_FALSE(fs::exists(ComSettingsPath));
+    EXPECT_EQ(Attr(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED), 1);
+    EXPECT_EQ(PanelVisible(hINTERFACEP), 1);
+    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_PORT), "12345");
+}
+
+// ACCEPT, the baud-rate change and TRY TO CONNECT cannot be pressed while a long
+// operation runs, and an identification inside it does not bring them back early.
+TEST_F(ConnectPanel, BusyStateKeepsTheLinkSettingsDimmed) {
+    ConnectSimOverPty();
+    PressTryToConnect();
+    ASSERT_EQ(Attr(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED), 0);
+    const int ctrls[] = {INTERFACEP_ACCEPT, INTERFACEP_CHANGEBAUD, INTERFACEP_TRYCONNECT};
+    SetBusy(1);
+    for (int c : ctrls)
+        EXPECT_EQ(Attr(hINTERFACEP, c, ATTR_DIMMED), 1) << c;
+    IdentifySensor(); // as a connect inside the operation would
+    ASSERT_EQ(LinkOk, 1);
+    for (int c : ctrls)
+        EXPECT_EQ(Attr(hINTERFACEP, c, ATTR_DIMMED), 1) << c;
+    EXPECT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_CHANGEBAUD), 0);
+    SetBusy(0);
+    for (int c : ctrls)
+        EXPECT_EQ(Attr(hINTERFACEP, c, ATTR_DIMMED), 0) << c;
+    // dimmed before the busy state: dimmed after it
+    UiTest_UserSetValue(hINTERFACEP, INTERFACEP_COMPORT, 4);
+    SetBusy(1);
+    SetBusy(0);
+    EXPECT_EQ(Attr(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED), 1);
+    EXPECT_EQ(Attr(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED), 1);
 }
 
 TEST_F(ConnectPanel, ServerHistoryFollowsCommitsAndReloads) {
@@ -574,6 +636,8 @@ TEST_F(ConnectPanel, ConnectButtonStopsLoopsAndShowsInterfaceDimmed) {
 
 TEST_F(ConnectPanel, RightClickShowsHelpAndChangesNothing) {
     ShowChildPanel(1, 0);
+    SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, 0); // the serial fields, whatever a test before left
+    ApplyLinkKindView();
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
     const struct {

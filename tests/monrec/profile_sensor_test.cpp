@@ -115,6 +115,7 @@ TEST_F(Profile, OverRs232StaleBytesAreFlushedFirst) {
     const uint8_t stale[5] = {1, 2, 3, 4, 5};
     sensor_->SendRaw(stale, 5);
     PumpEvents(0.05);
+    ShowLinkStatus(""); // not what a test before left
     ASSERT_EQ(UiTest_Commit(hDATAP, DATAP_PROFILE), 1);
     EXPECT_EQ(sensor_->RequestCommands().size(), 11u);
     EXPECT_NE(Status(), "TIMEOUT") << "five stray bytes would have shifted every block";

@@ -1,9 +1,14 @@
 // TEACH DATA TO and RESET TABLE on the loaded teach-table panel.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QTest>
+
 #include "app_fixture.h"
 #include "live/dataframe.h"
 #include "live/teach.h"
+#include "shell/navigation.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
@@ -76,6 +81,25 @@ TEST_F(TeachTable, TeachDataToWritesTheChosenRow) {
         EXPECT_DOUBLE_EQ(Cell(1, row + (row < 31 ? 1 : -1)), 7.0) << "a neighbouring row changed";
         EXPECT_EQ(No(), c.noAfter);
     }
+}
+
+// No.: typed and not confirmed with Enter, then TEACH DATA TO clicked: the
+// typed row is written, row 0 is left alone.
+TEST_F(TeachTable, TypedNumberCountsWhenTeachIsClicked) {
+    Parameters(kEvalNormInt, kStat, kCont, 0, 1);
+    ShowChildPanel(3, 0);
+    DisplayPanel(hMAINP);
+    QApplication::setActiveWindow(UiTest_PanelWidget(hMAINP));
+    auto* no = qobject_cast<QAbstractSpinBox*>(UiTest_Widget(hTTP, TTP_NO));
+    ASSERT_NE(no, nullptr);
+    no->setFocus();
+    no->selectAll();
+    QTest::keyClicks(no, "5");
+    QTest::mouseClick(UiTest_Widget(hTTP, TTP_TEACH), Qt::LeftButton);
+
+    EXPECT_DOUBLE_EQ(Cell(1, 6), 612.0);
+    EXPECT_DOUBLE_EQ(Cell(1, 1), 7.0);
+    EXPECT_EQ(No(), 6);
 }
 
 TEST_F(TeachTable, BeforeAnyFrameTheValuesAreZeroAndTheTolerancesDefaults) {

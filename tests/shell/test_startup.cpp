@@ -102,7 +102,44 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
     EXPECT_FALSE(sensor.HasClient());
 }
 
-// Leaving the other-system calibration while the sensor is silent: the restore
+// Closing the main window while a power search waits for the sensor to settle:
+// the search ends at once and the sensor is sent nothing more (no restore of
+// the saved words, no calibration factors).
+TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
+    ASSERT_TRUE(EnsurePanelsLoaded());
+    EndFlag = 0;
+    sim::SimSensor sensor;
+    const int port = sensor.ListenTcp(0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(ConnectLinkTo(sensor));
+    UiTest_ClearPopups();
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CALIBRATE), 1);
+    sensor.ClearTrace();
+
+    int requestsAtClose = -1;
+    int started = -1;
+    QTimer::singleShot(0, [&] {
+        UiTest_QueueConfirm(1); // "START CALIBRATION!"
+        started = UiTest_Commit(hCALIBP1, CALIBP1_REF1);
+    });
+    QTimer::singleShot(1000, [&] { // inside the first settling wait of 3 s
+        requestsAtClose = sensor.RequestCount();
+        UiTest_PanelEvent(hMAINP, EVENT_CLOSE);
+    });
+    const double start = Timer();
+    EXPECT_EQ(RunUserInterface(), 0);
+    const double seconds = Timer() - start;
+    PumpEvents(0.1);
+    EXPECT_LT(seconds, 1.8);
+    EXPECT_EQ(started, 1);
+    EXPECT_GT(requestsAtClose, 0);
+    EXPECT_EQ(sensor.RequestCount(), requestsAtClose);
+    EndFlag = 0;
+    RunFlag = 0;
+    ShutdownApplication();
+    PumpEvents(0.2);
+}
+
 // runs into its time-out, and the connection panel is the only one shown.
 TEST(Navigation, RestoreThatTimesOutLeavesOnlyTheConnectionPanel) {
     ASSERT_TRUE(EnsurePanelsLoaded());

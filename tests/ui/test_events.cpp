@@ -219,3 +219,94 @@ TEST_F(UiTest, EventLoopEndsWithTheQuitCode) {
     QuitUserInterface(0);
     EXPECT_EQ(RunUserInterface(), 0);
 }
+
+// Typed text that was not confirmed with Enter counts before whatever the
+// operator does next: a click, a shortcut, a cell of a table.
+TEST_F(UiTest, TypedTextCommitsBeforeAnyOtherCallback) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    QWidget* win = UiTest_PanelWidget(p);
+    win->activateWindow();
+    QApplication::setActiveWindow(win);
+    auto* sb = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_NUM));
+    sb->setKeyboardTracking(false); // as the program's fields: no value before the end of typing
+    QWidget* button = UiTest_Widget(p, TESTP_BUTTON);
+    button->setFocusPolicy(Qt::TabFocus); // a click leaves the focus where it is
+    auto sequence = [] {
+        std::vector<std::pair<int, int>> out;
+        for (const Ev& e : gEvents) {
+            out.emplace_back(e.control, e.event);
+        }
+        return out;
+    };
+    using S = std::vector<std::pair<int, int>>;
+    auto typeNumber = [&](const char* text) {
+        sb->setFocus();
+        sb->selectAll();
+        QTest::keyClicks(sb, text);
+        gEvents.clear();
+    };
+
+    // A click: the field commits its typed value before the button hears of it.
+    SetCtrlVal(p, TESTP_NUM, 1.0);
+    typeNumber("42.5");
+    double v = 0;
+    GetCtrlVal(p, TESTP_NUM, &v);
+    EXPECT_EQ(v, 42.5) << "GetCtrlVal reads what the field shows";
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(sequence(), (S{{TESTP_NUM, EVENT_VAL_CHANGED},
+                             {TESTP_NUM, EVENT_COMMIT},
+                             {TESTP_BUTTON, EVENT_LEFT_CLICK},
+                             {TESTP_BUTTON, EVENT_COMMIT}}));
+    GetCtrlVal(p, TESTP_NUM, &v);
+    EXPECT_EQ(v, 42.5);
+    // Focus leaving later does not commit it a second time.
+    gEvents.clear();
+    UiTest_Widget(p, TESTP_STRING)->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(EventsOf(TESTP_NUM).empty());
+
+    // A shortcut key.
+    typeNumber("-7");
+    QTest::keyClick(win, Qt::Key_F11);
+    QTest::qWait(150); // a shortcut releases the button after a short delay
+    EXPECT_EQ(sequence(),
+              (S{{TESTP_NUM, EVENT_VAL_CHANGED}, {TESTP_NUM, EVENT_COMMIT}, {TESTP_BUTTON, EVENT_COMMIT}}));
+    GetCtrlVal(p, TESTP_NUM, &v);
+    EXPECT_EQ(v, -7.0);
+
+    // A string field, then a change of a table cell.
+    QWidget* str = UiTest_Widget(p, TESTP_STRING);
+    str->setFocus();
+    QTest::keyClicks(str, "xy");
+    gEvents.clear();
+    ASSERT_EQ(UiTest_UserSetCell(p, TESTP_TABLE, 1, 1, 3.0), 1);
+    S got = sequence();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0], std::make_pair(int(TESTP_STRING), int(EVENT_COMMIT)));
+    EXPECT_EQ(got[1].first, TESTP_TABLE);
+
+    // A table cell typed into and left open: a click keeps what it shows.
+    auto* t = static_cast<QTableWidget*>(UiTest_Widget(p, TESTP_TABLE));
+    t->setFocus();
+    t->setCurrentCell(1, 0);
+    t->editItem(t->item(1, 0));
+    QApplication::processEvents();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, t);
+    QTest::keyClicks(editor, "8.5");
+    gEvents.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    got = sequence();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().first, TESTP_TABLE);
+    EXPECT_EQ(got.back(), std::make_pair(int(TESTP_BUTTON), int(EVENT_COMMIT)));
+    double cell = 0;
+    GetTableCellVal(p, TESTP_TABLE, MakePoint(1, 2), &cell);
+    EXPECT_EQ(cell, 8.5);
+
+    // Nothing typed: a click is only the click.
+    gEvents.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(sequence(), (S{{TESTP_BUTTON, EVENT_LEFT_CLICK}, {TESTP_BUTTON, EVENT_COMMIT}}));
+}

@@ -42,6 +42,27 @@ TEST_F(UiTest, NumericsAndCellsKeepTheExactDouble) {
     EXPECT_EQ(back, 87.35);
 }
 
+// A value beyond a field's range reads back as the field shows it, the end of
+// its range, never as the value it could not show.
+TEST_F(UiTest, ValuesBeyondTheRangeReadBackAsShown) {
+    int p = LoadTestPanel();
+    struct Case {
+        int ctrl;
+        double set, shown;
+    } const cases[] = {
+        {TESTP_NUM, 2.5e6, 1e6},
+        {TESTP_NUM, -3e6, -1e6},
+        {TESTP_SLIDE, 300, 255},
+        {TESTP_SLIDE, -4, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SetCtrlVal(p, c.ctrl, c.set), 0);
+        double back = 0;
+        GetCtrlVal(p, c.ctrl, &back);
+        EXPECT_EQ(back, c.shown) << c.ctrl << " set to " << c.set;
+    }
+}
+
 TEST_F(UiTest, OperatorEditsStoreWhatWasTyped) {
     int p = LoadTestPanel();
     SetCtrlVal(p, TESTP_NUM, 87.35);

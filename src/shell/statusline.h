@@ -1,0 +1,25 @@
+// The status line of the main window: what the last transfer, record or
+// connect did and when; and the marks on the parameter fields edited since the
+// parameters were last sent or read.
+#pragma once
+
+// Shows the text with the time of day after it ("Parameters sent to RAM 14:02:11").
+void ShowStatusLine(const char* text);
+// Fmt-style: the text is made from format and its arguments first.
+template <typename... Args> void ShowStatusLineF(const char* format, Args... args);
+
+// The panels now hold what the sensor or the file holds: no field is marked.
+void NoteParametersTransferred();
+// After an edit of a parameter field: fields that differ from what was last
+// sent or read are marked, the others are not.
+void MarkEditedParameters();
+// 1 when the field of parameter word w is marked.
+int ParameterFieldMarked(int w);
+
+#include "ui/ui.h"
+constexpr int kStatusLineBytes = 200;
+template <typename... Args> void ShowStatusLineF(const char* format, Args... args) {
+    char text[kStatusLineBytes];
+    Fmt(text, sizeof text, format, args...);
+    ShowStatusLine(text);
+}
