@@ -17,6 +17,7 @@
 #include "link/frame.h"
 #include "params/params.h"
 #include "params/transfer.h"
+#include "shell/paramview.h"
 #include "shell/startup.h"
 #include "sim_sensor.h"
 #include "ui/tcp.h"

@@ -4,6 +4,7 @@
 
 #include "calib/bestfit.h"
 #include "calib/calib_exchange.h"
+#include "calib/calib_state.h"
 #include "calib/calib_waits.h"
 #include "calib/search_steps.h"
 #include "link/com232.h"
@@ -12,7 +13,7 @@
 #include "params/params.h"
 #include "params/transfer.h"
 #include "shell/helptexts.h"
-#include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -40,7 +41,7 @@ constexpr double kFinalSettleS = 3.0; // before the final measurement
 constexpr int kButtonRunning = VAL_RED;
 constexpr int kButtonIdle = VAL_LT_GRAY;
 
-constexpr int kChildCalibration = 4; // ShowChildPanel: CALIBP1
+constexpr int kChildCalibration = 4; // CalibShowChildPanel: CALIBP1
 
 // Command 1 with the sixteen words, then its echo; the caller tests LinkOk.
 void WriteParameters() {
@@ -74,7 +75,7 @@ void ShowPower() {
 }
 
 void StartCalibration(int control, uint16_t reference) {
-    SetBusy(1);
+    CalibSetBusy(1);
     SetCtrlAttribute(hCALIBP1, control, ATTR_CMD_BUTTON_COLOR, kButtonRunning);
     RunPowerSearch();
     if (LinkOk == 1 && CalibrationSucceeded == 1) {
@@ -86,7 +87,7 @@ void StartCalibration(int control, uint16_t reference) {
                          "other system.");
     }
     SetCtrlAttribute(hCALIBP1, control, ATTR_CMD_BUTTON_COLOR, kButtonIdle);
-    SetBusy(0);
+    CalibSetBusy(0);
 }
 
 } // namespace
@@ -171,7 +172,7 @@ int CBF_ButtonCalibrate(int, int, int event, int, int) {
         SavedCalibParams.average = ParameterSet[PW_AVERAGE];
         SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
         SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
-        ShowChildPanel(kChildCalibration, 0);
+        CalibShowChildPanel(kChildCalibration, 0);
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonCalibrate");
     }

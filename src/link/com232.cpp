@@ -1,24 +1,18 @@
 #include "link/com232.h"
 
-#include "params/transfer.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "link/frame.h"
-#include "live/acquisition.h"
-#include "params/params.h"
-#include "shell/navigation.h"
-#include "ui/panels.h"
+#include "link/trace.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr int kScratchBytes = 1024; // stray TCP bytes read and dropped at once
-constexpr int kConnectionPanel = 1; // ShowChildPanel: INTERFACEP
-constexpr int kNoRestore = 0;
+constexpr int kScratchBytes = 1024;  // stray TCP bytes read and dropped at once
+constexpr int kTraceNoteBytes = 400; // room for a server name and an error text
 constexpr double kMsPerSecond = 1000.0;
 
 // End of the answer wait that runs (Timer seconds), 0 while none runs: the TCP
@@ -80,9 +74,54 @@ bool Tcp() {
     return LinkKind == kLinkKindTcp;
 }
 
+uint16_t RequestCommand() {
+    return GetFrameWord(TxFrame, 1);
+}
+
+void TraceRequest() {
+    if (WriteResult == kFrameBytes) {
+        LinkTrace(TRACE_REQUEST, RequestCommand(), TxFrame, kFrameBytes, LinkCommandName(RequestCommand()));
+        return;
+    }
+    char note[kTraceNoteBytes];
+    std::snprintf(note, sizeof note, "%s, write returned %d", LinkCommandName(RequestCommand()), WriteResult);
+    LinkTrace(TRACE_REQUEST, RequestCommand(), TxFrame, kFrameBytes, note);
+}
+
+// The end of a wait: a whole answer, or what came before the time ran out.
+void TraceAnswer(LinkTraceKind kind) {
+    if (LinkTraceFile == nullptr) return;
+    if (BytesOutstanding == 0) {
+        LinkTrace(kind, RequestCommand(), RxFrame, kFrameBytes, LinkCommandName(RequestCommand()));
+        return;
+    }
+    int got = Tcp() ? kFrameBytes - BytesOutstanding : BytesReceived;
+    if (got < 0) got = 0;
+    if (got > kFrameBufferBytes) got = kFrameBufferBytes;
+    char note[kTraceNoteBytes];
+    std::snprintf(note, sizeof note, "%s, %d of %d bytes after %.3f s", LinkCommandName(RequestCommand()),
+                  got, kFrameBytes, ElapsedTime);
+    LinkTrace(got > kFrameBytes ? kind : TRACE_TIMEOUT, RequestCommand(), RxFrame, got, note);
+}
+
+// What the serial input queue held when it is thrown away goes into the trace.
+void TraceSerialDrop() {
+    if (LinkTraceFile == nullptr) return;
+    const int queued = GetInQLen(ComPort);
+    if (queued <= 0) return;
+    uint8_t scratch[kScratchBytes];
+    const int n = ComRd(ComPort, scratch, queued < kScratchBytes ? queued : kScratchBytes);
+    if (n > 0) LinkTrace(TRACE_STRAY, RequestCommand(), scratch, n, "dropped");
+}
+
 void FlushSerialQueues() {
+    TraceSerialDrop();
     FlushInQ(ComPort);
     FlushOutQ(ComPort);
+}
+
+void TraceNote(const char* text) {
+    LinkTrace(TRACE_NOTE, 0, nullptr, 0, text);
 }
 
 // Everything the input queue holds goes into RxFrame (never more than it holds).
@@ -95,6 +134,7 @@ void ReadSerialQueue() {
 
 } // namespace
 
+uint16_t RunFlag = 0;
 uint16_t LinkKind = 0;
 uint16_t ComPort = 1;
 uint16_t BaudCode = 1;
@@ -109,6 +149,7 @@ int32_t BytesOutstanding = 0;
 int16_t WriteResult = 0;
 int16_t OpenResult = 0;
 char StatusText[kStatusTextBytes];
+char IdentText[kIdentTextBytes];
 double StartTime = 0.0;
 double ElapsedTime = 0.0;
 
@@ -126,9 +167,14 @@ const char* TcpConnectErrorText(int result) {
                   "Connection to server failed");
 }
 
+void (*LinkStatusReaction)(const char* text) = nullptr;
+void (*LinkWaitCursorReaction)(int on) = nullptr;
+void (*LinkTimeoutReaction)() = nullptr;
+void (*LinkClosedReaction)() = nullptr;
+void (*LinkIdentifiedReaction)() = nullptr;
+
 void ShowLinkStatus(const char* text) {
-    SetCtrlVal(hDATAP, DATAP_STATUS, text);
-    SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, text);
+    if (LinkStatusReaction != nullptr) LinkStatusReaction(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -140,6 +186,12 @@ void OpenSerialPort() {
     OpenResult = static_cast<int16_t>(OpenComConfig(ComPort, "", BaudRateOfCode(BaudCode), kLinkSerialParity,
                                                     kLinkSerialDataBits, kLinkSerialStopBits,
                                                     kLinkSerialQueueBytes, kLinkSerialQueueBytes));
+    if (LinkTraceFile != nullptr) {
+        char note[kTraceNoteBytes];
+        std::snprintf(note, sizeof note, "COM%u at %d baud: %s", ComPort, BaudRateOfCode(BaudCode),
+                      OpenResult < 0 ? SerialOpenErrorText(OpenResult) : "opened");
+        TraceNote(note);
+    }
     if (OpenResult < 0) {
         std::snprintf(StatusText, sizeof StatusText, "%s", SerialOpenErrorText(OpenResult));
         ShowLinkStatus(StatusText);
@@ -151,12 +203,21 @@ void OpenSerialPort() {
 }
 
 void ConnectTcp() {
-    if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
-    SetWaitCursor(1);
+    if (TcpConnected == 1) {
+        DisconnectFromTCPServer(TcpHandle);
+        TraceNote("disconnected");
+    }
+    if (LinkWaitCursorReaction != nullptr) LinkWaitCursorReaction(1);
     const int port = TcpPort < 0 ? 0 : TcpPort;
     OpenResult = static_cast<int16_t>(ConnectToTCPServer(&TcpHandle, static_cast<unsigned>(port), ServerName,
                                                          OnTcpEvent, nullptr, kLinkTcpConnectTimeoutMs));
-    SetWaitCursor(0);
+    if (LinkWaitCursorReaction != nullptr) LinkWaitCursorReaction(0);
+    if (LinkTraceFile != nullptr) {
+        char note[kTraceNoteBytes];
+        std::snprintf(note, sizeof note, "%s:%d: %s", ServerName, port,
+                      OpenResult < 0 ? TcpConnectErrorText(OpenResult) : "connected");
+        TraceNote(note);
+    }
     if (OpenResult < 0) {
         std::snprintf(StatusText, sizeof StatusText, "%s", TcpConnectErrorText(OpenResult));
         ShowLinkStatus(StatusText);
@@ -164,6 +225,29 @@ void ConnectTcp() {
     } else {
         TcpConnected = 1;
     }
+}
+
+int OpenLink() {
+    CloseCom(ComPort);
+    if (LinkKind == kLinkKindRs232) {
+        OpenSerialPort();
+        return OpenResult >= 0;
+    }
+    if (LinkKind == kLinkKindTcp) {
+        ConnectTcp();
+        return OpenResult >= 0;
+    }
+    return 0;
+}
+
+void CloseLink() {
+    if (TcpConnected > 0) {
+        DisconnectFromTCPServer(TcpHandle);
+        TcpHandle = 0;
+        TcpConnected = 0;
+        TraceNote("disconnected");
+    }
+    CloseCom(ComPort);
 }
 
 int OnTcpEvent(unsigned, int event, int, void*) {
@@ -183,12 +267,14 @@ int OnTcpEvent(unsigned, int event, int, void*) {
             }
         } else {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
-            ClientTCPRead(TcpHandle, scratch, sizeof scratch, kLinkTcpReadTimeoutMs);
+            const int n = ClientTCPRead(TcpHandle, scratch, sizeof scratch, kLinkTcpReadTimeoutMs);
+            if (n > 0) LinkTrace(TRACE_STRAY, RequestCommand(), scratch, n, "dropped");
         }
     } else if (event == TCP_DISCONNECT) {
         TcpHandle = 0;
         TcpConnected = 0;
-        MessagePopup("TCP Client", "Server has closed connection!");
+        LinkTrace(TRACE_CLOSED, 0, nullptr, 0, "the server has closed the connection");
+        if (LinkClosedReaction != nullptr) LinkClosedReaction();
     }
     return 0;
 }
@@ -202,6 +288,7 @@ void WriteRequest() {
             static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpWriteTimeoutMs));
     else
         WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
+    TraceRequest();
 }
 
 void AwaitAnswer(double timeoutS) {
@@ -216,6 +303,7 @@ void AwaitAnswer(double timeoutS) {
             if (ElapsedTime > timeoutS) break;
         }
         gWaitDeadline = 0.0;
+        TraceAnswer(TRACE_ANSWER);
         return;
     }
     for (;;) {
@@ -225,6 +313,7 @@ void AwaitAnswer(double timeoutS) {
         if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes) break;
     }
     ReadSerialQueue();
+    TraceAnswer(TRACE_ANSWER);
 }
 
 void AwaitAcknowledge(int n) {
@@ -247,16 +336,6 @@ void DataTransaction() {
     AwaitAnswer(kLinkAnswerTimeoutS);
 }
 
-void ReadBackTransaction() {
-    DataTransaction();
-    if (BytesOutstanding != 0) {
-        LinkTimeout();
-        return;
-    }
-    UnpackToParameterBlock();
-    ApplyParameterAnswer();
-}
-
 void AwaitStreamFrame() {
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
@@ -265,6 +344,7 @@ void AwaitStreamFrame() {
             ProcessSystemEvents();
             if (RunFlag == 0) break;
         }
+        if (BytesOutstanding == 0) LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
         return;
     }
     for (;;) {
@@ -273,6 +353,7 @@ void AwaitStreamFrame() {
         if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
     }
     ReadSerialQueue();
+    if (BytesOutstanding == 0) LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
 }
 
 void StreamOff() {
@@ -296,11 +377,13 @@ void IdentifySensor() {
         BytesReceived = kFrameBytes;
         WriteResult = static_cast<int16_t>(
             ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpIdentifyWriteTimeoutMs));
+        TraceRequest();
         AwaitAnswer(kLinkIdentifyTimeoutS);
     } else {
         FlushSerialQueues();
         BytesReceived = 0;
         WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
+        TraceRequest();
         AwaitAnswer(kLinkAnswerTimeoutS);
     }
     if (BytesOutstanding != 0) {
@@ -308,24 +391,17 @@ void IdentifySensor() {
         return;
     }
     // The text ends at its first zero byte; the last four bytes are always zero.
-    char ident[kIdentTextBytes] = {0};
-    std::memcpy(ident, RxFrame, kFrameBytes);
-    ShowLinkStatus(ident);
-
-    // The sensor's parameters and teach table into the panels.
-    GetParameters();
-    // A GET that ran into its time-out has shown the connection panel with ACCEPT
-    // dimmed: the link did not work, so ACCEPT stays dimmed.
-    if (LinkOk != 1) return;
-
-    // ACCEPT and the baud-rate change need a sensor that has answered.
-    SetCtrlAttribute(hINTERFACEP, INTERFACEP_ACCEPT, ATTR_DIMMED, 0);
-    SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
+    std::memset(IdentText, 0, sizeof IdentText);
+    std::memcpy(IdentText, RxFrame, kFrameBytes);
+    LinkOk = 1;
+    ShowLinkStatus(IdentText);
+    // The program reads the sensor's parameters into its panels here.
+    if (LinkIdentifiedReaction != nullptr) LinkIdentifiedReaction();
 }
 
 void LinkTimeout() {
     RunFlag = 0;
     LinkOk = 0;
     ShowLinkStatus("TIMEOUT");
-    ShowChildPanel(kConnectionPanel, kNoRestore);
+    if (LinkTimeoutReaction != nullptr) LinkTimeoutReaction();
 }

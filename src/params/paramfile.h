@@ -15,9 +15,3 @@ int WriteParameterFile(const char* path);
 // the block; anything else leaves it as it was. *count (may be null) receives the
 // number of words found.
 int ReadParameterFile(const char* path, int* count);
-
-// FILE target of SEND: asks for the file, then saves the panels into it.
-void SaveParameterFile();
-// FILE target of GET: asks for the file, loads it into the models and shows it.
-// A file that cannot be used is reported and changes nothing.
-void LoadParameterFile();

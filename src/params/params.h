@@ -59,10 +59,3 @@ void PackParameterBlock();
 void ApplyParameterAnswer();
 // The whole ParameterBlock, as loaded from a parameter file, into the models.
 void UnpackParameterBlock();
-
-// The sixteen PARAP controls into ParameterSet (word order), then the TTP cells
-// into TeachTable (row by row, columns 1 to 4).
-void ReadParameterPanels();
-// ParameterSet into the PARAP controls and TeachTable into the TTP cells, in
-// the same order.
-void ShowParameterPanels();

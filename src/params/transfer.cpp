@@ -1,15 +1,9 @@
-// SEND and GET between the panels and the sensor's RAM or EEPROM.
+// SEND and GET between the parameter set and the sensor's RAM or EEPROM.
 #include "params/transfer.h"
 
 #include "link/com232.h"
 #include "link/frame.h"
-#include "live/acquisition.h"
-#include "params/paramfile.h"
 #include "params/params.h"
-#include "shell/helptexts.h"
-#include "shell/navigation.h"
-#include "shell/panelrules.h"
-#include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/ui.h"
 
@@ -38,9 +32,8 @@ void WaitProcessingEvents(double seconds) {
 
 } // namespace
 
-void SendParameters() {
+void SendParameterSet() {
     RunFlag = 0;
-    ReadParameterPanels();
     PackParameterBlock();
     FlushSerialQueues();
 
@@ -65,7 +58,7 @@ void SendParameters() {
     }
 }
 
-void GetParameters() {
+void GetParameterSet() {
     RunFlag = 0;
     LinkOk = 1;
     FlushSerialQueues();
@@ -88,8 +81,16 @@ void GetParameters() {
         ReadBackTransaction();
         if (LinkOk == 0) return;
     }
+}
 
-    ShowReceivedParameters();
+void ReadBackTransaction() {
+    DataTransaction();
+    if (BytesOutstanding != 0) {
+        LinkTimeout();
+        return;
+    }
+    UnpackToParameterBlock();
+    ApplyParameterAnswer();
 }
 
 void SendParameterWords() {
@@ -98,39 +99,4 @@ void SendParameterWords() {
     FlushSerialQueues();
     BuildRequest(kCmdWriteParameters, 0, 0, 0);
     WriteRequest();
-}
-
-void ShowReceivedParameters() {
-    SetCtrlVal(hPARAP, PARAP_EXTERNTEACH, static_cast<int>(ParameterSet[PW_EXTTEACH]));
-    ApplyExternTeachView();
-    ShowParameterPanels(); // the received TRIGGER, not what the list change left on the panel
-    ApplyEvalModeView();
-}
-
-int CBF_ButtonSend(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT) {
-        SetBusy(1);
-        if (TransferTarget == TargetFile)
-            SaveParameterFile();
-        else
-            SendParameters();
-        SetBusy(0);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonSend");
-    }
-    return 0;
-}
-
-int CBF_ButtonGet(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT) {
-        SetBusy(1);
-        if (TransferTarget == TargetFile)
-            LoadParameterFile();
-        else
-            GetParameters();
-        SetBusy(0);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonGet");
-    }
-    return 0;
 }

@@ -5,8 +5,6 @@
 #include "ui/ui.h"
 
 char ProgramDir[kPathBufferBytes];
-char ServerHistoryPath[kPathBufferBytes];
-char ComSettingsPath[kPathBufferBytes];
 char RecordFilePath[kPathBufferBytes];
 char ParameterFilePath[kPathBufferBytes];
 char CalibFilePath[kPathBufferBytes];

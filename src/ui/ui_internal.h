@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/ui.h"
+#include "ui/ui_base.h"
 
 #include <cstdint>
 
@@ -15,7 +16,6 @@ constexpr int kMaxPanels = 64;
 constexpr int kMaxCtrls = 4096;
 constexpr int kMaxCtrlsPerPanel = 400;
 constexpr int kMaxTraces = 8;
-constexpr int kTextSize = 260;
 constexpr int kFontNameSize = 64;
 constexpr int kAutoCtrlIdBase = 10000;    // controls with a callback but no constant
 constexpr int kCreatedCtrlIdBase = 20000; // controls made by NewCtrl
@@ -100,7 +100,6 @@ void ApplyTextStyle(int ci);
 void ShowNumeric(int ci);
 int ReadCtrlDouble(int ci, double* v);
 int WriteCtrlDouble(int ci, double v);
-void CopyText(char* dst, size_t size, const char* src);
 void ReplotAll(QWidget* panelWidget);
 int RingIndexOfValue(QWidget* w, int value);
 int RingValueAt(QWidget* w, int index);

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "link/frame.h"
 #include "live/acquisition.h"
+#include "params/transfer.h"
 #include "shell/navigation.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"

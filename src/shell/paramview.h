@@ -1,0 +1,30 @@
+// The parameter panels PARAP and TTP joined to the parameter model and the
+// transfers of params/: what SEND, GET and the parameter-file dialogs do with
+// the panels.
+#pragma once
+
+// The sixteen PARAP controls into ParameterSet (word order), then the TTP cells
+// into TeachTable (row by row, columns 1 to 4).
+void ReadParameterPanels();
+// ParameterSet into the PARAP controls and TeachTable into the TTP cells, in
+// the same order.
+void ShowParameterPanels();
+
+// SEND to the sensor: the panels into the models, then the parameter set's SEND.
+void SendParameters();
+// GET from the sensor, then the panels show what was read (not after a failed
+// exchange).
+void GetParameters();
+
+// The panels after a GET or a file load: EXTERN TEACH first, so the TRIGGER list
+// holds the entries the received TRIGGER needs, then every field and the views.
+void ShowReceivedParameters();
+
+// FILE target of SEND: asks for the file, then saves the panels into it.
+void SaveParameterFile();
+// FILE target of GET: asks for the file, loads it into the models and shows it.
+// A file that cannot be used is reported and changes nothing.
+void LoadParameterFile();
+
+int CBF_ButtonSend(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_ButtonGet(int panel, int control, int event, int eventData1, int eventData2);
