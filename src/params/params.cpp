@@ -6,6 +6,7 @@ static_assert(ParameterBlockWords == kParameterBlockWords, "the parameter block 
 
 uint16_t ParameterSet[ParamWords];
 double TeachTable[TeachRows][TeachColumns];
+int32_t ParamAnswersIgnored = 0;
 
 namespace {
 
@@ -55,7 +56,10 @@ void PackParameterBlock() {
 }
 
 void ApplyParameterAnswer() {
-    if (ParameterBlock[kAnswerMarkWord] != ParamAnswerMark) return;
+    if (ParameterBlock[kAnswerMarkWord] != ParamAnswerMark) {
+        ++ParamAnswersIgnored;
+        return;
+    }
     const uint16_t code = ParameterBlock[kAnswerCodeWord];
     if (code == ParamAnswerParameters) {
         for (int w = 0; w < ParamWords; ++w)
@@ -70,7 +74,9 @@ void ApplyParameterAnswer() {
         if (row >= TeachRows || !TeachModeEncodes(mode)) return;
         for (int c = 0; c < TeachColumns; ++c)
             TeachTable[row][c] = TeachCellFromWord(ParameterBlock[kAnswerFirstTeachWord + c], mode);
+        return;
     }
+    ++ParamAnswersIgnored;
 }
 
 void UnpackParameterBlock() {

@@ -56,6 +56,8 @@ double TeachCellFromWord(uint16_t word, uint16_t evalMode);
 // EVALMODE has no encoding).
 void PackParameterBlock();
 // The answer in ParameterBlock words 0 to 17 into ParameterSet or TeachTable.
+// An answer without the mark or of another kind changes nothing and is counted.
 void ApplyParameterAnswer();
+extern int32_t ParamAnswersIgnored; // since the start of the last GET
 // The whole ParameterBlock, as loaded from a parameter file, into the models.
 void UnpackParameterBlock();

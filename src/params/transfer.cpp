@@ -1,6 +1,8 @@
 // SEND and GET between the parameter set and the sensor's RAM or EEPROM.
 #include "params/transfer.h"
 
+#include <cstdio>
+
 #include "link/com232.h"
 #include "link/frame.h"
 #include "params/params.h"
@@ -8,6 +10,7 @@
 #include "ui/ui.h"
 
 uint16_t TransferTarget = TargetRam;
+char TransferStep[kTransferStepBytes];
 
 namespace {
 
@@ -24,6 +27,15 @@ void FlushSerialQueues() {
     FlushOutQ(ComPort);
 }
 
+void NameStep(const char* text) {
+    std::snprintf(TransferStep, sizeof TransferStep, "%s", text);
+}
+
+void NameRowStep(uint16_t row) {
+    // counted from 1, as the teach table shows its rows
+    std::snprintf(TransferStep, sizeof TransferStep, "row %u of the teach table", row + 1u);
+}
+
 void WaitProcessingEvents(double seconds) {
     const double start = Timer();
     while (Timer() - start < seconds)
@@ -37,6 +49,7 @@ void SendParameterSet() {
     PackParameterBlock();
     FlushSerialQueues();
 
+    NameStep("the parameter words");
     BuildRequest(kCmdWriteParameters, 0, 0, 0);
     WriteRequest();
     AwaitAcknowledge(kAckWholeRequest);
@@ -44,6 +57,7 @@ void SendParameterSet() {
 
     for (uint16_t row = 0; row < TeachRows; ++row) {
         ProcessSystemEvents();
+        NameRowStep(row);
         BuildRequest(kCmdWriteTeachRow, row, 0, 0);
         WriteRequest();
         AwaitAcknowledge(kAckRow);
@@ -51,6 +65,7 @@ void SendParameterSet() {
     }
 
     if (TransferTarget == TargetEeprom) {
+        NameStep("the EEPROM store");
         BuildRequest(kCmdStoreEeprom, 0, 0, 0);
         WriteRequest();
         AwaitAcknowledge(kAckCommand);
@@ -61,9 +76,11 @@ void SendParameterSet() {
 void GetParameterSet() {
     RunFlag = 0;
     LinkOk = 1;
+    ParamAnswersIgnored = 0;
     FlushSerialQueues();
 
     if (TransferTarget == TargetEeprom) {
+        NameStep("the EEPROM load");
         BuildRequest(kCmdLoadEeprom, 0, 0, 0);
         WriteRequest();
         AwaitAcknowledge(kAckCommand);
@@ -72,11 +89,13 @@ void GetParameterSet() {
 
     // Each answer is applied to the models as it arrives; the rows are decoded
     // with the EVALMODE that the parameter answer has just brought.
+    NameStep("the parameter words");
     BuildRequest(kCmdReadParameters, 0, 0, 0);
     ReadBackTransaction();
     if (LinkOk == 0) return;
 
     for (uint16_t row = 0; row < TeachRows; ++row) {
+        NameRowStep(row);
         BuildRequest(kCmdReadTeachRow, row, 0, 0);
         ReadBackTransaction();
         if (LinkOk == 0) return;

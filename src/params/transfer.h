@@ -11,6 +11,10 @@ constexpr uint16_t TargetFile = 3;
 // EEPROM and FILE toggles of the main window; 1 at start.
 extern uint16_t TransferTarget;
 
+// The exchange a SEND or GET is at, or stopped at ("row 12 of the teach table").
+constexpr int kTransferStepBytes = 64;
+extern char TransferStep[kTransferStepBytes];
+
 // SEND to the sensor: ParameterSet and TeachTable packed, the sixteen parameter
 // words, then the 31 teach rows; with EEPROM the sensor is then told to store
 // them. Stops at the first failed exchange (LinkOk 0, the time-out reported).
