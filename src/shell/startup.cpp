@@ -2,6 +2,7 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/trace.h"
 #include "live/acquisition.h"
 #include "live/livedisplay.h"
 #include "params/params.h"
@@ -47,11 +48,14 @@ void InitApplication() {
 int KorvexMain(int argc, char** argv) {
     if (InitUserInterface(argc, argv) < 0) return kExitFailure;
     if (LoadAllPanels(kResourceFile) < 0) return kExitFailure;
+    const int traceResult = OpenLinkTraceFromArgs(argc, argv); // --trace FILE or KORVEX_TRACE
 
     PlacePanels();
     ShowChildPanel(2, 0);
     DisplayPanel(hDATAP);
     DisplayPanel(hMAINP);
+    if (traceResult < 0)
+        MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
     InitApplication();
 
     RunUserInterface();
@@ -63,4 +67,5 @@ void ShutdownApplication() {
     if (TcpConnected > 0) DisconnectFromTCPServer(TcpHandle);
     Combo_DiscardComboBox(hINTERFACEP, INTERFACEP_SERVER);
     DiscardPanel(hMAINP);
+    CloseLinkTrace();
 }
