@@ -1,5 +1,6 @@
 // The four commands of korvex, each the program's own sequence: the connect and
 // identification, GET, SEND, and the data request of a record.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -59,6 +60,17 @@ void WaitProcessingEvents(double seconds) {
 }
 
 } // namespace
+
+CliRequest Cli;
+
+void CliError(const char* format, ...) {
+    std::fputs("korvex: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
 
 int RunIdentify() {
     const int status = Connect();

@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -237,17 +236,6 @@ int OpenTrace() {
 }
 
 } // namespace
-
-CliRequest Cli;
-
-void CliError(const char* format, ...) {
-    std::fputs("korvex: ", stderr);
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
