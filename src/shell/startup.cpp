@@ -64,7 +64,7 @@ int KorvexMain(int argc, char** argv) {
 }
 
 void ShutdownApplication() {
-    if (TcpConnected > 0) DisconnectFromTCPServer(TcpHandle);
+    if (TcpConnected > 0) CloseLink(); // the TCP connection, and its line in the trace
     Combo_DiscardComboBox(hINTERFACEP, INTERFACEP_SERVER);
     DiscardPanel(hMAINP);
     CloseLinkTrace();
