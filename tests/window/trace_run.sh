@@ -13,13 +13,9 @@ title="KORVEX-2DEV-Rerer V4.8"
 dir=$(fresh_program_dir)
 simtrace="$dir/sim.trace"
 progtrace="$dir/program.trace"
-"$BIN/korvex-sim" --tcp 0 --trace "$simtrace" > "$dir/sim.out" 2>&1 &
-sim=$!
-trap 'kill $sim 2>/dev/null; kill ${prog:-} 2>/dev/null' EXIT
-for _ in $(seq 1 50); do grep -q '^tcp ' "$dir/sim.out" 2>/dev/null && break; sleep 0.1; done
-port=$(awk '/^tcp /{print $3; exit}' "$dir/sim.out")
-[ -n "$port" ] || fail "korvex-sim did not report its port"
-printf '1\r\n1\r\n1\r\n127.0.0.1\r\n%s\r\n' "$port" > "$dir/ComSettings.cfg"
+trap 'kill ${SIM_PID:-} 2>/dev/null; kill ${prog:-} 2>/dev/null' EXIT
+start_sim_for_program "$dir" "$simtrace"
+port=$SIM_PORT
 
 count() { grep -c "$1  *cmd *$2 " "$3" 2>/dev/null || true; }
 # kind, command and bytes of every line of one kind, without time and note
