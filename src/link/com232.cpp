@@ -356,6 +356,10 @@ void AwaitStreamFrame() {
     if (BytesOutstanding == 0) LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
 }
 
+void FlushSerialLink() {
+    if (LinkKind == kLinkKindRs232) FlushSerialQueues();
+}
+
 void StreamOff() {
     BuildRequest(kCmdStream, 0, 0, 0);
     if (!Tcp()) FlushSerialQueues();

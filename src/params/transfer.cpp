@@ -6,7 +6,6 @@
 #include "link/com232.h"
 #include "link/frame.h"
 #include "params/params.h"
-#include "ui/rs232.h"
 #include "ui/ui.h"
 
 uint16_t TransferTarget = TargetRam;
@@ -20,12 +19,6 @@ constexpr int kAckRow = 6;     // mark, command, row and three teach words
 constexpr int kAckCommand = 2; // mark and command
 
 constexpr double kEepromStoreWaitS = 0.5; // the sensor writes its EEPROM meanwhile
-
-void FlushSerialQueues() {
-    if (LinkKind != kLinkKindRs232) return;
-    FlushInQ(ComPort);
-    FlushOutQ(ComPort);
-}
 
 void NameStep(const char* text) {
     std::snprintf(TransferStep, sizeof TransferStep, "%s", text);
@@ -47,7 +40,7 @@ void WaitProcessingEvents(double seconds) {
 void SendParameterSet() {
     RunFlag = 0;
     PackParameterBlock();
-    FlushSerialQueues();
+    FlushSerialLink();
 
     NameStep("the parameter words");
     BuildRequest(kCmdWriteParameters, 0, 0, 0);
@@ -77,7 +70,7 @@ void GetParameterSet() {
     RunFlag = 0;
     LinkOk = 1;
     ParamAnswersIgnored = 0;
-    FlushSerialQueues();
+    FlushSerialLink();
 
     if (TransferTarget == TargetEeprom) {
         NameStep("the EEPROM load");
@@ -115,7 +108,7 @@ void ReadBackTransaction() {
 void SendParameterWords() {
     for (int w = 0; w < ParamWords; ++w)
         ParameterBlock[w] = ParameterSet[w];
-    FlushSerialQueues();
+    FlushSerialLink();
     BuildRequest(kCmdWriteParameters, 0, 0, 0);
     WriteRequest();
 }
