@@ -15,6 +15,7 @@
 #include "app_fixture.h"
 #include "live/dataframe.h"
 #include "monrec/recordformat.h"
+#include "params/paramfile.h"
 
 namespace {
 
@@ -169,6 +170,9 @@ TEST_P(KorvexOverLine, GetSendGetRoundTrip) {
         Result second = Run("get", opt + QStringList{"-o", QString::fromStdString(Path("second.ini"))});
         ASSERT_EQ(second.status, 0) << second.err;
         EXPECT_EQ(ReadAll(Path("second.ini")), changed);
+        int count = 0; // the program's own reader takes the file
+        EXPECT_EQ(ReadParameterFile(Path("second.ini").c_str(), &count), PARAMFILE_OK);
+        EXPECT_EQ(count, kParameterLines);
     }
 }
 
