@@ -79,6 +79,7 @@ uint16_t RequestCommand() {
 }
 
 void TraceRequest() {
+    if (!LinkTraceOn()) return;
     if (WriteResult == kFrameBytes) {
         LinkTrace(TRACE_REQUEST, RequestCommand(), TxFrame, kFrameBytes, LinkCommandName(RequestCommand()));
         return;
@@ -90,7 +91,7 @@ void TraceRequest() {
 
 // The end of a wait: a whole answer, or what came before the time ran out.
 void TraceAnswer(LinkTraceKind kind) {
-    if (LinkTraceFile == nullptr) return;
+    if (!LinkTraceOn()) return;
     if (BytesOutstanding == 0) {
         LinkTrace(kind, RequestCommand(), RxFrame, kFrameBytes, LinkCommandName(RequestCommand()));
         return;
@@ -106,7 +107,7 @@ void TraceAnswer(LinkTraceKind kind) {
 
 // What the serial input queue held when it is thrown away goes into the trace.
 void TraceSerialDrop() {
-    if (LinkTraceFile == nullptr) return;
+    if (!LinkTraceOn()) return;
     const int queued = GetInQLen(ComPort);
     if (queued <= 0) return;
     uint8_t scratch[kScratchBytes];
@@ -186,7 +187,7 @@ void OpenSerialPort() {
     OpenResult = static_cast<int16_t>(OpenComConfig(ComPort, "", BaudRateOfCode(BaudCode), kLinkSerialParity,
                                                     kLinkSerialDataBits, kLinkSerialStopBits,
                                                     kLinkSerialQueueBytes, kLinkSerialQueueBytes));
-    if (LinkTraceFile != nullptr) {
+    if (LinkTraceOn()) {
         char note[kTraceNoteBytes];
         std::snprintf(note, sizeof note, "COM%u at %d baud: %s", ComPort, BaudRateOfCode(BaudCode),
                       OpenResult < 0 ? SerialOpenErrorText(OpenResult) : "opened");
@@ -212,7 +213,7 @@ void ConnectTcp() {
     OpenResult = static_cast<int16_t>(ConnectToTCPServer(&TcpHandle, static_cast<unsigned>(port), ServerName,
                                                          OnTcpEvent, nullptr, kLinkTcpConnectTimeoutMs));
     if (LinkWaitCursorReaction != nullptr) LinkWaitCursorReaction(0);
-    if (LinkTraceFile != nullptr) {
+    if (LinkTraceOn()) {
         char note[kTraceNoteBytes];
         std::snprintf(note, sizeof note, "%s:%d: %s", ServerName, port,
                       OpenResult < 0 ? TcpConnectErrorText(OpenResult) : "connected");
@@ -268,7 +269,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
         } else {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
             const int n = ClientTCPRead(TcpHandle, scratch, sizeof scratch, kLinkTcpReadTimeoutMs);
-            if (n > 0) LinkTrace(TRACE_STRAY, RequestCommand(), scratch, n, "dropped");
+            if (n > 0 && LinkTraceOn()) LinkTrace(TRACE_STRAY, RequestCommand(), scratch, n, "dropped");
         }
     } else if (event == TCP_DISCONNECT) {
         TcpHandle = 0;
@@ -344,7 +345,8 @@ void AwaitStreamFrame() {
             ProcessSystemEvents();
             if (RunFlag == 0) break;
         }
-        if (BytesOutstanding == 0) LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
+        if (BytesOutstanding == 0 && LinkTraceOn())
+            LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
         return;
     }
     for (;;) {
@@ -353,7 +355,8 @@ void AwaitStreamFrame() {
         if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
     }
     ReadSerialQueue();
-    if (BytesOutstanding == 0) LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
+    if (BytesOutstanding == 0 && LinkTraceOn())
+        LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
 }
 
 void FlushSerialLink() {

@@ -35,11 +35,18 @@ const char* LinkCommandName(uint16_t command);
 // One line: time, kind, command, the bytes in hex, a note in brackets.
 void WriteLinkTrace(LinkTraceKind kind, uint16_t command, const uint8_t* bytes, int count, const char* note);
 
+// Trace points test this first, so that nothing of a line is computed while the trace is off.
 #ifdef KORVEX_NO_TRACE
-inline void LinkTrace(LinkTraceKind, uint16_t, const uint8_t*, int, const char* = nullptr) {}
+constexpr bool LinkTraceOn() {
+    return false;
+}
 #else
-inline void LinkTrace(LinkTraceKind kind, uint16_t command, const uint8_t* bytes, int count,
-                      const char* note = nullptr) {
-    if (LinkTraceFile != nullptr) WriteLinkTrace(kind, command, bytes, count, note);
+inline bool LinkTraceOn() {
+    return LinkTraceFile != nullptr;
 }
 #endif
+
+inline void LinkTrace(LinkTraceKind kind, uint16_t command, const uint8_t* bytes, int count,
+                      const char* note = nullptr) {
+    if (LinkTraceOn()) WriteLinkTrace(kind, command, bytes, count, note);
+}
