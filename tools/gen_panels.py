@@ -703,13 +703,20 @@ def panel_calibp1():
         slide_value(power, (180, 22, 70, 24), 512),
         power,
     ])
-    other = group("OTHER SYSTEM", (6, 300, 260, 128), [
+    # While a search runs: the pass (1 to 10, then the final measurement) and the settling time ahead.
+    progress = group("SEARCH PROGRESS", (6, 300, 260, 92), [
+        caption("PASS", (10, 26, 44, 22), name="CALIBP1_PASS_LABEL"),
+        display_label("CALIBP1_PASS", (56, 22, 194, 28), "", size=10),
+        caption("TIME LEFT (s)", (10, 58, 120, 22), name="CALIBP1_TIMELEFT_LABEL"),
+        num("CALIBP1_TIMELEFT", (150, 56, 100, 28), None, 1, 0, 99.9, 0, ind=True, size=10),
+    ])
+    other = group("OTHER SYSTEM", (6, 396, 260, 128), [
         caption("After a successful calibration the gloss factor can be matched to another "
                 "gloss-measuring system.", (10, 22, 240, 46), wrap=True, size=8, color="#3c4650"),
         cmd("CALIBP1_OTHERSYSTEM", "CALIBRATE TO OTHER SYSTEM", (10, 72, 240, 44),
             "CBF_ButtonCalibToOtherSystem"),
     ])
-    return Panel(8, "CALIBP1", "CALIBRATION", (LEFT_W, LEFT_H), "CBF_CALIBP1", [ref, pw, other])
+    return Panel(8, "CALIBP1", "CALIBRATION", (LEFT_W, LEFT_H), "CBF_CALIBP1", [ref, pw, other, progress])
 
 
 def panel_calibp2():

@@ -17,10 +17,12 @@ extern uint16_t CalibDataValid;
 // What the validation of a table found.
 enum BestFitFault : int32_t {
     kFitOk = 0,
-    kFitAnchorUnset = 1,  // row 1 or row 50 holds -1.0 in the cell named
-    kFitHalfDisabled = 2, // the row named has exactly one cell at -1.0
-    kFitOutOfRange = 3,   // a column-1 cell lies outside 0.0 to 2000.0 and is not -1.0
-    kFitNoZeroAnchor = 4, // no row marks GF RAW 0.0, so the first segment has no start
+    kFitAnchorUnset = 1,     // row 1 or row 50 holds -1.0 in the cell named
+    kFitHalfDisabled = 2,    // the row named has exactly one cell at -1.0
+    kFitOutOfRange = 3,      // a column-1 cell lies outside 0.0 to 2000.0 and is not -1.0
+    kFitNoZeroAnchor = 4,    // no row marks GF RAW 0.0, so the first segment has no start
+    kFitNoTopAnchor = 5,     // no row marks GF RAW 2000.0, so the curve would not be rebuilt to its end
+    kFitValueOutOfRange = 6, // a row in use holds in column 2 no number within 0.0 to 6553.5
 };
 
 struct BestFitResult {
@@ -31,7 +33,8 @@ struct BestFitResult {
 
 // Validates the table (cells[r][c] is row r+1, column c+1) and, when it is
 // sound, rebuilds curve by piecewise-linear interpolation between the marked
-// rows. On a fault curve is not touched.
+// rows. A sound table marks GF RAW 0.0 and 2000.0, so every entry is rebuilt.
+// On a fault curve is not touched.
 BestFitResult BuildBestFitCurve(const double cells[kCalibRows][kCalibColumns], uint16_t curve[kCurveEntries]);
 
 // Reads the table of CALIBP2, validates it, rebuilds BestFitCurve, redraws

@@ -12,7 +12,8 @@ namespace {
 constexpr int kButtonRunning = VAL_RED;
 constexpr int kButtonIdle = VAL_LT_GRAY;
 
-void SendCalibData(int control, int32_t area, const char* question) {
+// question: the confirmation asked first; incomplete: what a failed upload left in the sensor.
+void SendCalibData(int control, int32_t area, const char* question, const char* incomplete) {
     if (!ConfirmPopup("CONFIRM!", question)) {
         MessagePopup("ATTENTION!", "Calibration data were not saved to EEPROM.");
         return;
@@ -24,8 +25,11 @@ void SendCalibData(int control, int32_t area, const char* question) {
         SendBestFitCurve(area);
         if (LinkOk == 1)
             MessagePopup("INFO!", "Calibration data were saved to EEPROM.");
-        else
+        else {
             MessagePopup("ATTENTION!", "Calibration failed.");
+            // The blocks before the failed one are already in the EEPROM area.
+            MessagePopup("ATTENTION!", incomplete);
+        }
     } else {
         // The calculation has already said why.
         MessagePopup("ATTENTION!", "Data can not be saved. \nCheck grid and repeat calculation.");
@@ -38,7 +42,9 @@ void SendCalibData(int control, int32_t area, const char* question) {
 
 int CBF_ButtonSendRef1CalibData(int, int, int event, int, int) {
     if (event == EVENT_COMMIT)
-        SendCalibData(CALIBP3_SENDREF1, 1, "Do you want to save  \nREF1 CALIBRATION DATA to EEPROM?");
+        SendCalibData(CALIBP3_SENDREF1, 1, "Do you want to save  \nREF1 CALIBRATION DATA to EEPROM?",
+                      "The sensor now holds an incomplete REF1 calibration curve! \nRepeat SEND REF1 "
+                      "CALIBRATION DATA.");
     else if (event == EVENT_RIGHT_CLICK)
         ShowHelpText("CBF_ButtonSendRef1CalibData");
     return 0;
@@ -47,6 +53,8 @@ int CBF_ButtonSendRef1CalibData(int, int, int event, int, int) {
 // This button has no help text.
 int CBF_ButtonSendRef2CalibData(int, int, int event, int, int) {
     if (event == EVENT_COMMIT)
-        SendCalibData(CALIBP3_SENDREF2, 2, "Do you want to save  \nREF2 CALIBRATION DATA to EEPROM?");
+        SendCalibData(CALIBP3_SENDREF2, 2, "Do you want to save  \nREF2 CALIBRATION DATA to EEPROM?",
+                      "The sensor now holds an incomplete REF2 calibration curve! \nRepeat SEND REF2 "
+                      "CALIBRATION DATA.");
     return 0;
 }

@@ -64,6 +64,16 @@ void ReportFault(const BestFitResult& res) {
         MessagePopup("ATTENTION!", "One cell in column KORVEX must be 0.0! \r\nDefault for row 0 is 0.0!");
         SelectCell(res.row, res.column);
         break;
+    case kFitNoTopAnchor:
+        MessagePopup("ATTENTION!",
+                     "One cell in column KORVEX must be 2000.0! \r\nDefault for row 2000.0 is 2000.0!");
+        SelectCell(res.row, res.column);
+        break;
+    case kFitValueOutOfRange:
+        MessagePopup("ATTENTION!", "Cells in column OTHER must lie within 0.0 and 6553.5! \r\nNot used cells "
+                                   "must be set to -1!");
+        SelectRow(res.row);
+        break;
     default:
         break;
     }

@@ -17,6 +17,8 @@
 #include "ui/panels.h"
 #include "ui/ui.h"
 
+#include <cstdio>
+
 SavedParams SavedCalibParams = {};
 uint16_t CalibrationSucceeded = 0;
 uint16_t OtherSystemMode = 0;
@@ -43,6 +45,9 @@ constexpr int kButtonIdle = VAL_LT_GRAY;
 
 constexpr int kChildCalibration = 4; // CalibShowChildPanel: CALIBP1
 
+constexpr double kProgressStepS = 0.1; // the time left counts down in these steps
+constexpr int kProgressTextSize = 24;
+
 // Command 1 with the sixteen words, then its echo; the caller tests LinkOk.
 void WriteParameters() {
     SendParameterWords();
@@ -62,6 +67,29 @@ int MeasureOnce() {
     return 1;
 }
 
+// The pass (or the final measurement) and the seconds of settling still ahead, on CALIBP1.
+void ShowSearchProgress(const char* step, double secondsLeft) {
+    SetCtrlVal(hCALIBP1, CALIBP1_PASS, step);
+    SetCtrlVal(hCALIBP1, CALIBP1_TIMELEFT, secondsLeft);
+}
+
+// Settling after the pass of index `pass` (0 to 9): the later passes and the final measurement.
+double SettlingAfterPass(int32_t pass) {
+    return (kSearchPasses - 1 - pass) * kSettleS + kFinalSettleS;
+}
+
+// Waits, processing events, until `seconds` have passed, counting the time
+// left down on CALIBP1; `after` is the settling that follows this wait.
+void SettleShowingProgress(const char* step, double seconds, double after) {
+    const double start = Timer();
+    for (;;) {
+        const double left = seconds - (Timer() - start);
+        if (left <= 0.0) break;
+        ShowSearchProgress(step, left + after);
+        CalibWaitProcessingEvents(left < kProgressStepS ? left : kProgressStepS);
+    }
+}
+
 void RestoreSavedWords() {
     ParameterSet[PW_PMODE] = SavedCalibParams.pmode;
     ParameterSet[PW_AVERAGE] = SavedCalibParams.average;
@@ -78,6 +106,9 @@ void StartCalibration(int control, uint16_t reference) {
     CalibSetBusy(1);
     SetCtrlAttribute(hCALIBP1, control, ATTR_CMD_BUTTON_COLOR, kButtonRunning);
     RunPowerSearch();
+    // However the search ended: no wait cursor, no progress left standing.
+    SetWaitCursor(0);
+    ShowSearchProgress("", 0.0);
     if (LinkOk == 1 && CalibrationSucceeded == 1) {
         SendCalibrationFactors(reference);
         if (LinkOk == 1)
@@ -98,6 +129,7 @@ void RunPowerSearch() {
                       " Make sure that the sensor shines \n on the target with the right "
                       "reference! "))
         return;
+    SetWaitCursor(1); // ended by the caller, whichever way the search ends
 
     ParameterSet[PW_PMODE] = kPmodeStat;
     ParameterSet[PW_AVERAGE] = kSearchAverage;
@@ -109,10 +141,15 @@ void RunPowerSearch() {
     ShowParameterPanels();
 
     uint16_t level = 0;
+    char step[kProgressTextSize];
     for (int32_t pass = 0; pass < kSearchPasses; ++pass) {
+        const double settle = pass == 0 ? kFirstSettleS : kSettleS;
+        std::snprintf(step, sizeof step, "%d OF %d", static_cast<int>(pass + 1),
+                      static_cast<int>(kSearchPasses));
+        ShowSearchProgress(step, settle + SettlingAfterPass(pass));
         WriteParameters();
         if (LinkOk == 0) return; // the time-out reaction has run; the search words stay
-        CalibWaitProcessingEvents(pass == 0 ? kFirstSettleS : kSettleS);
+        SettleShowingProgress(step, settle, SettlingAfterPass(pass));
         if (!MeasureOnce()) return;
 
         SetCtrlVal(hDATAP, DATAP_CHDIR, static_cast<unsigned>(MeasuredValues.chDir));
@@ -130,6 +167,7 @@ void RunPowerSearch() {
     if (SearchLevelAccepted(level)) {
         MeasureCalibrationFactors();
     } else {
+        SetWaitCursor(0); // the operator reads the message with the normal cursor
         MessagePopup("ATTENTION!",
                      " Calibration can not be done. \n No proper power value can be find. \n Make "
                      "sure that sensor shines on the right reference \n Make sure that the optical "
@@ -144,11 +182,14 @@ void RunPowerSearch() {
 }
 
 void MeasureCalibrationFactors() {
+    const char step[] = "FINAL MEASUREMENT";
+    ShowSearchProgress(step, kFinalSettleS);
     ParameterSet[PW_AVERAGE] = kFinalAverage;
     ShowParameterPanels();
     WriteParameters();
     if (LinkOk == 0) return;
-    CalibWaitProcessingEvents(kFinalSettleS);
+    SettleShowingProgress(step, kFinalSettleS, 0.0);
+    ShowSearchProgress(step, 0.0);
     if (!MeasureOnce()) return;
     SetCtrlVal(hDATAP, DATAP_CHDIR, static_cast<unsigned>(MeasuredValues.chDir));
     SetCtrlVal(hDATAP, DATAP_CHREF, static_cast<unsigned>(MeasuredValues.chRef));

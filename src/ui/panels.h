@@ -146,6 +146,8 @@ constexpr int CALIBP1_REF1 = 801; // command_button
 constexpr int CALIBP1_REF2 = 802; // command_button
 constexpr int CALIBP1_POWER = 803; // slide
 constexpr int CALIBP1_OTHERSYSTEM = 804; // command_button
+constexpr int CALIBP1_PASS = 805; // text_msg
+constexpr int CALIBP1_TIMELEFT = 806; // numeric
 
 // CALIBP2 (CALIBRATION TABLE)
 constexpr int CALIBP2_TABLE = 901; // table

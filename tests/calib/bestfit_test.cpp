@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "calib/bestfit.h"
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr uint16_t kSentinel = 4242;
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Row {
     int row; // 1 to 50
@@ -29,6 +32,16 @@ struct Table {
         }
     }
 };
+
+// Every one of the 50 rows holds the same pair.
+Table EveryRow(double c1, double c2) {
+    Table t;
+    for (auto& r : t.cells) {
+        r[0] = c1;
+        r[1] = c2;
+    }
+    return t;
+}
 
 std::vector<uint16_t> Build(const Table& t, BestFitResult* result) {
     std::vector<uint16_t> curve(kCurveEntries, kSentinel);
@@ -93,18 +106,27 @@ TEST(BestFit, LaterRowWithTheSameEntryReplacesEarlierOne) {
 
 TEST(BestFit, DisabledRowNeedsOnlyMinusOneInColumnOne) {
     BestFitResult res;
-    std::vector<uint16_t> curve = Build(Table({{7, -1.0, -5.0}}), &res);
+    std::vector<uint16_t> curve = Build(Table({{7, -1.0, -5.0}, {8, -1.0, kNan}}), &res);
     ASSERT_EQ(res.fault, kFitOk);
     EXPECT_EQ(curve[777], 777);
 }
 
-TEST(BestFit, EntriesBeyondTheLastMarkKeepTheirValues) {
-    BestFitResult res;
-    std::vector<uint16_t> curve = Build(Table({{50, 1000.0, 1000.0}}), &res);
-    ASSERT_EQ(res.fault, kFitOk);
-    EXPECT_EQ(curve[10000], 10000);
-    EXPECT_EQ(curve[10001], kSentinel);
-    EXPECT_EQ(curve[20000], kSentinel);
+TEST(BestFit, GlossFactorsUpToAFullCurveWordAreKept) {
+    struct Case {
+        double other; // column 2 at GF RAW 1000.0
+        uint16_t at5000, at10000, at15000;
+    };
+    const Case cases[] = {{4000.0, 20000, 40000, 30000}, {6553.5, 32767, 65535, 42767}, {0.0, 0, 0, 10000}};
+    for (const Case& c : cases) {
+        BestFitResult res;
+        std::vector<uint16_t> curve = Build(Table({{25, 1000.0, c.other}}), &res);
+        ASSERT_EQ(res.fault, kFitOk) << c.other;
+        EXPECT_EQ(curve[0], 0) << c.other;
+        EXPECT_EQ(curve[5000], c.at5000) << c.other;
+        EXPECT_EQ(curve[10000], c.at10000) << c.other;
+        EXPECT_EQ(curve[15000], c.at15000) << c.other;
+        EXPECT_EQ(curve[20000], 20000) << c.other;
+    }
 }
 
 struct FaultCase {
@@ -128,6 +150,23 @@ TEST(BestFit, FaultsAreFoundAndLeaveTheCurveAlone) {
         {"column 1 below -1.0", Table({{4, -5.0, -5.0}}), {kFitOutOfRange, 4, 1}},
         {"huge anchor", Table({{50, 1e9, 2000.0}}), {kFitOutOfRange, 50, 1}},
         {"no row at GF RAW 0.0", Table({{1, 50.0, 0.0}}), {kFitNoZeroAnchor, 1, 1}},
+        // the marks must reach the last entry, else part of the curve is never rebuilt
+        {"no row at GF RAW 2000.0", Table({{50, 1999.9, 2000.0}}), {kFitNoTopAnchor, 50, 1}},
+        {"last mark at GF RAW 1000.0", Table({{50, 1000.0, 1000.0}}), {kFitNoTopAnchor, 50, 1}},
+        {"a table store never written: every row 0.0, 0.0", EveryRow(0.0, 0.0), {kFitNoTopAnchor, 50, 1}},
+        {"every row 2000.0, 2000.0", EveryRow(2000.0, 2000.0), {kFitNoZeroAnchor, 1, 1}},
+        // column 2 must fit a curve word: 0.0 to 6553.5, a finite number
+        {"column 2 negative", Table({{5, 100.0, -0.5}}), {kFitValueOutOfRange, 5, 0}},
+        {"column 2 below -1.0", Table({{5, 100.0, -5.0}}), {kFitValueOutOfRange, 5, 0}},
+        {"column 2 above a curve word", Table({{5, 100.0, 6553.6}}), {kFitValueOutOfRange, 5, 0}},
+        {"column 2 not a number", Table({{5, 100.0, kNan}}), {kFitValueOutOfRange, 5, 0}},
+        {"column 2 infinite", Table({{5, 100.0, kInf}}), {kFitValueOutOfRange, 5, 0}},
+        {"column 2 minus infinite", Table({{5, 100.0, -kInf}}), {kFitValueOutOfRange, 5, 0}},
+        {"anchor column 2 too large", Table({{50, 2000.0, 7000.0}}), {kFitValueOutOfRange, 50, 0}},
+        {"column 1 not a number", Table({{5, kNan, 10.0}}), {kFitOutOfRange, 5, 1}},
+        {"the first faulty row is reported",
+         Table({{3, 10.0, kNan}, {4, 3000.0, 5.0}}),
+         {kFitValueOutOfRange, 3, 0}},
     };
     for (const FaultCase& c : cases) {
         BestFitResult res;

@@ -34,6 +34,22 @@ void ReadTable(double cells[kCalibRows][kCalibColumns]);
 // 1 when the control is dimmed.
 int Dimmed(int panel, int ctrl);
 
+// The calculation's messages as PopupLog() shows them.
+inline constexpr char kAnchorMsg[] =
+    "ATTENTION!|Cells GF=0.0 and GF=2000.0 must be set! \r\nDefault for row 0 "
+    "is 0.0! \r\nDefault for row 2000.0 is 2000.0!";
+inline constexpr char kBothMsg[] = "ATTENTION!|Both cells in a row must be set or disabled (-1).";
+inline constexpr char kRangeMsg[] =
+    "ATTENTION!|Cells in column KORVEX must lie within 0.0 and 2000.0! \r\nNot "
+    "used cells must be set to -1!";
+inline constexpr char kZeroMsg[] =
+    "ATTENTION!|One cell in column KORVEX must be 0.0! \r\nDefault for row 0 is 0.0!";
+inline constexpr char kTopMsg[] =
+    "ATTENTION!|One cell in column KORVEX must be 2000.0! \r\nDefault for row 2000.0 is 2000.0!";
+inline constexpr char kOtherMsg[] =
+    "ATTENTION!|Cells in column OTHER must lie within 0.0 and 6553.5! \r\nNot "
+    "used cells must be set to -1!";
+
 // Titles and texts of the popups shown since the last clear, one string each: "TITLE|text".
 std::vector<std::string> PopupLog();
 

@@ -2,6 +2,9 @@
 // upload of the send buttons, and their messages.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include "calib/bestfit.h"
 #include "calib/calib_exchange.h"
 #include "calib_fixture.h"
@@ -22,8 +25,13 @@ const char kCurveSaved[] = "INFO!|Calibration data were saved to EEPROM.";
 const char kCurveFailed[] = "ATTENTION!|Calibration failed.";
 const char kCurveNotSaved[] = "ATTENTION!|Calibration data were not saved to EEPROM.";
 const char kCannotSave[] = "ATTENTION!|Data can not be saved. \nCheck grid and repeat calculation.";
-const char kAnchorMsg[] = "ATTENTION!|Cells GF=0.0 and GF=2000.0 must be set! \r\nDefault for row 0 is 0.0! "
-                          "\r\nDefault for row 2000.0 is 2000.0!";
+const char kIncomplete1[] = "ATTENTION!|The sensor now holds an incomplete REF1 calibration curve! \nRepeat "
+                            "SEND REF1 CALIBRATION DATA.";
+const char kIncomplete2[] = "ATTENTION!|The sensor now holds an incomplete REF2 calibration curve! \nRepeat "
+                            "SEND REF2 CALIBRATION DATA.";
+constexpr uint16_t kErasedWord = 0xFFFF;
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class CalibExchange : public CalibSensor {
   protected:
@@ -166,15 +174,137 @@ TEST_F(CalibExchange, SendButtonMessagesWhenNothingOrNotAllIsSent) {
     ASSERT_EQ(UiTest_Commit(hCALIBP3, CALIBP3_SENDREF1), 1);
     EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveRef1, kAnchorMsg, kCannotSave}));
     EXPECT_TRUE(sensor_->RequestCommands().empty());
-    // sensor stops answering in the middle of the blocks
-    UiTest_ClearPopups();
-    SetDefaultTable();
-    sensor_->Options().answerFirst = sensor_->RequestCount() + 10;
+    EXPECT_EQ(Dimmed(hCALIBP3, CALIBP3_SENDREF1), 0);
+}
+
+// The operator types the cells, as into the table on the panel.
+struct TypedCell {
+    int row, column;
+    double value;
+};
+
+TEST_F(CalibExchange, TablesTheCurveCannotBeBuiltFromAreRefusedAndNothingIsSent) {
+    struct Case {
+        const char* what;
+        std::vector<TypedCell> typed;
+        bool everyRow; // the same pair typed into all 50 rows
+        const char* message;
+        Rect selected;
+    };
+    const Case cases[] = {
+        {"row 50 edited below 2000.0", {{50, 1, 1999.9}}, false, kTopMsg, {50, 1, 1, 1}},
+        {"every row 0.0, 0.0", {{0, 1, 0.0}, {0, 2, 0.0}}, true, kTopMsg, {50, 1, 1, 1}},
+        {"every row 2000.0, 2000.0", {{0, 1, 2000.0}, {0, 2, 2000.0}}, true, kZeroMsg, {1, 1, 1, 1}},
+        {"-0.5 at 100.0", {{5, 1, 100.0}, {5, 2, -0.5}}, false, kOtherMsg, {5, 1, 1, 2}},
+        {"6553.6 at 1000.0", {{9, 1, 1000.0}, {9, 2, 6553.6}}, false, kOtherMsg, {9, 1, 1, 2}},
+        {"nan typed", {{12, 1, 100.0}, {12, 2, kNan}}, false, kOtherMsg, {12, 1, 1, 2}},
+        {"inf typed", {{12, 1, 100.0}, {12, 2, kInf}}, false, kOtherMsg, {12, 1, 1, 2}},
+        {"-inf typed", {{12, 1, 100.0}, {12, 2, -kInf}}, false, kOtherMsg, {12, 1, 1, 2}},
+        {"anchor at 7000.0", {{50, 2, 7000.0}}, false, kOtherMsg, {50, 1, 1, 2}},
+    };
+    DisplayPanel(hCALIBP2);
+    for (const Case& c : cases) {
+        SetDefaultTable();
+        CalculateBestFit(); // the identity is in BestFitCurve
+        ASSERT_EQ(CalibDataValid, 1);
+        for (const TypedCell& t : c.typed)
+            for (int r = c.everyRow ? 1 : t.row; r <= (c.everyRow ? kCalibRows : t.row); ++r)
+                ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, t.column, r, t.value), 1) << c.what;
+        SetActiveTableCell(hCALIBP2, CALIBP2_TABLE, MakePoint(2, 30));
+        sensor_->ClearTrace();
+        UiTest_ClearPopups();
+        UiTest_QueueConfirm(1);
+        ASSERT_EQ(UiTest_Commit(hCALIBP3, CALIBP3_SENDREF1), 1);
+
+        EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveRef1, c.message, kCannotSave})) << c.what;
+        EXPECT_TRUE(sensor_->RequestCommands().empty()) << c.what;
+        EXPECT_EQ(CalibDataValid, 0) << c.what;
+        EXPECT_EQ(BestFitCurve[15000], 15000) << c.what; // nothing rebuilt
+        EXPECT_EQ(BestFitCurve[1000], 1000) << c.what;
+        Rect s = MakeRect(0, 0, 0, 0);
+        GetTableSelection(hCALIBP2, CALIBP2_TABLE, &s);
+        EXPECT_EQ(s.top, c.selected.top) << c.what;
+        EXPECT_EQ(s.left, c.selected.left) << c.what;
+        EXPECT_EQ(s.height, c.selected.height) << c.what;
+        EXPECT_EQ(s.width, c.selected.width) << c.what;
+        EXPECT_EQ(GetActiveCtrl(hCALIBP2), CALIBP2_TABLE) << c.what;
+    }
+}
+
+TEST_F(CalibExchange, ATableStoreNeverWrittenIsRefusedWhenSent) {
+    SetCtrlVal(hCALIBP2, CALIBP2_SOURCE, 1);
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_READ), 1); // 100 cells of 0.0
+    EXPECT_DOUBLE_EQ(Cell(50, 1), 0.0);
+    sensor_->ClearTrace();
     UiTest_QueueConfirm(1);
-    ASSERT_EQ(UiTest_Commit(hCALIBP3, CALIBP3_SENDREF2), 1);
-    EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveRef2, kCurveFailed}));
-    EXPECT_EQ(sensor_->RequestCommands().size(), 11u); // 4 pages, 6 blocks answered, the 7th not
-    EXPECT_EQ(Dimmed(hCALIBP3, CALIBP3_SENDREF2), 0);
+    ASSERT_EQ(UiTest_Commit(hCALIBP3, CALIBP3_SENDREF1), 1);
+    EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveRef1, kTopMsg, kCannotSave}));
+    EXPECT_TRUE(sensor_->RequestCommands().empty());
+    EXPECT_EQ(sensor_->Model().eeprom[0x1700 + 1000], kErasedWord);
+}
+
+TEST_F(CalibExchange, FailedUploadStopsThereAndSaysTheCurveIsIncomplete) {
+    struct Case {
+        const char* what;
+        int ctrl;
+        int answered; // requests the sensor answers before it falls silent
+        const char* question;
+        const char* incomplete;
+        uint16_t base;
+        size_t requests;    // sent, the unanswered one included
+        int samplesWritten; // of the area, from its base
+    };
+    const Case cases[] = {
+        {"third page request", CALIBP3_SENDREF1, 2, kSaveRef1, kIncomplete1, 0x1700, 3, 0},
+        {"first page request", CALIBP3_SENDREF2, 0, kSaveRef2, kIncomplete2, 0x1B00, 1, 0},
+        {"seventh block", CALIBP3_SENDREF2, 10, kSaveRef2, kIncomplete2, 0x1B00, 11, 6 * 13},
+        {"last block", CALIBP3_SENDREF1, 80, kSaveRef1, kIncomplete1, 0x1700, 81, 76 * 13},
+    };
+    for (const Case& c : cases) {
+        ConnectedSensor(); // the time-out of the case before closed nothing, but be sure
+        ResetSensor(sensor_);
+        SetDefaultTable();
+        LinkOk = 1;
+        UiTest_ClearPopups();
+        sensor_->Options().answerFirst = sensor_->RequestCount() + c.answered;
+        UiTest_QueueConfirm(1);
+        ASSERT_EQ(UiTest_Commit(hCALIBP3, c.ctrl), 1) << c.what;
+
+        EXPECT_EQ(PopupLog(), (std::vector<std::string>{c.question, kCurveFailed, c.incomplete})) << c.what;
+        std::vector<uint16_t> commands = sensor_->RequestCommands();
+        EXPECT_EQ(commands.size(), c.requests) << c.what; // nothing after the failed request
+        EXPECT_EQ(LinkOk, 0) << c.what;
+        const uint16_t* area = sensor_->Model().eeprom + c.base;
+        for (int i = 0; i < c.samplesWritten; ++i)
+            ASSERT_EQ(area[i], i < 500 ? 4 * i : 2000 + 36 * (i - 500))
+                << c.what << " sample " << i; // identity
+        for (int i = c.samplesWritten; i <= 1000; ++i)
+            ASSERT_EQ(area[i], kErasedWord) << c.what << " sample " << i;
+        EXPECT_EQ(Dimmed(hCALIBP3, c.ctrl), 0) << c.what;
+        int colour = 0;
+        GetCtrlAttribute(hCALIBP3, c.ctrl, ATTR_CMD_BUTTON_COLOR, &colour);
+        EXPECT_EQ(colour, VAL_LT_GRAY) << c.what;
+    }
+}
+
+TEST_F(CalibExchange, EveryPageRequestIsFollowedByAPauseOfTwoTenthsOfASecond) {
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hCALIBP3, CALIBP3_SENDREF1), 1);
+    ASSERT_EQ(PopupLog(), (std::vector<std::string>{kSaveRef1, kCurveSaved}));
+    // From the sensor's answer to a page request to the next request the program
+    // has paused; the sensor sees the gap in the times of its trace.
+    const std::vector<sim::TraceEntry>& trace = sensor_->Trace();
+    int pages = 0;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        if (trace[i].kind != sim::TraceKind::Answer || trace[i].command != 180) continue;
+        ++pages;
+        size_t next = i + 1;
+        while (next < trace.size() && trace[next].kind != sim::TraceKind::Request)
+            ++next;
+        ASSERT_LT(next, trace.size());
+        EXPECT_GE(trace[next].timeS - trace[i].timeS, 0.2) << "after page " << pages;
+    }
+    EXPECT_EQ(pages, 4);
 }
 
 } // namespace

@@ -3,6 +3,13 @@
 // 10.5 s, so only the success and the window failure run it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "app_fixture.h"
@@ -17,6 +24,7 @@
 #include "shell/navigation.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
+#include "ui/rs232.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
@@ -72,18 +80,42 @@ int Visible(int panel) {
     return v;
 }
 
+// What the operator had before pressing CALIBRATE: DYN, AVERAGE 8, GF, SELF; then CALIBRATE.
+void PressCalibrate() {
+    OfferTwoRef();
+    SetCtrlVal(hPARAP, PARAP_POWER, 300);
+    SetCtrlVal(hPARAP, PARAP_PMODE, 1);
+    SetCtrlVal(hPARAP, PARAP_AVERAGE, 8);
+    SetCtrlVal(hPARAP, PARAP_EVALMODE, 1);
+    SetCtrlVal(hPARAP, PARAP_TRIGGER, 1);
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CALIBRATE), 1);
+}
+
+bool WaitCursorShown() {
+    const QCursor* c = QApplication::overrideCursor();
+    return c != nullptr && c->shape() == Qt::WaitCursor;
+}
+
+// What CALIBP1 shows of a running search.
+struct Progress {
+    std::string step;
+    double left;
+    bool waitCursor;
+};
+
+Progress ShownProgress() {
+    char step[64] = "";
+    GetCtrlVal(hCALIBP1, CALIBP1_PASS, step);
+    double left = -1.0;
+    GetCtrlVal(hCALIBP1, CALIBP1_TIMELEFT, &left);
+    return {step, left, WaitCursorShown()};
+}
+
 class PowerSearch : public CalibSensor {
   protected:
     void SetUp() override {
         CalibSensor::SetUp();
-        OfferTwoRef();
-        // What the operator had before pressing CALIBRATE: DYN, AVERAGE 8, GF, SELF.
-        SetCtrlVal(hPARAP, PARAP_POWER, 300);
-        SetCtrlVal(hPARAP, PARAP_PMODE, 1);
-        SetCtrlVal(hPARAP, PARAP_AVERAGE, 8);
-        SetCtrlVal(hPARAP, PARAP_EVALMODE, 1);
-        SetCtrlVal(hPARAP, PARAP_TRIGGER, 1);
-        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CALIBRATE), 1);
+        PressCalibrate();
         sensor_->ClearTrace();
     }
 };
@@ -100,10 +132,42 @@ TEST_F(PowerSearch, CalibrateSavesTheWordsAndShowsTheCalibrationPanel) {
 
 TEST_F(PowerSearch, FindsThePowerAndStoresTheFactorsOfReference2) {
     SetCtrlAttribute(hCALIBP1, CALIBP1_REF2, ATTR_VISIBLE, 1);
+    // What the operator sees while the search runs, every 20 ms.
+    std::vector<Progress> seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] { seen.push_back(ShownProgress()); });
+    poll.start();
     UiTest_QueueConfirm(1);
     const double start = Timer();
     ASSERT_EQ(UiTest_Commit(hCALIBP1, CALIBP1_REF2), 1);
     const double seconds = Timer() - start;
+    poll.stop();
+
+    // The passes 1 to 10, then the final measurement, with the time left counting down
+    // from the 10.5 s of settling, and the wait cursor all the while.
+    std::vector<std::string> steps;
+    double lastLeft = 11.0;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.front().left, 10.0);
+    for (const Progress& p : seen) {
+        EXPECT_TRUE(p.waitCursor) << p.step << " " << p.left;
+        EXPECT_LE(p.left, lastLeft + 1e-9) << p.step;
+        lastLeft = p.left;
+        if (steps.empty() || steps.back() != p.step) steps.push_back(p.step);
+    }
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"1 OF 10", "2 OF 10", "3 OF 10", "4 OF 10", "5 OF 10", "6 OF 10",
+                                        "7 OF 10", "8 OF 10", "9 OF 10", "10 OF 10", "FINAL MEASUREMENT"}));
+    EXPECT_LE(lastLeft, 0.2);
+    // The pass of 3.0 s and the final measurement are seen counting down, not only at their ends.
+    int firstPassTicks = 0;
+    for (const Progress& p : seen)
+        if (p.step == "1 OF 10") ++firstPassTicks;
+    EXPECT_GT(firstPassTicks, 50);
+    EXPECT_EQ(ShownProgress().step, "");
+    EXPECT_EQ(ShownProgress().left, 0.0);
+    EXPECT_FALSE(WaitCursorShown());
 
     EXPECT_GE(seconds, 10.5);
     EXPECT_EQ(PopupLog(), (std::vector<std::string>{kStart, kSuccess}));
@@ -151,6 +215,8 @@ TEST_F(PowerSearch, NoPowerInTheWindowSendsNoFactors) {
     ASSERT_EQ(UiTest_Commit(hCALIBP1, CALIBP1_REF1), 1);
 
     EXPECT_EQ(PopupLog(), (std::vector<std::string>{kStart, kNoPower}));
+    EXPECT_FALSE(WaitCursorShown());
+    EXPECT_EQ(ShownProgress().step, "");
     std::vector<uint16_t> powers;
     for (const ParamWrite& w : ParameterWrites(sensor_))
         powers.push_back(w.power);
@@ -265,5 +331,129 @@ TEST_F(PowerSearch, LeavingTheOtherSystemModeWithRestoreWritesTheSavedWords) {
     EXPECT_TRUE(sensor_->RequestCommands().empty());
     EXPECT_EQ(OtherSystemMode, 0);
 }
+
+// A sensor that falls silent inside the search, over TCP/IP and over a
+// pseudo-terminal: the run stops there and the operator finds the link's
+// time-out; what the sensor and PARAP keep depends on where it stopped.
+enum class Link { Tcp, Pty };
+void PrintTo(Link link, std::ostream* os) {
+    *os << (link == Link::Tcp ? "TCP/IP" : "pseudo-terminal");
+}
+
+struct SilencePlace {
+    const char* what;
+    int answered; // requests of the run the sensor answers
+    std::vector<uint16_t> commands;
+    ParamWrite inSensor; // the sensor's RAM words afterwards
+    ParamWrite onParap;  // PARAP afterwards
+};
+
+std::vector<uint16_t> Repeat(std::vector<uint16_t> unit, int times, std::vector<uint16_t> tail) {
+    std::vector<uint16_t> out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), unit.begin(), unit.end());
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+const SilencePlace kSilencePlaces[] = {
+    // pass 3 writes power 640; the sensor kept pass 2's 768; the search words stay (no restore)
+    {"write of pass 3", 4, {1, 5, 1, 5, 1}, {768, 0, 4096, 1, 0}, {640, 0, 4096, 1, 0}},
+    {"data request of pass 3", 5, {1, 5, 1, 5, 1, 5}, {640, 0, 4096, 1, 0}, {640, 0, 4096, 1, 0}},
+    // the final measurement fails, the saved words are still put back on PARAP and written
+    // (that write meets the silence too), so the sensor keeps the final measurement's words
+    {"data request of the final measurement",
+     21,
+     Repeat({1, 5}, 11, {1}),
+     {601, 0, 32768, 1, 0},
+     {601, 1, 8, 1, 1}},
+};
+
+constexpr int kTestComPort = 9;
+constexpr uint16_t kTestBaudCode = 4; // 115200
+
+class SearchSilence : public CalibPanels, public ::testing::WithParamInterface<std::tuple<Link, int>> {
+  protected:
+    void SetUp() override {
+        CalibPanels::SetUp();
+        if (std::get<0>(GetParam()) == Link::Tcp) {
+            sensor_ = ConnectedSensor();
+            ASSERT_NE(sensor_, nullptr);
+        } else {
+            own_ = std::make_unique<sim::SimSensor>();
+            sensor_ = own_.get();
+            const char* pty = sensor_->OpenPty();
+            ASSERT_NE(pty, nullptr);
+            SetComPortDevice(kTestComPort, pty);
+            LinkKind = kLinkKindRs232;
+            ComPort = kTestComPort;
+            BaudCode = kTestBaudCode;
+            OpenSerialPort();
+            ASSERT_EQ(OpenResult, 0);
+        }
+        ResetSensor(sensor_);
+        LinkOk = 1;
+        PressCalibrate();
+        sensor_->ClearTrace();
+    }
+    void TearDown() override {
+        if (own_) {
+            CloseCom(kTestComPort);
+            SetComPortDevice(kTestComPort, nullptr);
+            LinkKind = kLinkKindTcp; // the next test finds the shared sensor on TCP/IP again
+            own_.reset();
+            PumpEvents(0.01);
+        }
+        CalibPanels::TearDown();
+    }
+    sim::SimSensor* sensor_ = nullptr;
+    std::unique_ptr<sim::SimSensor> own_;
+};
+
+TEST_P(SearchSilence, StopsTheRunWhereTheSensorFellSilent) {
+    const SilencePlace& c = kSilencePlaces[std::get<1>(GetParam())];
+    sensor_->Options().answerFirst = sensor_->RequestCount() + c.answered;
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hCALIBP1, CALIBP1_REF1), 1);
+
+    EXPECT_EQ(sensor_->RequestCommands(), c.commands); // no factors, nothing after the silence
+    const uint16_t* ram = sensor_->Model().ramParams;
+    EXPECT_EQ((ParamWrite{ram[PW_POWER], ram[PW_PMODE], ram[PW_AVERAGE], ram[PW_EVALMODE], ram[PW_TRIGGER]}),
+              c.inSensor);
+    EXPECT_EQ((ParamWrite{static_cast<uint16_t>(PanelInt(hPARAP, PARAP_POWER)),
+                          static_cast<uint16_t>(PanelInt(hPARAP, PARAP_PMODE)),
+                          static_cast<uint16_t>(PanelInt(hPARAP, PARAP_AVERAGE)),
+                          static_cast<uint16_t>(PanelInt(hPARAP, PARAP_EVALMODE)),
+                          static_cast<uint16_t>(PanelInt(hPARAP, PARAP_TRIGGER))}),
+              c.onParap);
+    EXPECT_EQ(sensor_->Model().factors[0][0], 0);
+    EXPECT_EQ(sensor_->Model().factors[0][1], 0);
+
+    EXPECT_EQ(PopupLog(), std::vector<std::string>{kStart}); // no success, no window message
+    EXPECT_EQ(CalibrationSucceeded, 0);
+    EXPECT_EQ(LinkOk, 0);
+    char status[64] = "";
+    GetCtrlVal(hDATAP, DATAP_STATUS, status);
+    EXPECT_STREQ(status, "TIMEOUT");
+    EXPECT_EQ(Visible(hINTERFACEP), 1);
+    EXPECT_EQ(Visible(hCALIBP1), 0);
+    EXPECT_FALSE(WaitCursorShown());
+    EXPECT_EQ(ShownProgress().step, "");
+    EXPECT_EQ(Dimmed(hCALIBP1, CALIBP1_REF1), 0);
+    int colour = 0;
+    GetCtrlAttribute(hCALIBP1, CALIBP1_REF1, ATTR_CMD_BUTTON_COLOR, &colour);
+    EXPECT_EQ(colour, VAL_LT_GRAY);
+}
+
+std::string SilenceName(const ::testing::TestParamInfo<std::tuple<Link, int>>& info) {
+    static const char* const kPlaceNames[] = {"PassWrite", "PassData", "FinalData"};
+    return std::string(std::get<0>(info.param) == Link::Tcp ? "Tcp" : "Pty") +
+           kPlaceNames[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SearchSilence,
+                         ::testing::Combine(::testing::Values(Link::Tcp, Link::Pty),
+                                            ::testing::Values(0, 1, 2)),
+                         SilenceName);
 
 } // namespace

@@ -21,13 +21,6 @@
 namespace {
 
 const char kCalcOk[] = "INFO!|Calculation successful. \nCalibration data can be saved to EEPROM of sensor.";
-const char kAnchorMsg[] = "ATTENTION!|Cells GF=0.0 and GF=2000.0 must be set! \r\nDefault for row 0 is 0.0! "
-                          "\r\nDefault for row 2000.0 is 2000.0!";
-const char kBothMsg[] = "ATTENTION!|Both cells in a row must be set or disabled (-1).";
-const char kRangeMsg[] =
-    "ATTENTION!|Cells in column KORVEX must lie within 0.0 and 2000.0! \r\nNot used cells "
-    "must be set to -1!";
-const char kZeroMsg[] = "ATTENTION!|One cell in column KORVEX must be 0.0! \r\nDefault for row 0 is 0.0!";
 const char kWrongCell[] =
     "INFO!|Wrong cell selected! \r\nOnly cells in columne KORVEX can be selected! \r\nCell 0 "
     "and cell 2000.0 can not be changed! ";
@@ -116,6 +109,8 @@ TEST_F(CalibTable, FaultsAreShownWithTheCellOrRowSelected) {
         {"row 7 half disabled", 7, 1, 55.0, kBothMsg, {7, 1, 1, 2}},
         {"row 9 above the table", 9, 1, 2500.0, kRangeMsg, {9, 1, 1, 1}},
         {"row 1 not at 0.0", 1, 1, 50.0, kZeroMsg, {1, 1, 1, 1}},
+        {"row 50 not at 2000.0", 50, 1, 1999.9, kTopMsg, {50, 1, 1, 1}},
+        {"row 50 beyond a curve word", 50, 2, 6553.6, kOtherMsg, {50, 1, 1, 2}},
     };
     for (const FaultCase& c : cases) {
         SetDefaultTable();
