@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -308,6 +309,31 @@ TEST(KorvexUsage, BadUsageIsStatusTwoAndHelpIsPerCommand) {
         EXPECT_NE(r.out.find("--tcp HOST:PORT"), std::string::npos);
     }
     EXPECT_EQ(Korvex({"--help"}).status, 0);
+}
+
+// A link that cannot be opened is the sensor's failure (status 1), with the
+// platform's text for it.
+TEST(KorvexLink, LinkThatCannotBeOpenedIsStatusOne) {
+    QTcpServer closed; // a port nobody listens on any more
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
+    struct Case {
+        QStringList args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"identify", "--tcp", "127.0.0.1:" + port},
+         "korvex: cannot connect to 127.0.0.1:" + port.toStdString() + ": UnableToEstablishConnection\n"},
+        {{"read", "--com", "64"}, "korvex: cannot open COM64: No serial port found\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Result r = Korvex(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message);
+    }
 }
 
 // korvex's trace holds the same frames in the same order as the sensor's, with
