@@ -74,6 +74,10 @@ const char* SimUsage() {
            "  --close-after N       close the connection after N frames\n"
            "  --close-mid-frame     with --close-after: send half of the next frame, then close\n"
            "  --delay MS            delay every answer by MS ms\n"
+           "  --eeprom-busy MS      stay busy MS ms after an EEPROM store, answering nothing\n"
+           "                        (default 300)\n"
+           "  --resync              skip bytes until a sync word 00 55 (default: every 36\n"
+           "                        bytes are one request, as they come)\n"
            "\n"
            "Other:\n"
            "  --trace FILE          write every request and answer to FILE, one line each\n"
@@ -164,6 +168,11 @@ int ParseSimCommandLine(int argc, const char* const* argv, SimCommandLine* out, 
         } else if (arg == "--delay") {
             if (!needValue() || !ParseInt(next, 0, 600000, &o.delayMs)) return bad("0..600000 ms");
             ++i;
+        } else if (arg == "--eeprom-busy") {
+            if (!needValue() || !ParseInt(next, 0, 600000, &o.eepromBusyMs)) return bad("0..600000 ms");
+            ++i;
+        } else if (arg == "--resync") {
+            o.resync = true;
         } else if (arg == "--trace") {
             if (!needValue() || !*next) return bad("a file name");
             o.tracePath = next;

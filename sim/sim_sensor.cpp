@@ -22,6 +22,7 @@ constexpr int kMidFrameBytes = kFrameBytes / 2;
 constexpr int kReadChunk = 4096; // bytes per read of the pty master
 constexpr int kMaxWrongEchoWord = kFrameWords - 1;
 constexpr int kCloseLingerMs = 20; // between the last bytes and the close, ms
+constexpr uint16_t kStoreEepromCommand = 6;
 
 speed_t SpeedOfBaudCode(int code) {
     switch (code) {
@@ -145,6 +146,10 @@ void SimSensor::OnNewConnection() {
             client_->deleteLater();
         }
         client_ = s;
+        // Pieces of an answer go out when they are due: without this the second
+        // piece waits for the acknowledgement of the first, which the client
+        // delays by some 40 ms.
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         inBuffer_.clear();
         AddTrace(TraceKind::Note, 0, nullptr, 0, "client connected");
         connect(s, &QTcpSocket::readyRead, this, [this, s]() {
@@ -253,8 +258,9 @@ void SimSensor::OnBytes(const QByteArray& data) {
     inBuffer_.append(data);
     int skipped = 0;
     while (inBuffer_.size() >= 2) {
-        // A request starts with the sync word; anything else before it is line noise.
-        if (inBuffer_[0] != 0x00 || inBuffer_[1] != 0x55) {
+        // With resync, anything before a sync word is line noise; otherwise the
+        // next 36 bytes are the next request, whatever they hold.
+        if (options_.resync && (inBuffer_[0] != 0x00 || inBuffer_[1] != 0x55)) {
             inBuffer_.remove(0, 1);
             ++skipped;
             continue;
@@ -277,7 +283,11 @@ void SimSensor::HandleRequest(const uint8_t* req) {
     ++requests_;
     AddTrace(TraceKind::Request, cmd, req, kFrameBytes);
     const char* fault = nullptr;
-    if (options_.silent)
+    if (req[0] != 0x00 || req[1] != 0x55)
+        fault = "no sync word";
+    else if (clock_.elapsed() < busyUntilMs_)
+        fault = "busy storing the EEPROM";
+    else if (options_.silent)
         fault = "silent";
     else if (options_.answerFirst >= 0 && requests_ > options_.answerFirst)
         fault = "answers only the first requests";
@@ -298,6 +308,7 @@ void SimSensor::HandleRequest(const uint8_t* req) {
     const int w = options_.wrongEchoWord;
     if (w > 0 && w <= kMaxWrongEchoWord && ans[0] == 0x00 && ans[1] == 0xAA) ans[2 * w + 1] ^= 0x01;
     SendFrame(ans, TraceKind::Answer, cmd);
+    if (cmd == kStoreEepromCommand) busyUntilMs_ = clock_.elapsed() + options_.eepromBusyMs;
 }
 
 void SimSensor::SendFrame(const uint8_t* frame, TraceKind kind, uint16_t command) {

@@ -24,6 +24,8 @@ class QTcpSocket;
 
 namespace sim {
 
+constexpr int kEepromBusyMs = 300; // a store of the parameters and the teach table, ms
+
 struct SimOptions {
     SimTarget target;
     std::string idText = "KORVEX-2DEV SIM V4.8"; // answer to command 7, padded to 36 bytes with zero bytes
@@ -42,6 +44,12 @@ struct SimOptions {
     int closeAfterFrames = -1;  // close the connection once this many frames went out (-1: never)
     bool closeMidFrame = false; // ... and send half of the next frame before closing
     int delayMs = 0;            // delay of each answer
+    // Storing into the EEPROM (command 6) keeps the sensor busy this long after
+    // the request: requests that come meanwhile get no answer.
+    int eepromBusyMs = kEepromBusyMs;
+    // false: every 36 bytes are one request, as a sensor takes them; true: bytes
+    // before a sync word 00 55 are skipped.
+    bool resync = false;
 
     std::string tracePath; // when set, every trace entry is also written to this file
 };
@@ -128,7 +136,8 @@ class SimSensor : public QObject {
     FILE* traceFile_ = nullptr;
     int requests_ = 0;
     int framesSent_ = 0;
-    bool closed_ = false; // the close-after fault has fired
+    bool closed_ = false;    // the close-after fault has fired
+    qint64 busyUntilMs_ = 0; // storing the EEPROM until then (clock_ ms)
 };
 
 } // namespace sim

@@ -626,7 +626,7 @@ def panel_recp():
         labelled("INTERVAL [s]", (10, 58, 130, 24),
                  num("RECP_INTERVAL", (150, 58, 100, 24), "CBF_EditInterval", 0, 1, 65535, 1)),
         labelled("VALUES", (10, 88, 130, 24),
-                 num("RECP_VALUES", (150, 88, 100, 24), "CBF_EditRecVal", 0, 0, 65535, 100)),
+                 num("RECP_VALUES", (150, 88, 100, 24), "CBF_EditRecVal", 0, 1, 65535, 100)),
     ]))
 
     def tcol(k, text, name):

@@ -19,6 +19,7 @@ int ChooseCalibFile() {
     Fmt(startDir, sizeof startDir, "%s", CalibFilePath);
     int chosen = FileSelectPopup(startDir, "CalibData.cfg", "*.cfg", "CalibTable", VAL_OK_BUTTON, 0, 0, 1, 1,
                                  CalibFilePath, sizeof CalibFilePath);
+    if (chosen < VAL_NO_FILE_SELECTED) MessagePopup(kPathTooLongTitle, kPathTooLongText);
     return chosen > 0 ? 1 : 0;
 }
 
@@ -27,8 +28,12 @@ int ChooseCalibFile() {
 void SaveCalibFile() {
     if (!ChooseCalibFile()) return;
     ReadCalibTableCells(FileCells);
-    ArrayToFile(CalibFilePath, FileCells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
-                VAL_GROUPS_AS_COLUMNS, VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
+    const int result =
+        ArrayToFile(CalibFilePath, FileCells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
+                    VAL_GROUPS_AS_COLUMNS, VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
+    if (result < 0)
+        MessagePopup("ATTENTION!",
+                     "Calibration table can not be written to file! \nThe table was not saved.");
 }
 
 void LoadCalibFile() {

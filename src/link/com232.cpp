@@ -19,6 +19,16 @@ constexpr double kMsPerSecond = 1000.0;
 // handler waits for missing bytes no longer than the transaction does.
 double gWaitDeadline = 0.0;
 
+// TCP: 1 while a wait takes answer bytes into RxFrame. Bytes that come at any
+// other time belong to no request and are thrown away, so they can never
+// become the head of a later answer.
+uint16_t gAnswerAwaited = 0;
+// TCP: 1 between the stream command with index 1 and the one with index 0. The
+// frames the sensor sends meanwhile are awaited one by one: bytes that come
+// between two waits stay in the socket for the next wait, so the 36-byte
+// frame boundaries hold.
+uint16_t gStreamOn = 0;
+
 unsigned HandlerReadTimeoutMs() {
     if (gWaitDeadline <= 0.0) return kLinkTcpReadTimeoutMs;
     const double leftMs = (gWaitDeadline - Timer()) * kMsPerSecond;
@@ -115,6 +125,23 @@ void TraceSerialDrop() {
     if (n > 0) LinkTrace(TRACE_STRAY, RequestCommand(), scratch, n, "dropped");
 }
 
+// Whatever waits on the connection before a request goes out answers nothing
+// that is asked now: drop it.
+void DropWaitingTcpBytes() {
+    if (TcpHandle == 0) return;
+    const int n = ClientTCPDiscard(TcpHandle);
+    if (n > 0 && LinkTraceOn()) {
+        char note[kTraceNoteBytes];
+        std::snprintf(note, sizeof note, "%d bytes dropped before the request", n);
+        LinkTrace(TRACE_STRAY, RequestCommand(), nullptr, 0, note);
+    }
+}
+
+// The stream state follows the stream command the request carries.
+void NoteStreamCommand() {
+    if (GetFrameWord(TxFrame, 1) == kCmdStream) gStreamOn = GetFrameWord(TxFrame, 2) == 1 ? 1 : 0;
+}
+
 void FlushSerialQueues() {
     TraceSerialDrop();
     FlushInQ(ComPort);
@@ -208,6 +235,7 @@ void ConnectTcp() {
         DisconnectFromTCPServer(TcpHandle);
         TraceNote("disconnected");
     }
+    gStreamOn = 0; // a new connection starts with nothing streamed
     if (LinkWaitCursorReaction != nullptr) LinkWaitCursorReaction(1);
     const int port = TcpPort < 0 ? 0 : TcpPort;
     OpenResult = static_cast<int16_t>(ConnectToTCPServer(&TcpHandle, static_cast<unsigned>(port), ServerName,
@@ -253,7 +281,7 @@ void CloseLink() {
 
 int OnTcpEvent(unsigned, int event, int, void*) {
     if (event == TCP_DATAREADY) {
-        if (BytesOutstanding > 0) {
+        if (gAnswerAwaited == 1 && BytesOutstanding > 0) {
             while (BytesOutstanding > 0) {
                 const int offset = BytesReceived - BytesOutstanding;
                 if (offset < 0 || BytesReceived > kFrameBufferBytes) break; // counters not set by a wait
@@ -266,11 +294,12 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 BytesOutstanding -= n;
                 if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only: a pass may sleep 1 ms
             }
-        } else {
+        } else if (gStreamOn == 0) {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
             const int n = ClientTCPRead(TcpHandle, scratch, sizeof scratch, kLinkTcpReadTimeoutMs);
             if (n > 0 && LinkTraceOn()) LinkTrace(TRACE_STRAY, RequestCommand(), scratch, n, "dropped");
         }
+        // While the sensor streams, the next frame stays in the socket for the next wait.
     } else if (event == TCP_DISCONNECT) {
         TcpHandle = 0;
         TcpConnected = 0;
@@ -284,11 +313,14 @@ int OnTcpEvent(unsigned, int event, int, void*) {
 // Transactions
 
 void WriteRequest() {
-    if (Tcp())
+    if (Tcp()) {
+        NoteStreamCommand();
+        DropWaitingTcpBytes();
         WriteResult =
             static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpWriteTimeoutMs));
-    else
+    } else {
         WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
+    }
     TraceRequest();
 }
 
@@ -298,11 +330,13 @@ void AwaitAnswer(double timeoutS) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
         gWaitDeadline = StartTime + timeoutS;
+        gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
             ProcessSystemEvents(); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
             if (ElapsedTime > timeoutS) break;
         }
+        gAnswerAwaited = 0;
         gWaitDeadline = 0.0;
         TraceAnswer(TRACE_ANSWER);
         return;
@@ -341,10 +375,17 @@ void AwaitStreamFrame() {
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
+        // A frame that came since the last wait is already waiting in the socket.
+        if (TcpHandle != 0) {
+            const int n = ClientTCPRead(TcpHandle, RxFrame, kFrameBytes, 0);
+            if (n > 0) BytesOutstanding -= n;
+        }
+        gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
             ProcessSystemEvents();
             if (RunFlag == 0) break;
         }
+        gAnswerAwaited = 0;
         if (BytesOutstanding == 0 && LinkTraceOn())
             LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
         return;
@@ -382,6 +423,7 @@ void IdentifySensor() {
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
+        DropWaitingTcpBytes();
         WriteResult = static_cast<int16_t>(
             ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpIdentifyWriteTimeoutMs));
         TraceRequest();

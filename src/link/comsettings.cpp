@@ -99,6 +99,6 @@ int WriteComSettingsFile() {
         WriteNumber(handle, BaudCode) < 0 || WriteText(handle, ServerName) < 0 ||
         WriteText(handle, PortText) < 0)
         result = -1;
-    CloseFile(handle);
+    if (CloseFile(handle) < 0) result = -1; // the bytes reach the disk only here
     return result;
 }

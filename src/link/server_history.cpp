@@ -81,6 +81,6 @@ int WriteServerHistoryFile() {
         if (WriteFile(handle, record, static_cast<int>(kRecordWithLineEnd)) != kRecordWithLineEnd)
             result = -1;
     }
-    CloseFile(handle);
+    if (CloseFile(handle) < 0) result = -1; // the bytes reach the disk only here
     return result;
 }

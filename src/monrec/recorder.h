@@ -22,8 +22,10 @@ extern uint32_t RecordLinesWritten;
 void UpdateRecordTime();
 void ApplyRecordModeView();
 void SelectRecordFile();
-void WriteRecordHeader();
-void AppendRecordLine();
+// The header line into the record file; 1 when it was written.
+int WriteRecordHeader();
+// One line of MeasuredValues into the record file; 1 when it was written.
+int AppendRecordLine();
 void StartIntervalRecord();
 void RunIntervalRecord();
 void WaitRecordInterval();

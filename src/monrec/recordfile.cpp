@@ -22,14 +22,52 @@ void CopyPath(char* dst, const char* src) {
     std::snprintf(dst, kPathBufferBytes, "%s", src);
 }
 
-// Appends count bytes to the record file; 1 when all of them were written.
+constexpr int kDateBytes = 16;
+constexpr int kTimeBytes = 16;
+constexpr int kFileTextBytes = 2 * kRecordLineBytes; // the header and one line
+
+// Appends count bytes to the record file in one write; 1 when all of them
+// reached the file. A file that does not exist yet starts with the header.
+// A failed write leaves the file as it was: cut back to its old length, or
+// not there at all, so no fragment is ever glued to the next line.
 int AppendToRecordFile(const char* bytes, int count) {
     if (RecordFilePath[0] == '\0') return 0;
-    int file = OpenFile(RecordFilePath, VAL_READ_WRITE, VAL_APPEND, VAL_BINARY);
+    long oldLength = 0;
+    const int existed = GetFileInfo(RecordFilePath, &oldLength);
+    static char text[kFileTextBytes];
+    const int headerBytes = static_cast<int>(std::strlen(kRecordHeader));
+    int length = 0;
+    if (!existed && bytes != kRecordHeader) {
+        std::memcpy(text, kRecordHeader, static_cast<size_t>(headerBytes));
+        length = headerBytes;
+    }
+    if (count < 0 || count > static_cast<int>(sizeof text) - length) return 0;
+    std::memcpy(text + length, bytes, static_cast<size_t>(count));
+    length += count;
+    const int file = OpenFile(RecordFilePath, VAL_READ_WRITE, VAL_APPEND, VAL_BINARY);
     if (file < 0) return 0;
-    int written = WriteFile(file, bytes, count);
-    int closed = CloseFile(file);
-    return written == count && closed >= 0 ? 1 : 0;
+    const int written = WriteFile(file, text, length);
+    const int closed = CloseFile(file);
+    if (written == length && closed >= 0) return 1;
+    if (existed)
+        SetFileLength(RecordFilePath, oldLength);
+    else if (GetFileInfo(RecordFilePath, nullptr))
+        DeleteFile(RecordFilePath); // a plain file this write created, never a device
+    return 0;
+}
+
+// No file is in force: the display says so too.
+void ForgetRecordFile() {
+    RecordFilePath[0] = '\0';
+    ResetTextBox(hRECP, RECP_RECFILE, RecordFilePath);
+}
+
+// The file just chosen starts with its header; when that cannot be written,
+// the operator hears it at once and the file is not taken.
+void StartChosenFile() {
+    if (WriteRecordHeader()) return;
+    ForgetRecordFile();
+    MessagePopup(kRecAttention, kRecFileNotWrittenText);
 }
 } // namespace
 
@@ -43,8 +81,8 @@ void SelectRecordFile() {
                         kNoRestriction, kNoRestriction, kAllowCancel, kAllowMakeDir, chosen, sizeof chosen);
     if (result <= VAL_NO_FILE_SELECTED) {
         // No lines can be written until a file is chosen.
-        RecordFilePath[0] = '\0';
-        MessagePopup(kRecAttention, kRecNoFileText);
+        ForgetRecordFile();
+        MessagePopup(kRecAttention, result < VAL_NO_FILE_SELECTED ? kPathTooLongText : kRecNoFileText);
         return;
     }
     if (result == VAL_EXISTING_FILE_SELECTED) {
@@ -53,26 +91,31 @@ void SelectRecordFile() {
         MessagePopup(kRecAttention, kRecFileNotOpenText);
         ResetTextBox(hRECP, RECP_RECFILE, RecordFilePath);
         DeleteFile(RecordFilePath); // its content is replaced by a new header
-        WriteRecordHeader();
+        StartChosenFile();
         return;
     }
     CopyPath(RecordFilePath, chosen);
     ResetTextBox(hRECP, RECP_RECFILE, RecordFilePath);
-    WriteRecordHeader();
+    StartChosenFile();
 }
 
-void WriteRecordHeader() {
-    AppendToRecordFile(kRecordHeader, static_cast<int>(std::strlen(kRecordHeader)));
+int WriteRecordHeader() {
+    return AppendToRecordFile(kRecordHeader, static_cast<int>(std::strlen(kRecordHeader)));
 }
 
-void AppendRecordLine() {
+int AppendRecordLine() {
     char line[kRecordLineBytes];
-    int length = FormatRecordLine(line, sizeof line, DateStr(), TimeStr(), MeasuredValues);
+    char date[kDateBytes];
+    char time[kTimeBytes];
+    DateTimeStr(date, sizeof date, time, sizeof time); // one reading: a line at midnight keeps its day
+    int length = FormatRecordLine(line, sizeof line, date, time, MeasuredValues);
     // The record goes on when a line cannot be written; the end message tells.
-    if (length > 0 && AppendToRecordFile(line, length))
+    if (length > 0 && AppendToRecordFile(line, length)) {
         ++RecordLinesWritten;
-    else
-        ++RecordLinesDropped;
+        return 1;
+    }
+    ++RecordLinesDropped;
+    return 0;
 }
 
 void ShowRecordEndMessage() {

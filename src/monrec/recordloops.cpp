@@ -6,6 +6,7 @@
 #include "live/graphpanel.h"
 #include "monrec/recorder.h"
 #include "monrec/recordtexts.h"
+#include "shell/paths.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -113,7 +114,11 @@ void RunTriggeredRecord() {
 void RecordManualFrame() {
     // No request: the line holds the frame that the last acquisition decoded.
     AppendGraphSample();
-    AppendRecordLine();
+    if (!AppendRecordLine()) {
+        // Only lines in the file count.
+        MessagePopup(kRecAttention, RecordFilePath[0] == '\0' ? kRecNoFileText : kRecLineNotWrittenText);
+        return;
+    }
     ++RecordedCount;
     SetCtrlVal(hRECP, RECP_RECORDED, static_cast<unsigned>(RecordedCount));
 }

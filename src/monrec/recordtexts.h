@@ -4,6 +4,11 @@
 constexpr const char* kRecAttention = "ATTENTION!";
 constexpr const char* kRecInfo = "INFO!";
 constexpr const char* kRecNoFileText = "No filename was choosen! \nRecording will not be done! ";
+constexpr const char* kRecFileNotWrittenText = "File could not be written! \nRecording will not be done! ";
+// A MANUAL RECORD line that did not reach the file.
+constexpr const char* kRecLineNotWrittenText =
+    " The values could not be written to the file! \n"
+    " Check the file name and that no other program holds the file open. ";
 constexpr const char* kRecExistingFileText = "File already exist! \nDo you want to select existing file?";
 constexpr const char* kRecRightFileText = "Are you sure, that you have selected the right file name?";
 // Shown when a file is chosen and before an interval record (36 blanks before the break) ...

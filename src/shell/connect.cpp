@@ -42,9 +42,9 @@ void LoadComSettings() {
     SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, PortText);
 }
 
-void SaveComSettings() {
+int SaveComSettings() {
     ReadInterfaceFields();
-    WriteComSettingsFile(); // a file that cannot be written is simply not written
+    return WriteComSettingsFile() == 0 ? 1 : 0;
 }
 
 void LoadServerHistory() {
@@ -54,7 +54,7 @@ void LoadServerHistory() {
         Combo_InsertComboItem(hINTERFACEP, INTERFACEP_SERVER, -1, ServerHistory[i]);
 }
 
-void SaveServerHistory() {
+int SaveServerHistory() {
     GetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, ServerName);
     AddToServerHistory(ServerName);
 
@@ -68,7 +68,7 @@ void SaveServerHistory() {
     Combo_GetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_NUM_ITEMS, &count);
     if (count > kHistoryMaxItems) Combo_DeleteComboItem(hINTERFACEP, INTERFACEP_SERVER, kHistoryMaxItems, -1);
 
-    WriteServerHistoryFile();
+    return WriteServerHistoryFile() == 0 ? 1 : 0;
 }
 
 void ApplyLinkKindView() {

@@ -12,6 +12,11 @@ namespace {
 
 constexpr int kShowInterface = 1;
 constexpr int kShowParameters = 2;
+constexpr const char* kAttention = "ATTENTION!";
+constexpr const char* kSettingsNotSavedText = "Connection settings could not be saved to ComSettings.cfg! \n"
+                                              "They are used only until the program ends.";
+constexpr const char* kServersNotSavedText = "Server list could not be saved to IPComboBox.cfg! \n"
+                                             "It is kept only until the program ends.";
 
 // ACCEPT (and the baud-rate change) wait for the next successful identification.
 void DimAccept() {
@@ -46,8 +51,11 @@ int CBF_ButtonTryToConnect(int, int, int event, int, int) {
 
 int CBF_ButtonAccept(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
-        SaveComSettings();
-        ShowChildPanel(kShowParameters, 0);
+        // The connection panel stays up when the settings were not stored.
+        if (SaveComSettings())
+            ShowChildPanel(kShowParameters, 0);
+        else
+            MessagePopup(kAttention, kSettingsNotSavedText);
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonAccept");
     }
@@ -101,7 +109,7 @@ int CBF_EditSelectBaudrate(int, int, int event, int, int) {
 int CBF_StringIpAdress(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         DimAccept();
-        SaveServerHistory();
+        if (!SaveServerHistory()) MessagePopup(kAttention, kServersNotSavedText);
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_StringIpAdress");
     }

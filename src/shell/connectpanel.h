@@ -8,9 +8,9 @@
 extern char SensorId[kSensorIdMax + 1];
 
 void LoadComSettings();
-void SaveComSettings();
+int SaveComSettings(); // 1 when ComSettings.cfg was written
 void LoadServerHistory();
-void SaveServerHistory();
+int SaveServerHistory(); // 1 when IPComboBox.cfg was written
 void ApplyLinkKindView();
 void TryToConnect();
 void ChangeSensorBaudRate();

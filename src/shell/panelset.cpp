@@ -1,4 +1,5 @@
 // Loading the fourteen panels and placing the child panels in the main window.
+#include <cstdio>
 #include <initializer_list>
 
 #include "shell/callbacks.h"
@@ -8,6 +9,8 @@
 #include "ui/ui.h"
 
 namespace {
+
+constexpr int kReasonBytes = 160; // the line that says why the program cannot start
 
 // Places inside MAINP, in pixels.
 constexpr int kLeftPlaceTop = 119;
@@ -19,24 +22,25 @@ struct PanelLoad {
     int* handle;
     int res;
     bool child; // embedded in MAINP
+    const char* name;
 };
 
 // The load order: the main window, its children, then the top-level windows.
 const PanelLoad kLoadOrder[] = {
-    {&hMAINP, MAINP, false},
-    {&hPARAP, PARAP, true},
-    {&hTTP, TTP, true},
-    {&hDATAP, DATAP, true},
-    {&hINTERFACEP, INTERFACEP, true},
-    {&hRECP, RECP, true},
-    {&hGRAPHP, GRAPHP, true},
-    {&hCALIBP1, CALIBP1, true},
-    {&hCALIBP2, CALIBP2, true},
-    {&hCALIBP3, CALIBP3, true},
-    {&hGFPANEL, GFPANEL, false},
-    {&hVECPANEL, VECPANEL, false},
-    {&hSCALEAXISP, SCALEAXISP, false},
-    {&hMONITORP, MONITORP, false},
+    {&hMAINP, MAINP, false, "MAINP"},
+    {&hPARAP, PARAP, true, "PARAP"},
+    {&hTTP, TTP, true, "TTP"},
+    {&hDATAP, DATAP, true, "DATAP"},
+    {&hINTERFACEP, INTERFACEP, true, "INTERFACEP"},
+    {&hRECP, RECP, true, "RECP"},
+    {&hGRAPHP, GRAPHP, true, "GRAPHP"},
+    {&hCALIBP1, CALIBP1, true, "CALIBP1"},
+    {&hCALIBP2, CALIBP2, true, "CALIBP2"},
+    {&hCALIBP3, CALIBP3, true, "CALIBP3"},
+    {&hGFPANEL, GFPANEL, false, "GFPANEL"},
+    {&hVECPANEL, VECPANEL, false, "VECPANEL"},
+    {&hSCALEAXISP, SCALEAXISP, false, "SCALEAXISP"},
+    {&hMONITORP, MONITORP, false, "MONITORP"},
 };
 
 } // namespace
@@ -47,7 +51,17 @@ int LoadAllPanels(const char* resourceFile) {
     RegisterPanelDefs(kPanelDefs, kPanelDefCount, kCtrlDefs, kCtrlDefCount);
     for (const PanelLoad& p : kLoadOrder) {
         int handle = LoadPanel(p.child ? hMAINP : 0, resourceFile, p.res);
-        if (handle < 0) return kExitFailure;
+        if (handle < 0) {
+            char why[kReasonBytes];
+            if (handle == UIE_FILE_NOT_FOUND)
+                std::snprintf(why, sizeof why, "the resource file %s is missing", resourceFile);
+            else if (handle == UIE_BAD_FILE && p.handle == &hMAINP)
+                std::snprintf(why, sizeof why, "the resource file %s is damaged", resourceFile);
+            else
+                std::snprintf(why, sizeof why, "the panel %s of %s does not load", p.name, resourceFile);
+            StartFailure(why);
+            return kExitFailure;
+        }
         *p.handle = handle;
     }
     return 0;

@@ -31,6 +31,7 @@ int ChooseParameterFile() {
     char chosen[kPathBufferBytes] = "";
     const int result = FileSelectPopup(ParameterFilePath, kDefaultName, kFilter, kDialogTitle, VAL_OK_BUTTON,
                                        0, 0, 1, 1, chosen, sizeof chosen);
+    if (result < VAL_NO_FILE_SELECTED) MessagePopup(kPathTooLongTitle, kPathTooLongText);
     if (result < 1 || chosen[0] == '\0') return 0;
     std::strncpy(ParameterFilePath, chosen, kPathBufferBytes - 1);
     ParameterFilePath[kPathBufferBytes - 1] = '\0';

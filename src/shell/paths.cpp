@@ -15,11 +15,13 @@ void CopyBounded(char* out, const char* in) {
 }
 } // namespace
 
-void BuildFilePaths() {
-    GetProjectDir(ProgramDir, sizeof ProgramDir);
-    JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, ProgramDir, "IPComboBox.cfg");
-    JoinPath(ComSettingsPath, sizeof ComSettingsPath, ProgramDir, "ComSettings.cfg");
-    JoinPath(RecordFilePath, sizeof RecordFilePath, ProgramDir, "RecordFile.dat");
+int BuildFilePaths() {
+    if (GetProjectDir(ProgramDir, sizeof ProgramDir) < 0) ProgramDir[0] = '\0';
+    int fits = ProgramDir[0] != '\0';
+    fits &= JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, ProgramDir, "IPComboBox.cfg");
+    fits &= JoinPath(ComSettingsPath, sizeof ComSettingsPath, ProgramDir, "ComSettings.cfg");
+    fits &= JoinPath(RecordFilePath, sizeof RecordFilePath, ProgramDir, "RecordFile.dat");
     CopyBounded(ParameterFilePath, ProgramDir);
     CopyBounded(CalibFilePath, ProgramDir);
+    return fits;
 }

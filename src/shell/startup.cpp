@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <cstdio>
+
 #include "link/com232.h"
 #include "link/frame.h"
 #include "link/trace.h"
@@ -19,6 +21,10 @@
 namespace {
 constexpr int kComboFrameColour = VAL_LT_GRAY;
 } // namespace
+
+void StartFailure(const char* why) {
+    std::fprintf(stderr, "Korvex2RefV48: %s\n", why);
+}
 
 void InitApplication() {
     // Start-up state; everything else starts at zero.
@@ -46,8 +52,15 @@ void InitApplication() {
 }
 
 int KorvexMain(int argc, char** argv) {
-    if (InitUserInterface(argc, argv) < 0) return kExitFailure;
-    if (LoadAllPanels(kResourceFile) < 0) return kExitFailure;
+    if (InitUserInterface(argc, argv) < 0) {
+        StartFailure("the windowing platform cannot start");
+        return kExitFailure;
+    }
+    if (!BuildFilePaths()) {
+        StartFailure("the program folder is too long for its file paths");
+        return kExitFailure;
+    }
+    if (LoadAllPanels(kResourceFile) < 0) return kExitFailure; // it has said why
     const int traceResult = OpenLinkTraceFromArgs(argc, argv); // --trace FILE or KORVEX_TRACE
 
     PlacePanels();

@@ -5,9 +5,12 @@ constexpr const char* kResourceFile = "Korvex2RefV48.uir";
 constexpr const char* kProgramTitle = "KORVEX-2DEV-Rerer V4.8";
 constexpr int kExitFailure = -1;
 
+// Nothing is shown when the program cannot start: one line on stderr says why.
+void StartFailure(const char* why);
+
 // Registers the callback and panel tables and loads the fourteen panels in their
 // order (MAINP first, then its children, then the top-level windows).
-// Returns 0, or -1 at the first panel that cannot be loaded.
+// Returns 0, or -1 at the first panel that cannot be loaded, with its reason on stderr.
 int LoadAllPanels(const char* resourceFile);
 
 // Title of the main window and the places of the child panels.

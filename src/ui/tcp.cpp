@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kDiscardChunkBytes = 1024; // bytes per read while discarding
+
 struct TcpSlot {
     QTcpSocket* socket;
     unsigned handle; // 0: slot free
@@ -17,6 +19,7 @@ struct TcpSlot {
     bool pendingData;
     bool pendingDisconnect;
     bool inCallback;
+    qint64 takenInCallback; // bytes the running TCP_DATAREADY callback has read so far
 };
 
 TcpSlot g_slots[kMaxTcpConnections];
@@ -50,12 +53,18 @@ void DispatchData(TcpSlot* s) {
     const qint64 before = s->socket->bytesAvailable();
     if (before <= 0) return;
     s->inCallback = true;
+    s->takenInCallback = 0;
     s->callback(handle, TCP_DATAREADY, 0, s->callbackData);
     s->inCallback = false;
     if (s->handle != handle) return; // disconnected meanwhile
-    // Bytes left after the callback took some (or that came while it ran) get another turn.
+    // Bytes left after the callback took some, or that came while it ran, get
+    // another turn: the socket does not signal bytes that arrive while its own
+    // signal is being handled, so nothing else would report them before the
+    // next bytes come. Bytes the callback left untouched, with nothing new,
+    // wait for the next arrival.
     const qint64 after = s->socket->bytesAvailable();
-    if (after > 0 && (after < before || s->pendingData)) ScheduleData(s);
+    const bool arrived = after > before - s->takenInCallback;
+    if (after > 0 && (s->takenInCallback > 0 || arrived || s->pendingData)) ScheduleData(s);
     if (s->pendingDisconnect) DispatchDisconnect(s);
 }
 
@@ -141,6 +150,7 @@ int ConnectToTCPServer(unsigned* handle, unsigned port, const char* server, TcpC
     s->pendingData = false;
     s->pendingDisconnect = false;
     s->inCallback = false;
+    s->takenInCallback = 0;
     *handle = s->handle;
     if (socket->bytesAvailable() > 0) ScheduleData(s);
     return 0;
@@ -203,6 +213,26 @@ int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutM
         }
     }
     const qint64 got = socket->read(static_cast<char*>(buffer), static_cast<qint64>(count));
+    if (got > 0 && s->inCallback) s->takenInCallback += got;
     ReleaseDeferred(s);
     return got < 0 ? TCP_ERR_READ_FAILED : static_cast<int>(got);
+}
+
+int ClientTCPDiscard(unsigned handle) {
+    TcpSlot* s = FindSlot(handle);
+    if (!s) return TCP_ERR_INVALID_PARAMETER;
+    QTcpSocket* socket = s->socket;
+    ++s->inLayerCall;
+    // Bytes the system has received but the socket has not yet taken in count too.
+    if (socket->state() == QAbstractSocket::ConnectedState) socket->waitForReadyRead(0);
+    qint64 dropped = 0;
+    char scratch[kDiscardChunkBytes];
+    for (;;) {
+        const qint64 n = socket->read(scratch, sizeof scratch);
+        if (n <= 0) break;
+        dropped += n;
+    }
+    --s->inLayerCall;
+    ReleaseDeferred(s);
+    return static_cast<int>(dropped);
 }

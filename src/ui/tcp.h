@@ -3,8 +3,9 @@
 // The client callback receives TCP_DATAREADY when bytes are waiting and
 // TCP_DISCONNECT when the server has closed the connection. Both are
 // dispatched from event processing only, never from inside ClientTCPWrite or
-// ClientTCPRead. Bytes that a callback leaves unread after having read some
-// produce another TCP_DATAREADY at the next event processing. After
+// ClientTCPRead. Bytes that a callback leaves unread after having read some,
+// and bytes that arrive while it runs, produce another TCP_DATAREADY at the
+// next event processing. After
 // TCP_DISCONNECT the handle is no longer valid.
 #pragma once
 
@@ -42,3 +43,6 @@ int ClientTCPWrite(unsigned handle, const void* data, size_t count, unsigned tim
 // waits up to timeoutMs for some, processing events. Returns the number read,
 // TCP_ERR_TIMEOUT, or TCP_ERR_CONNECTION_CLOSED when the connection is gone.
 int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutMs);
+// Throws away every byte waiting on the connection, also those the system has
+// received but not yet reported, without waiting. Returns the number dropped.
+int ClientTCPDiscard(unsigned handle);

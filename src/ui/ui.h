@@ -277,13 +277,18 @@ int SetWaitCursor(int on);
 double Timer();        // seconds since an arbitrary start, monotonic
 const char* DateStr(); // "MM-DD-YYYY"
 const char* TimeStr(); // "HH:MM:SS"
+// Date and time of one reading of the clock, as DateStr and TimeStr write them:
+// the two always name the same second.
+void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize);
 int GetProjectDir(char* dir,
                   size_t size); // the directory that holds the program; negative if it does not fit
 void Sleep(int milliseconds);
 void Delay(double seconds); // sleeps without processing events
 char PathSeparator();       // '/' here, '\\' on Windows
-// Joins dir and name with the platform's separator into out (bounded).
-void JoinPath(char* out, size_t size, const char* dir, const char* name);
+// Joins dir and name with the platform's separator into out. Returns 1, or 0
+// with out empty when the joined path does not fit: a cut name would be
+// another file.
+int JoinPath(char* out, size_t size, const char* dir, const char* name);
 
 // Analysis: out[i] = in[i - shiftBy] (zero where that lies outside); in and out may be the same array.
 int Shift(const double* in, int n, int shiftBy, double* out);
@@ -303,14 +308,16 @@ int WriteLine(int handle, const char* buf,
 int WriteFile(int handle, const char* buf, int count);
 int CloseFile(int handle);
 int DeleteFile(const char* path);
-int GetFileInfo(const char* path, long* size); // 1 exists, 0 not
+int GetFileInfo(const char* path, long* size);  // 1 exists, 0 not
+int SetFileLength(const char* path, long size); // cuts or extends the file: 0, or -1
 
 enum ArrayGrouping { VAL_GROUPS_TOGETHER = 0, VAL_DATA_MULTIPLEXED = 1 };
 enum ArrayLayout { VAL_GROUPS_AS_COLUMNS = 0, VAL_GROUPS_AS_ROWS = 1 };
 enum FieldWidth { VAL_CONST_WIDTH = 0, VAL_SEP_BY_TAB = 1 };
 // Writes numbers, one per line (one group), right-aligned in fields of the given width,
-// lines ending in CR LF. A double is written as the shortest text that reads back
-// exactly; when that is wider than the field, with as many decimals as the field holds.
+// lines ending in CR LF. A double is written as a plain decimal number with one
+// decimal or more, the fewest that read back exactly; when that is wider than the
+// field, with as many decimals as the field holds.
 int ArrayToFile(const char* path, const void* array, int dataType, int numElements, int numGroups,
                 int grouping, int layout, int widthKind, int fieldWidth, int fileType, int action);
 // Reads up to numElements numbers separated by white space. Returns the count

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 constexpr int kMaxPendingDeletes = 64;
@@ -31,16 +33,42 @@ static int gQuitRequested = 0;
 static int gQuitCode = 0;
 static QPointer<QWidget> gPendingDelete[kMaxPendingDeletes];
 
+constexpr int kPlatformFailureStatus = -1; // the program's own failure status (255)
+constexpr int kReasonBytes = 200;          // the first line of the platform's own message
+
+// While the application object starts, the platform's messages are held back:
+// when no platform plugin can start, Qt ends the process with a fatal message
+// (status 134). Instead the program ends with its own status and one line that
+// names the first thing the platform complained about.
+static char gStartupComplaint[kReasonBytes];
+
+static void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (gStartupComplaint[0] == '\0')
+            CopyText(gStartupComplaint, sizeof gStartupComplaint,
+                     message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
+        return;
+    }
+    if (gStartupComplaint[0] == '\0')
+        CopyText(gStartupComplaint, sizeof gStartupComplaint,
+                 message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
+    std::fprintf(stderr, "Korvex2RefV48: the windowing platform cannot start: %s\n", gStartupComplaint);
+    std::fflush(stderr);
+    std::_Exit(kPlatformFailureStatus);
+}
+
 int InitUserInterface(int argc, char** argv) {
     if (gApp != nullptr || QApplication::instance() != nullptr) {
         return 0;
     }
+    const QtMessageHandler before = qInstallMessageHandler(StartupMessageHandler);
     if (argc <= 0 || argv == nullptr) {
         gApp = new QApplication(gOwnArgc, gOwnArgv);
     } else {
         static int keptArgc = argc; // QApplication keeps a reference to it
         gApp = new QApplication(keptArgc, argv);
     }
+    qInstallMessageHandler(before);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
     gQuitRequested = 0;

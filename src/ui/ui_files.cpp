@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 constexpr int kMaxFiles = 32;
@@ -154,6 +155,15 @@ int DeleteFile(const char* path) {
     return std::remove(path) == 0 ? 0 : UIE_FILE_NOT_FOUND;
 }
 
+int SetFileLength(const char* path, long size) {
+    if (path == nullptr || size < 0) {
+        return -1;
+    }
+    std::error_code error;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
+    return error ? -1 : 0;
+}
+
 int GetFileInfo(const char* path, long* size) {
     struct stat st;
     if (path == nullptr || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -196,27 +206,28 @@ static double ElementAt(const void* array, int dataType, int i) {
     }
 }
 
-// The shortest text that reads back as the same double; if it is wider than
-// the field, as many decimals as the field holds.
+// A plain decimal number with one decimal or more, never an exponent, so that
+// any editor or spreadsheet reads it: the fewest decimals that read back as
+// the same double; if that is wider than the field, as many decimals as the
+// field holds (one at least).
 static void FormatDouble(char* out, size_t size, double v, int width) {
-    for (int prec = 1; prec <= kMaxDoubleDigits; prec++) {
-        std::snprintf(out, size, "%.*g", prec, v);
+    for (int dec = 1; dec <= kMaxDoubleDigits; dec++) {
+        std::snprintf(out, size, "%.*f", dec, v);
         if (std::strtod(out, nullptr) == v) {
             break;
         }
     }
-    if (static_cast<int>(std::strlen(out)) <= width || std::strchr(out, 'e') != nullptr) {
+    if (static_cast<int>(std::strlen(out)) <= width) {
         return;
     }
     char fixed[kMaxFieldWidth + 32];
-    for (int dec = kMaxDoubleDigits; dec >= 0; dec--) {
+    for (int dec = kMaxDoubleDigits; dec >= 1; dec--) {
         std::snprintf(fixed, sizeof fixed, "%.*f", dec, v);
-        if (static_cast<int>(std::strlen(fixed)) <= width) {
-            CopyText(out, size, fixed);
+        if (static_cast<int>(std::strlen(fixed)) <= width || dec == 1) {
+            CopyText(out, size, fixed); // too big for the field: one decimal, wider
             return;
         }
     }
-    // too big for the field at any precision: keep the exact text, wider
 }
 
 static void FormatElement(char* out, size_t size, const void* array, int dataType, int i, int width) {

@@ -14,7 +14,7 @@ constexpr int kMaxQueued = 64;
 
 struct QueuedAnswer {
     int result;
-    char path[kTextSize];
+    char path[kTextSize * 4]; // longer than any path the program takes, as a dialog may give
 };
 
 static bool gScript = false;

@@ -43,6 +43,9 @@ int UiTest_ComboPick(int panel, int ctrl, int index);
 int UiTest_CheckCtrlKind(int panel, int ctrl);
 // Draws the panel (charts included) into a PNG file; works offscreen. 0 or a negative error.
 int UiTest_SavePanelImage(int panel, const char* pngPath);
+// Runs the clock of DateStr, TimeStr and DateTimeStr from startEpochS (seconds
+// since 1970), stepS further at each reading; 0 gives the real clock back.
+void UiTest_SetClock(long long startEpochS, int stepS);
 // Makes GetProjectDir answer dir (empty: the program's own directory again).
 void UiTest_SetProjectDir(const char* dir);
 // Discards all panels and forgets loaded resources, so a test can start over.

@@ -17,25 +17,43 @@ double Timer() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// A test may run the clock from a start of its own, a step further at each reading.
+static std::time_t gClockStart = 0;
+static int gClockStepS = 0;
+static long gClockReadings = 0;
+
+void UiTest_SetClock(long long startEpochS, int stepS) {
+    gClockStart = static_cast<std::time_t>(startEpochS);
+    gClockStepS = stepS;
+    gClockReadings = 0;
+}
+
 static std::tm LocalNow() {
     std::time_t now = std::time(nullptr);
+    if (gClockStart != 0) now = gClockStart + static_cast<std::time_t>(gClockStepS) * gClockReadings++;
     std::tm tm{};
     localtime_r(&now, &tm);
     return tm;
 }
 
+static void FormatDate(char* buf, size_t size, const std::tm& tm) {
+    std::snprintf(buf, size, "%02d-%02d-%04d", (tm.tm_mon + 1) % 100, tm.tm_mday % 100,
+                  (tm.tm_year + 1900) % 10000);
+}
+
+static void FormatTime(char* buf, size_t size, const std::tm& tm) {
+    std::snprintf(buf, size, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100, tm.tm_sec % 100);
+}
+
 const char* DateStr() {
     static char buf[kDateSize];
-    std::tm tm = LocalNow();
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", (tm.tm_mon + 1) % 100, tm.tm_mday % 100,
-                  (tm.tm_year + 1900) % 10000);
+    FormatDate(buf, sizeof buf, LocalNow());
     return buf;
 }
 
 const char* TimeStr() {
     static char buf[kTimeSize];
-    std::tm tm = LocalNow();
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100, tm.tm_sec % 100);
+    FormatTime(buf, sizeof buf, LocalNow());
     return buf;
 }
 
@@ -57,6 +75,12 @@ void CopyText(char* dst, size_t size, const char* src) {
     }
     std::memcpy(dst, src, n);
     dst[n] = '\0';
+}
+
+void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize) {
+    const std::tm tm = LocalNow();
+    if (date != nullptr && dateSize > 0) FormatDate(date, dateSize, tm);
+    if (time != nullptr && timeSize > 0) FormatTime(time, timeSize, tm);
 }
 
 // A test may put the program's directory elsewhere (UiTest_SetProjectDir).
@@ -118,16 +142,21 @@ char PathSeparator() {
 #endif
 }
 
-void JoinPath(char* out, size_t size, const char* dir, const char* name) {
+int JoinPath(char* out, size_t size, const char* dir, const char* name) {
     if (out == nullptr || size == 0) {
-        return;
+        return 0;
     }
     const char* d = dir != nullptr ? dir : "";
     const char* n = name != nullptr ? name : "";
     size_t dl = std::strlen(d);
     bool needSep = dl > 0 && d[dl - 1] != '/' && d[dl - 1] != '\\' && n[0] != '\0';
     char sep[2] = {needSep ? PathSeparator() : '\0', '\0'};
-    std::snprintf(out, size, "%s%s%s", d, sep, n);
+    const int length = std::snprintf(out, size, "%s%s%s", d, sep, n);
+    if (length < 0 || static_cast<size_t>(length) >= size) {
+        out[0] = '\0';
+        return 0;
+    }
+    return 1;
 }
 
 int Shift(const double* in, int n, int shiftBy, double* out) {

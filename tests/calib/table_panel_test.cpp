@@ -244,6 +244,34 @@ TEST_F(CalibTable, ShortOrUnreadableFileIsRefusedAndTheTableKept) {
     }
 }
 
+TEST_F(CalibTable, AWriteThatFailsIsReported) {
+    for (const std::string& path : {std::string("/dev/full"), TempPath("missing/CalibData.cfg")}) {
+        UiTest_ClearPopups();
+        UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, path.c_str());
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_WRITE), 1);
+        std::vector<std::string> log = PopupLog();
+        ASSERT_EQ(log.size(), 2u) << path;
+        EXPECT_EQ(log[1],
+                  "ATTENTION!|Calibration table can not be written to file! \nThe table was not saved.")
+            << path;
+    }
+}
+
+TEST_F(CalibTable, APathTooLongIsRefusedAndSaid) {
+    const std::string before = CalibFilePath;
+    const std::string deep = "/tmp/" + std::string(300, 'd') + "/CalibData.cfg";
+    for (int button : {CALIBP2_WRITE, CALIBP2_READ}) {
+        UiTest_ClearPopups();
+        UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, deep.c_str());
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, button), 1);
+        std::vector<std::string> log = PopupLog();
+        ASSERT_EQ(log.size(), 2u) << button;
+        EXPECT_EQ(log[1],
+                  "ATTENTION!|The path of the chosen file is too long! \nNothing was read or written.");
+        EXPECT_EQ(std::string(CalibFilePath), before);
+    }
+}
+
 TEST_F(CalibTable, CancelledDialogChangesNothing) {
     const std::string before = CalibFilePath;
     SetCell(3, 1, 33.3);

@@ -123,6 +123,8 @@ class ConnectPanel : public ::testing::Test {
 
         DisplayPanel(hMAINP);
         ShowChildPanel(1, 0);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, 0); // RS-232 view, whatever a test before chose
+        ApplyLinkKindView();
         SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
         SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, "10001");
         SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "");
@@ -292,17 +294,38 @@ TEST_F(ConnectPanel, AcceptWritesTheFiveLinesAndShowsParameters) {
     EXPECT_EQ(Attr(hMAINP, MAINP_PARA, ATTR_CMD_BUTTON_COLOR), VAL_GRAY);
 }
 
-TEST_F(ConnectPanel, AcceptWithUnwritableFileStillShowsParameters) {
+TEST_F(ConnectPanel, SettingsThatCannotBeStoredAreReportedAndTheConnectionPanelStays) {
     ConnectSimOverPty();
     PressTryToConnect();
-    std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s", (dir / "gone" / "ComSettings.cfg").c_str());
-    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_ACCEPT), 1);
-    int visible = 0;
-    GetPanelAttribute(hPARAP, ATTR_VISIBLE, &visible);
-    EXPECT_EQ(visible, 1);
-    EXPECT_EQ(LinkKind, 0);
-    EXPECT_EQ(ComPort, kSimComPort);
-    EXPECT_EQ(UiTest_Popups().size(), 0u);
+    for (const std::string& path : {(dir / "gone" / "ComSettings.cfg").string(), std::string("/dev/full")}) {
+        SCOPED_TRACE(path);
+        UiTest_ClearPopups();
+        std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s", path.c_str());
+        ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_ACCEPT), 1);
+        ASSERT_EQ(UiTest_Popups().size(), 1u);
+        EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+        EXPECT_EQ(UiTest_Popups()[0].text, "Connection settings could not be saved to ComSettings.cfg! \n"
+                                           "They are used only until the program ends.");
+        int visible = 0;
+        GetPanelAttribute(hINTERFACEP, ATTR_VISIBLE, &visible);
+        EXPECT_EQ(visible, 1);
+        GetPanelAttribute(hPARAP, ATTR_VISIBLE, &visible);
+        EXPECT_EQ(visible, 0);
+        EXPECT_EQ(LinkKind, 0);
+        EXPECT_EQ(ComPort, kSimComPort);
+    }
+
+    UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, 1);
+    for (const std::string& path : {(dir / "gone" / "IPComboBox.cfg").string(), std::string("/dev/full")}) {
+        SCOPED_TRACE(path);
+        UiTest_ClearPopups();
+        std::snprintf(ServerHistoryPath, sizeof ServerHistoryPath, "%s", path.c_str());
+        ASSERT_EQ(UiTest_UserSetText(hINTERFACEP, INTERFACEP_SERVER, "plant-b"), 1);
+        ASSERT_EQ(UiTest_Popups().size(), 1u);
+        EXPECT_EQ(UiTest_Popups()[0].text, "Server list could not be saved to IPComboBox.cfg! \n"
+                                           "It is kept only until the program ends.");
+        EXPECT_EQ(ComboItems().front(), "plant-b");
+    }
 }
 
 TEST_F(ConnectPanel, EditingDimsAcceptAndOnlyLinkChangesDimBaudChange) {

@@ -3,10 +3,13 @@
 #include "link/com232.h"
 
 #include "app_fixture.h"
+#include "calib/calib_exchange.h"
 #include "link/frame.h"
 #include "live/acquisition.h"
+#include "params/params.h"
 #include "params/transfer.h"
 #include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
@@ -220,6 +223,131 @@ TEST_P(Transaction, StreamFramesUntilStreamOff) {
     EXPECT_NE(BytesOutstanding, 0);
 }
 
+// The operations that talk to the sensor, each with how it shows that every
+// answer was its own: the last answer taken is the one to the last request.
+struct Operation {
+    const char* name;
+    void (*run)();
+    uint16_t lastCommand; // command word of the last answer
+    int lastIndex;        // word 2 of the last answer (-1: not checked)
+};
+
+void RunGo() { // five frames of GO
+    for (int i = 0; i < 5 && RunFlag == 1; ++i) {
+        BuildRequest(kCmdReadData, 0, 0, 0);
+        DataTransaction();
+        if (BytesOutstanding != 0) {
+            LinkTimeout();
+            return;
+        }
+        UnpackAnswerWords();
+        EXPECT_EQ(AnswerWords[1], kCmdReadData) << "frame " << i;
+        EXPECT_EQ(AnswerWords[3], 3750) << "frame " << i; // CH_DIR
+    }
+}
+
+const Operation kOperations[] = {
+    {"GET", []() { GetParameters(); }, kCmdReadTeachRow, 30},
+    {"SEND", []() { SendParameters(); }, kCmdWriteTeachRow, 30},
+    {"GO", RunGo, kCmdReadData, -1},
+    {"table read", []() { ReadCalibTable(1); }, kCmdReadTable1, 9},
+};
+
+struct LinkFault {
+    const char* name;
+    void (*set)(sim::SimOptions&);
+    bool serialTimesOut; // RS-232 counts the queue: more than 36 bytes is no answer
+};
+
+const LinkFault kFaults[] = {
+    {"extra 4", [](sim::SimOptions& o) { o.extraBytes = 4; }, true},
+    {"split 1,5", [](sim::SimOptions& o) { o.splitAt = 1; }, false},
+    {"split 2,5 extra 4", [](sim::SimOptions& o) { o.splitAt = 2, o.extraBytes = 4; }, true},
+    {"stray 4 every 20 ms", [](sim::SimOptions& o) { o.strayBytes = 4, o.strayIntervalMs = 20; }, false},
+};
+
+TEST_P(Transaction, EveryOperationTakesItsOwnAnswersWhateverElseArrives) {
+    for (const LinkFault& fault : kFaults) {
+        sim::SimOptions o;
+        fault.set(o);
+        Start(GetParam(), o);
+        TransferTarget = TargetRam;
+        for (const Operation& op : kOperations) {
+            SCOPED_TRACE(std::string(fault.name) + ", " + op.name);
+            ShowLinkStatus("");
+            RunFlag = 1;
+            LinkOk = 1;
+            PumpEvents(0.03); // stray bytes come meanwhile
+            op.run();
+            if (GetParam() == Line::Pty && fault.serialTimesOut) {
+                ExpectTimeoutReaction();
+                continue;
+            }
+            EXPECT_EQ(LinkOk, 1);
+            EXPECT_EQ(Status(hDATAP, DATAP_STATUS), "");
+            EXPECT_EQ(GetFrameWord(RxFrame, 0), 0x00AA);
+            EXPECT_EQ(GetFrameWord(RxFrame, 1), op.lastCommand);
+            if (op.lastIndex >= 0) {
+                EXPECT_EQ(GetFrameWord(RxFrame, 2), op.lastIndex);
+            }
+        }
+        Stop();
+    }
+}
+
+TEST_P(Transaction, AnAnswerPastItsTimeOutLeavesTheNextAnswersRight) {
+    Start(GetParam());
+    TransferTarget = TargetRam;
+    for (const Operation& op : kOperations) {
+        SCOPED_TRACE(op.name);
+        // The answer comes 50 ms after its wait ended, in two pieces.
+        sensor->Options().delayMs = 3050;
+        sensor->Options().splitAt = 30;
+        BuildRequest(kCmdReadData, 0, 0, 0);
+        DataTransaction();
+        EXPECT_NE(BytesOutstanding, 0);
+        LinkTimeout();
+        sensor->Options().delayMs = 0;
+        sensor->Options().splitAt = 0;
+        PumpEvents(0.2); // the operator starts the next operation
+        ShowLinkStatus("");
+        RunFlag = 1;
+        LinkOk = 1;
+        op.run();
+        EXPECT_EQ(LinkOk, 1);
+        EXPECT_EQ(Status(hDATAP, DATAP_STATUS), "");
+        EXPECT_EQ(GetFrameWord(RxFrame, 1), op.lastCommand);
+        if (op.lastIndex >= 0) {
+            EXPECT_EQ(GetFrameWord(RxFrame, 2), op.lastIndex);
+        }
+    }
+}
+
+TEST_P(Transaction, SendToEepromWaitsOutTheStoreOfTheSensor) {
+    // The sensor answers nothing while it stores; SEND waits long enough for
+    // a store of usual length, so the GET after it is answered. A sensor that
+    // stays busy longer makes that GET run into its time-out.
+    for (int busyMs : {sim::kEepromBusyMs, 900}) {
+        SCOPED_TRACE(busyMs);
+        sim::SimOptions o;
+        o.eepromBusyMs = busyMs;
+        Start(GetParam(), o);
+        TransferTarget = TargetEeprom;
+        SendParameters();
+        EXPECT_EQ(LinkOk, 1);
+        EXPECT_EQ(sensor->RequestCommands().back(), kCmdStoreEeprom);
+        TransferTarget = TargetRam;
+        GetParameters();
+        if (busyMs == sim::kEepromBusyMs) {
+            EXPECT_EQ(LinkOk, 1);
+            EXPECT_EQ(Status(hDATAP, DATAP_STATUS), "");
+        } else {
+            ExpectTimeoutReaction();
+        }
+        Stop();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, Transaction, ::testing::Values(Line::Tcp, Line::Pty),
                          [](const auto& info) { return info.param == Line::Tcp ? "Tcp" : "Pty"; });
 
@@ -277,6 +405,34 @@ TEST_F(TcpTransaction, StrayBytesWhileNobodyWaitsAreDropped) {
     UnpackAnswerWords();
     EXPECT_EQ(AnswerWords[0], 0x00AA);
     EXPECT_EQ(AnswerWords[1], 5);
+}
+
+TEST_F(TcpTransaction, StreamedFramesKeepTheirBoundariesWhileTheLoopIsBusy) {
+    // Frames in pieces come faster than the loop takes them: none is dropped
+    // in part, every wait gets one whole frame.
+    sim::SimOptions o;
+    o.streamIntervalMs = 10;
+    o.splitAt = 7;
+    o.splitGapMs = 6;
+    Start(Line::Tcp, o);
+    BuildRequest(kCmdStream, 1, 0, 0);
+    WriteRequest();
+    for (int i = 0; i < 10; ++i) {
+        AwaitStreamFrame();
+        ASSERT_EQ(BytesOutstanding, 0) << i;
+        UnpackAnswerWords();
+        EXPECT_EQ(AnswerWords[0], 0x00AA) << i;
+        EXPECT_EQ(AnswerWords[1], kCmdReadData) << i;
+        EXPECT_EQ(AnswerWords[3], 3750) << i;
+        PumpEvents(0.013 + 0.003 * (i % 3)); // showing and recording the frame
+    }
+    StreamOff();
+    PumpEvents(0.05);
+    // What was still on its way is not taken as the answer to the next request.
+    BuildRequest(kCmdReadParameters, 0, 0, 0);
+    DataTransaction();
+    ASSERT_EQ(BytesOutstanding, 0);
+    EXPECT_EQ(GetFrameWord(RxFrame, 1), kCmdReadParameters);
 }
 
 TEST_F(TcpTransaction, ServerCloseShowsTheMessageOnceAndTheNextExchangeTimesOut) {

@@ -1,10 +1,13 @@
 // TCP client connections of the platform layer, against the simulated sensor.
 #include "ui/tcp.h"
 
+#include "ui/ui.h"
+
 #include "pump.h"
 #include "sim_sensor.h"
 
 #include <QTcpServer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -20,6 +23,7 @@ struct Events {
     int dataReady = 0;
     int disconnects = 0;
     size_t readPerEvent = 1024; // how much the callback takes per event
+    size_t framePerEvent = 0;   // > 0: the callback reads until it has this many, processing events
     std::vector<uint8_t> got;
 };
 
@@ -28,6 +32,17 @@ int OnEvent(unsigned handle, int type, int, void* data) {
     if (type == TCP_DATAREADY) {
         ++e->dataReady;
         uint8_t buf[1024];
+        if (e->framePerEvent > 0) { // as the link's handler: one whole frame, read in pieces
+            size_t have = 0;
+            while (have < e->framePerEvent) {
+                const int n = ClientTCPRead(handle, buf, e->framePerEvent - have, 1000);
+                if (n <= 0) break;
+                e->got.insert(e->got.end(), buf, buf + n);
+                have += static_cast<size_t>(n);
+                ProcessSystemEvents();
+            }
+            return 0;
+        }
         const int n = ClientTCPRead(handle, buf, e->readPerEvent, 1000);
         if (n > 0) e->got.insert(e->got.end(), buf, buf + n);
     } else if (type == TCP_DISCONNECT) {
@@ -122,6 +137,42 @@ TEST_F(TcpLink, BytesLeftByTheCallbackGetAnotherTurn) {
     ClientTCPWrite(handle, req.data(), req.size(), 2000);
     ASSERT_TRUE(PumpUntil([&]() { return events.got.size() >= 40; }, 2.0));
     EXPECT_EQ(events.dataReady, 2);
+}
+
+TEST_F(TcpLink, BytesThatArriveWhileTheCallbackReadsAreReported) {
+    // 2 bytes first, then 38 (the rest and 4 extra) while the callback waits
+    // for them: the 4 left over are reported without any further bytes coming.
+    options.splitAt = 2;
+    options.splitGapMs = 5;
+    options.extraBytes = 4;
+    Connect();
+    events.framePerEvent = 36;
+    const auto req = Request(3);
+    ClientTCPWrite(handle, req.data(), req.size(), 2000);
+    ASSERT_TRUE(PumpUntil([&]() { return events.got.size() >= 36; }, 2.0));
+    EXPECT_TRUE(PumpUntil([&]() { return events.got.size() >= 40; }, 0.5)) << events.got.size();
+    EXPECT_EQ(events.dataReady, 2);
+    // Bytes a callback leaves untouched, with nothing new, do not call it again and again.
+    events.framePerEvent = 0;
+    events.readPerEvent = 0;
+    ClientTCPWrite(handle, req.data(), req.size(), 2000);
+    PumpFor(0.2);
+    EXPECT_LE(events.dataReady, 4);
+}
+
+TEST_F(TcpLink, DiscardDropsEverythingWaitingWithoutWaiting) {
+    Connect();
+    const uint8_t stray[7] = {1, 2, 3, 4, 5, 6, 7};
+    sensor->SendRaw(stray, 7);
+    QThread::msleep(20); // in the system, not yet taken in by the socket
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ClientTCPDiscard(handle), 7);
+    EXPECT_EQ(ClientTCPDiscard(handle), 0);
+    EXPECT_LT(t.elapsed(), 50);
+    PumpFor(0.05);
+    EXPECT_EQ(events.dataReady, 0);
+    EXPECT_EQ(ClientTCPDiscard(12345), TCP_ERR_INVALID_PARAMETER);
 }
 
 TEST_F(TcpLink, ReadWaitsForBytesWhileEventsRun) {

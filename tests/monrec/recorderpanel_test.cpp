@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 
 #include "app_fixture.h"
 #include "live/dataframe.h"
 #include "monrec/recorder.h"
 #include "monrec/recordformat.h"
+#include "monrec/recordtexts.h"
 #include "shell/paths.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -48,6 +53,30 @@ std::string PathDisplay() {
     return text;
 }
 
+// Lets files of this process grow to at most `bytes` while it lives, as a disk
+// that fills up part-way through a write would.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(long bytes) {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+  private:
+    rlimit old_{};
+};
+
+size_t Lines(const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++n;
+    return n;
+}
+
 class RecorderPanel : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -61,8 +90,136 @@ class RecorderPanel : public ::testing::Test {
         std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", path.c_str());
         ResetTextBox(hRECP, RECP_RECFILE, RecordFilePath);
     }
+    void TearDown() override { UiTest_SetClock(0, 0); }
     QTemporaryDir dir_;
 };
+
+TEST_F(RecorderPanel, ALineReachesTheFileWholeOrNotAtAll) {
+    const std::string file = Path("full.dat");
+    UsePath(file);
+    ASSERT_EQ(WriteRecordHeader(), 1);
+    ASSERT_EQ(AppendRecordLine(), 1);
+    const std::string before = ReadAll(file);
+    RecordLinesDropped = 0;
+    {
+        FileSizeLimit full(static_cast<long>(before.size()) + 30); // room for part of a line
+        EXPECT_EQ(AppendRecordLine(), 0);
+    }
+    EXPECT_EQ(RecordLinesDropped, 1u);
+    EXPECT_EQ(ReadAll(file), before) << "no fragment is left behind";
+    ASSERT_EQ(AppendRecordLine(), 1);
+    const std::string after = ReadAll(file);
+    EXPECT_EQ(Lines(after), 3u);
+    const std::string last = after.substr(before.size());
+    EXPECT_EQ(std::count(last.begin(), last.end(), '\t'), 10) << "eleven fields";
+
+    // A file the record creates is taken away again when its first write fails.
+    UsePath("/dev/full");
+    EXPECT_EQ(AppendRecordLine(), 0);
+    long size = -1;
+    EXPECT_EQ(GetFileInfo("/dev/full", &size), 0) << "still the device, never deleted";
+}
+
+TEST_F(RecorderPanel, ManualRecordCountsOnlyLinesWrittenAndSaysWhenOneIsNot) {
+    const std::string good = Path("manual.dat");
+    struct {
+        const char* name;
+        std::string path;
+        double recorded;
+        const char* popup; // nullptr: none
+    } cases[] = {
+        {"no file in force", "", 0.0, kRecNoFileText},
+        {"full disk", "/dev/full", 0.0, kRecLineNotWrittenText},
+        {"missing folder", Path("missing/manual.dat"), 0.0, kRecLineNotWrittenText},
+        {"a file", good, 1.0, nullptr},
+    };
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordManual), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsePath(c.path);
+        RecordedCount = 0;
+        SetCtrlVal(hRECP, RECP_RECORDED, 0u);
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_Commit(hRECP, RECP_MANUAL), 1);
+        EXPECT_EQ(Value(RECP_RECORDED), c.recorded);
+        if (c.popup) {
+            ASSERT_EQ(UiTest_Popups().size(), 1u);
+            EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+            EXPECT_EQ(UiTest_Popups()[0].text, c.popup);
+        } else {
+            EXPECT_TRUE(UiTest_Popups().empty());
+        }
+    }
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordCounted), 1);
+}
+
+TEST_F(RecorderPanel, AChosenFileWhoseHeaderCannotBeWrittenIsNotTaken) {
+    const std::string old = Path("old.dat");
+    UsePath(old);
+    const std::string missing = Path("missing/new.dat");
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, missing.c_str());
+    SelectRecordFile();
+    ASSERT_EQ(UiTest_Popups().size(), 2u);
+    EXPECT_EQ(UiTest_Popups()[1].title, "ATTENTION!");
+    EXPECT_EQ(UiTest_Popups()[1].text, "File could not be written! \nRecording will not be done! ");
+    EXPECT_STREQ(RecordFilePath, "");
+    EXPECT_EQ(PathDisplay(), "");
+}
+
+TEST_F(RecorderPanel, APathTooLongIsRefusedAndSaid) {
+    UsePath(Path("old.dat"));
+    const std::string deep = "/tmp/" + std::string(300, 'd') + "/RecordFile.dat";
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, deep.c_str());
+    SelectRecordFile();
+    ASSERT_EQ(UiTest_Popups().size(), 2u);
+    EXPECT_EQ(UiTest_Popups()[1].text,
+              "The path of the chosen file is too long! \nNothing was read or written.");
+    EXPECT_STREQ(RecordFilePath, "");
+    EXPECT_EQ(PathDisplay(), "");
+}
+
+TEST_F(RecorderPanel, AFileTheRecordCreatesStartsWithTheHeaderAnExistingOneIsAppendedTo) {
+    const std::string fresh = Path("RecordFile.dat");
+    UsePath(fresh);
+    ASSERT_EQ(AppendRecordLine(), 1);
+    const std::string text = ReadAll(fresh);
+    EXPECT_EQ(text.rfind(kRecordHeader, 0), 0u);
+    EXPECT_EQ(Lines(text), 2u);
+
+    const std::string existing = Path("existing.dat");
+    WriteAll(existing, "earlier line\r\n");
+    UsePath(existing);
+    ASSERT_EQ(AppendRecordLine(), 1);
+    const std::string appended = ReadAll(existing);
+    EXPECT_EQ(appended.rfind("earlier line\r\n", 0), 0u);
+    EXPECT_EQ(Lines(appended), 2u);
+}
+
+TEST_F(RecorderPanel, ALineAtMidnightCarriesTheDateOfItsTime) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 31;
+    tm.tm_hour = 23;
+    tm.tm_min = 59;
+    tm.tm_sec = 59;
+    tm.tm_isdst = -1;
+    UiTest_SetClock(static_cast<long long>(std::mktime(&tm)), 1); // each reading one second on
+    const std::string file = Path("midnight.dat");
+    UsePath(file);
+    ASSERT_EQ(WriteRecordHeader(), 1);
+    ASSERT_EQ(AppendRecordLine(), 1);
+    const std::string line = ReadAll(file).substr(std::string(kRecordHeader).size());
+    EXPECT_EQ(line.substr(0, 19), "12-31-2026\t23:59:59");
+}
+
+TEST_F(RecorderPanel, ValuesStartAtOne) {
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_VALUES, 0), 1);
+    EXPECT_EQ(Value(RECP_VALUES), 1.0);
+    UpdateRecordTime();
+    EXPECT_EQ(RecordValues, 1);
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_VALUES, 100), 1);
+}
 
 TEST_F(RecorderPanel, RecordTimeOfIntervalTimesValues) {
     struct {
@@ -155,7 +312,7 @@ TEST_F(RecorderPanel, ANewFileGetsTheHeaderAndNothingChosenWritesNoLines) {
     EXPECT_EQ(UiTest_Popups()[1].title, "ATTENTION!");
     EXPECT_EQ(UiTest_Popups()[1].text, "No filename was choosen! \nRecording will not be done! ");
     EXPECT_STREQ(RecordFilePath, "");
-    EXPECT_EQ(PathDisplay(), fresh) << "the display keeps the previous path";
+    EXPECT_EQ(PathDisplay(), "") << "the display shows that no file is in force";
 
     RecordLinesDropped = 0;
     AppendRecordLine();

@@ -155,6 +155,23 @@ TEST_F(ParameterFiles, UnusableFileIsRefusedAndChangesNothing) {
     }
 }
 
+TEST_F(ParameterFiles, APathTooLongIsRefusedAndSaid) {
+    FillPanels(0, 5.0);
+    char pathBefore[sizeof ParameterFilePath];
+    std::memcpy(pathBefore, ParameterFilePath, sizeof pathBefore);
+    const std::string deep = "/tmp/" + std::string(300, 'd') + "/Parameter.ini";
+    for (int button : {MAINP_SEND, MAINP_GET}) {
+        UiTest_ClearPopups();
+        UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, deep.c_str());
+        ASSERT_EQ(UiTest_Commit(hMAINP, button), 1);
+        ASSERT_EQ(UiTest_Popups().size(), 2u) << button;
+        EXPECT_EQ(UiTest_Popups()[1].title, "ATTENTION!");
+        EXPECT_EQ(UiTest_Popups()[1].text,
+                  "The path of the chosen file is too long! \nNothing was read or written.");
+        EXPECT_STREQ(ParameterFilePath, pathBefore);
+    }
+}
+
 TEST_F(ParameterFiles, CancelledDialogChangesNothing) {
     FillPanels(0, 5.0);
     char pathBefore[sizeof ParameterFilePath];

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -161,13 +162,47 @@ TEST_P(SimLine, AnswersEachRequestWithOneFrame) {
     EXPECT_EQ(f.sensor->RequestCommands(), (std::vector<uint16_t>{7, 3, 5, 9}));
 }
 
-TEST_P(SimLine, NoiseBeforeASyncWordIsSkipped) {
-    Fixture f(GetParam());
+TEST_P(SimLine, TakesThirtySixBytesAsTheyComeOrResyncsOnOption) {
     auto req = Request(3);
     req.insert(req.begin(), {0x12, 0x34, 0x00});
+    {
+        // As a sensor: the first 36 bytes are one request without a sync word.
+        Fixture f(GetParam());
+        f.client->Send(req);
+        Pump(0.1);
+        f.client->Poll();
+        EXPECT_TRUE(f.client->got.empty());
+        ASSERT_FALSE(f.sensor->Trace().empty());
+        EXPECT_EQ(f.sensor->Trace().back().kind, TraceKind::NoAnswer);
+        EXPECT_EQ(f.sensor->Trace().back().note, "no sync word");
+    }
+    SimOptions o;
+    o.resync = true;
+    Fixture f(GetParam(), o);
     f.client->Send(req);
     ASSERT_TRUE(f.client->WaitFor(36, 2.0));
     EXPECT_EQ(GetWord(f.client->got.data(), 1), 3);
+}
+
+TEST_P(SimLine, EepromStoreKeepsTheSensorBusy) {
+    struct {
+        int busyMs;    // 0: the default
+        double waitS;  // between the acknowledge and the next request
+        bool answered; // the next request is answered
+    } cases[] = {{0, 0.0, false}, {0, 0.5, true}, {900, 0.5, false}, {900, 1.0, true}};
+    for (const auto& c : cases) {
+        SimOptions o;
+        if (c.busyMs > 0) o.eepromBusyMs = c.busyMs;
+        Fixture f(GetParam(), o);
+        f.client->Send(Request(6));
+        ASSERT_TRUE(f.client->WaitFor(36, 2.0));
+        EXPECT_EQ(GetWord(f.client->got.data(), 1), 6);
+        Pump(c.waitS);
+        f.client->Send(Request(3));
+        Pump(0.1);
+        f.client->Poll();
+        EXPECT_EQ(f.client->got.size(), c.answered ? 72u : 36u) << c.busyMs << " " << c.waitS;
+    }
 }
 
 TEST_P(SimLine, StreamsFramesUntilSwitchedOff) {
@@ -266,6 +301,26 @@ TEST(SimFaults, PiecesAndDelayArriveLate) {
     EXPECT_EQ(pieces, 2);
 }
 
+TEST(SimFaults, PiecesGoOutWhenTheyAreDue) {
+    // The second piece leaves after its gap, not after the client's delayed
+    // acknowledgement of the first.
+    SimOptions o;
+    o.splitAt = 1;
+    o.splitGapMs = 5;
+    Fixture f(Line::Tcp, o);
+    std::vector<qint64> took;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f.client->Send(Request(5));
+        ASSERT_TRUE(f.client->WaitFor(36 * (i + 1), 2.0));
+        took.push_back(t.elapsed());
+        Pump(0.01);
+    }
+    std::sort(took.begin(), took.end());
+    EXPECT_LT(took[took.size() / 2], 25) << "median ms per answer";
+}
+
 TEST(SimFaults, StrayBytesWhileIdleAndOnRequest) {
     SimOptions o;
     o.strayBytes = 3;
@@ -317,6 +372,8 @@ TEST(SimCommandLine, ParsesOptionsAndRejectsBadOnes) {
         {{"--pty", "--silent", "--split", "20,5", "--extra", "4", "--close-after", "3", "--close-mid-frame"},
          true},
         {{"--tcp", "7000", "--wrong-echo", "--delay", "10"}, true},
+        {{"--tcp", "7000", "--eeprom-busy", "900", "--resync"}, true},
+        {{"--tcp", "7000", "--eeprom-busy"}, false},
         {{"--tcp", "7000", "--wrong-echo", "2", "--stray", "4,50", "--drop", "5", "--answer-first", "2"},
          true},
         {{"--help"}, true},
@@ -348,6 +405,8 @@ TEST(SimCommandLine, ParsesOptionsAndRejectsBadOnes) {
     EXPECT_EQ(cl.options.wrongEchoWord, 3);
     EXPECT_EQ(cl.options.idText, "ABC");
     EXPECT_TRUE(cl.pty);
+    EXPECT_EQ(cl.options.eepromBusyMs, kEepromBusyMs);
+    EXPECT_FALSE(cl.options.resync);
 }
 
 TEST(SimProgram, PtyPathOnFirstLineHelpAndBadOption) {

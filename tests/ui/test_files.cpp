@@ -133,9 +133,13 @@ TEST_F(FilesTest, ArraysRoundTripInConstantWidthFields) {
                           VAL_CONST_WIDTH, 10, VAL_ASCII, VAL_TRUNCATE),
               0);
     text = Slurp(cal);
-    EXPECT_EQ(text.substr(0, 12), "         0\r\n");
+    // Plain decimals with one decimal or more, right-aligned: no exponent form.
+    EXPECT_EQ(text.substr(0, 12), "       0.0\r\n");
     EXPECT_EQ(text.substr(24, 12), "     87.35\r\n");
-    EXPECT_EQ(text.substr(12, 12), "        -1\r\n");
+    EXPECT_EQ(text.substr(12, 12), "      -1.0\r\n");
+    EXPECT_EQ(text.substr(48, 12), " -0.000001\r\n");
+    EXPECT_EQ(text.substr(text.size() - 24), "    2000.0\r\n    2000.0\r\n");
+    EXPECT_EQ(text.find('e'), std::string::npos);
     ASSERT_EQ(FileToArray(cal.c_str(), cellsBack, VAL_DOUBLE, 100, 1, VAL_GROUPS_TOGETHER,
                           VAL_GROUPS_AS_COLUMNS, VAL_ASCII),
               100);
@@ -147,6 +151,18 @@ TEST_F(FilesTest, ArraysRoundTripInConstantWidthFields) {
     EXPECT_EQ(text.substr(36, 12), "1234.56789\r\n"); // as many decimals as the field holds
     EXPECT_EQ(cellsBack[98], 2000.0);
     EXPECT_EQ(cellsBack[2], 87.35);
+
+    // a file of the old shortest form still reads
+    const std::string oldForm = Path("OldCalibData.cfg");
+    FILE* old = std::fopen(oldForm.c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    std::fputs("     2e+03\r\n   1.2e+02\r\n        -1\r\n", old);
+    std::fclose(old);
+    double three[3] = {0, 0, 0};
+    ASSERT_EQ(FileToArray(oldForm.c_str(), three, VAL_DOUBLE, 3, 1, 0, 0, VAL_ASCII), 3);
+    EXPECT_EQ(three[0], 2000.0);
+    EXPECT_EQ(three[1], 120.0);
+    EXPECT_EQ(three[2], -1.0);
 
     // appending adds to what is there; a short file gives the count it holds
     double two[2] = {1.5, 2.5};
@@ -213,10 +229,13 @@ TEST(Utilities, TimeDatePathsAndShift) {
     char tiny[4];
     EXPECT_LT(GetProjectDir(tiny, sizeof tiny), 0);
     char path[16];
-    JoinPath(path, sizeof path, "/opt/korvex", "IPComboBox.cfg");
-    EXPECT_STREQ(path, "/opt/korvex/IPC"); // bounded
-    JoinPath(path, sizeof path, "/a/", "b");
+    // A join that does not fit refuses: a cut name would be another file.
+    EXPECT_EQ(JoinPath(path, sizeof path, "/opt/korvex", "IPComboBox.cfg"), 0);
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(JoinPath(path, sizeof path, "/a/", "b"), 1);
     EXPECT_STREQ(path, "/a/b");
+    EXPECT_EQ(JoinPath(path, sizeof path, "/opt/korvex", "a.c"), 1); // 15 bytes and the terminator
+    EXPECT_STREQ(path, "/opt/korvex/a.c");
     EXPECT_EQ(PathSeparator(), '/');
 
     double buf[5] = {1, 2, 3, 4, 5};
