@@ -1,149 +1,216 @@
-// Time of a SEND and of a GET to RAM against the simulated sensor over TCP
-// loopback, and of the same 32 exchanges done by a bare client in the same run.
+// SEND and GET to RAM against korvex-sim in a process of its own, over TCP
+// loopback, compared with a bare client (korvex-raw-client: plain sockets, no Qt,
+// nothing of the program) that writes the same 32 requests of each transfer
+// against a simulated sensor of its own. Program and bare client alternate in
+// pairs; each figure is timed by the sensor, from the first request to the 32nd
+// answer, and the program's whole click (SEND or GET button) is timed too.
 //
-//   QT_QPA_PLATFORM=offscreen bench_params_transfer [rounds]
+//   bench_params_transfer [--pairs P] [--rounds R]   (default 5 pairs of 10 rounds)
 //
-// The bare client writes the same 36-byte requests and reads each 36-byte
-// answer through the platform layer, with no models, panels or checks.
-#include <algorithm>
+// With a display (e.g. under xvfb-run) the main window is shown, else offscreen.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "link/com232.h"
 #include "link/frame.h"
 #include "params/params.h"
 #include "params/transfer.h"
 #include "shell/paramview.h"
 #include "shell/startup.h"
-#include "sim_sensor.h"
+#include "sim_process.h"
+#include "ui/panels.h"
 #include "ui/tcp.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
 namespace {
 
-constexpr int kDefaultRounds = 20;
+constexpr int kDefaultPairs = 5;
+constexpr int kDefaultRounds = 10;
 constexpr int kExchanges = 1 + TeachRows; // parameter words, then every row
-constexpr unsigned kTimeoutMs = 3000;
 
-// Processor time of this process, seconds.
-double CpuSeconds() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-int IgnoreEvents(unsigned, int, int, void*) {
-    return 0;
-}
-
-// One request and its whole answer; false when the answer did not come.
-bool Exchange(unsigned handle, const uint8_t* request) {
-    if (ClientTCPWrite(handle, request, kFrameBytes, kTimeoutMs) != kFrameBytes) return false;
-    uint8_t answer[kFrameBytes];
-    int got = 0;
-    while (got < kFrameBytes) {
-        int n = ClientTCPRead(handle, answer + got, kFrameBytes - got, kTimeoutMs);
-        if (n <= 0) return false;
-        got += n;
+// Milliseconds from the first request to the last answer of each transfer of
+// kExchanges exchanges in the trace, in order.
+std::vector<double> TransferTimes(const std::string& trace) {
+    std::vector<double> times;
+    int requests = 0, answers = 0;
+    double start = 0;
+    for (const bench::TraceLine& l : bench::ReadTrace(trace)) {
+        if (l.request) {
+            if (requests++ % kExchanges == 0) start = l.timeS;
+        } else if (++answers % kExchanges == 0) {
+            times.push_back(1000.0 * (l.timeS - start));
+        }
     }
-    return true;
+    return times;
+}
+
+// Every other entry, from first: SEND and GET alternate.
+std::vector<double> EveryOther(const std::vector<double>& v, size_t first) {
+    std::vector<double> out;
+    for (size_t i = first; i < v.size(); i += 2)
+        out.push_back(v[i]);
+    return out;
+}
+
+struct Side {
+    double sendMs = 0, getMs = 0;           // sensor-timed medians
+    double sendClickMs = 0, getClickMs = 0; // program: whole callback, medians
+    double sendCpuMs = 0, getCpuMs = 0;     // program: CPU per transfer, medians
+    bool ok = false;
+};
+
+std::string gSim, gRawClient, gFramesPath;
+
+bool StartSensor(const std::string& trace, sim::SimProcess* p) {
+    if (sim::StartSimProcess(gSim, {"--tcp", "0", "--noise", "0", "--trace", trace}, p) == 0) return true;
+    std::fprintf(stderr, "korvex-sim did not start\n");
+    return false;
+}
+
+void FromTrace(const std::string& trace, int rounds, Side* s) {
+    const std::vector<double> t = TransferTimes(trace);
+    s->ok = static_cast<int>(t.size()) == 2 * rounds;
+    s->sendMs = bench::SpreadOf(EveryOther(t, 0)).median;
+    s->getMs = bench::SpreadOf(EveryOther(t, 1)).median;
+}
+
+Side Program(int rounds) {
+    Side s;
+    const std::string trace = bench::TempTracePath();
+    sim::SimProcess sensor;
+    if (!StartSensor(trace, &sensor)) return s;
+    LinkKind = kLinkKindTcp;
+    std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
+    TcpPort = sensor.tcpPort;
+    ConnectTcp();
+    if (TcpConnected == 1) {
+        std::vector<double> sendClick, getClick, sendCpu, getCpu;
+        for (int i = 0; i < rounds; ++i) {
+            double cpu = bench::CpuSeconds(), t0 = Timer();
+            CBF_ButtonSend(hMAINP, MAINP_SEND, EVENT_COMMIT, 0, 0);
+            sendClick.push_back(1000.0 * (Timer() - t0));
+            sendCpu.push_back(1000.0 * (bench::CpuSeconds() - cpu));
+            cpu = bench::CpuSeconds();
+            t0 = Timer();
+            CBF_ButtonGet(hMAINP, MAINP_GET, EVENT_COMMIT, 0, 0);
+            getClick.push_back(1000.0 * (Timer() - t0));
+            getCpu.push_back(1000.0 * (bench::CpuSeconds() - cpu));
+        }
+        DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        FromTrace(trace, rounds, &s);
+        s.ok = s.ok && LinkOk == 1;
+        s.sendClickMs = bench::SpreadOf(sendClick).median;
+        s.getClickMs = bench::SpreadOf(getClick).median;
+        s.sendCpuMs = bench::SpreadOf(sendCpu).median;
+        s.getCpuMs = bench::SpreadOf(getCpu).median;
+    }
+    sim::StopSimProcess(&sensor);
+    unlink(trace.c_str());
+    return s;
+}
+
+Side RawClient(int rounds) {
+    Side s;
+    const std::string trace = bench::TempTracePath();
+    sim::SimProcess sensor;
+    if (!StartSensor(trace, &sensor)) return s;
+    char cmd[1024];
+    std::snprintf(cmd, sizeof cmd, "'%s' --tcp %d --rounds %d --frames '%s'", gRawClient.c_str(),
+                  sensor.tcpPort, rounds, gFramesPath.c_str());
+    if (!bench::RunCommand(cmd).empty()) FromTrace(trace, rounds, &s);
+    sim::StopSimProcess(&sensor);
+    unlink(trace.c_str());
+    return s;
+}
+
+// The requests of one SEND and one GET to RAM, for the bare client.
+bool WriteFrames() {
+    FILE* f = std::fopen(gFramesPath.c_str(), "wb");
+    if (!f) return false;
+    ReadParameterPanels();
+    PackParameterBlock();
+    BuildRequest(kCmdWriteParameters, 0, 0, 0);
+    std::fwrite(TxFrame, kFrameBytes, 1, f);
+    for (uint16_t r = 0; r < TeachRows; ++r) {
+        BuildRequest(kCmdWriteTeachRow, r, 0, 0);
+        std::fwrite(TxFrame, kFrameBytes, 1, f);
+    }
+    BuildRequest(kCmdReadParameters, 0, 0, 0);
+    std::fwrite(TxFrame, kFrameBytes, 1, f);
+    for (uint16_t r = 0; r < TeachRows; ++r) {
+        BuildRequest(kCmdReadTeachRow, r, 0, 0);
+        std::fwrite(TxFrame, kFrameBytes, 1, f);
+    }
+    return std::fclose(f) == 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    if (InitUserInterface(argc, argv) < 0 || LoadAllPanels(kResourceFile) < 0) {
-        std::fprintf(stderr, "cannot load the panels\n");
-        return 1;
+    int pairs = kDefaultPairs, rounds = kDefaultRounds;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--pairs") == 0)
+            pairs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[++i]));
     }
+    gSim = sim::SimProgramPath(argv[0]);
+    gRawClient = bench::Beside(argv[0], "korvex-raw-client");
+    gFramesPath = bench::TempTracePath();
+
+    if (!bench::LoadProgramPanels(argc, argv)) return 1;
     UiTest_SetPopupScript(true);
     PlacePanels();
-
-    sim::SimOptions options;
-    options.target.noise = 0;
-    sim::SimSensor sensor(options);
-    const int port = sensor.ListenTcp(0);
-    LinkKind = kLinkKindTcp;
-    std::strncpy(ServerName, "127.0.0.1", sizeof ServerName - 1);
-    TcpPort = port;
-    ConnectTcp();
-    if (port < 0 || TcpConnected != 1) {
-        std::fprintf(stderr, "cannot reach the simulated sensor\n");
-        return 1;
-    }
+    DisplayPanel(hMAINP);
+    DisplayPanel(hDATAP);
     TransferTarget = TargetRam;
-    ReadParameterPanels();
-
-    std::vector<double> send, get;
-    double sendCpu = 0.0, getCpu = 0.0;
-    for (int i = 0; i < rounds; ++i) {
-        double cpu = CpuSeconds();
-        double start = Timer();
-        SendParameters();
-        send.push_back(Timer() - start);
-        sendCpu += CpuSeconds() - cpu;
-        cpu = CpuSeconds();
-        start = Timer();
-        GetParameters();
-        get.push_back(Timer() - start);
-        getCpu += CpuSeconds() - cpu;
-        if (LinkOk != 1) {
-            std::fprintf(stderr, "the transfer failed in round %d\n", i);
-            return 1;
-        }
-    }
-
-    // The same requests a SEND writes, from a client of its own.
-    PackParameterBlock();
-    uint8_t requests[kExchanges][kFrameBytes];
-    BuildRequest(kCmdWriteParameters, 0, 0, 0);
-    std::memcpy(requests[0], TxFrame, kFrameBytes);
-    for (int r = 0; r < TeachRows; ++r) {
-        BuildRequest(kCmdWriteTeachRow, static_cast<uint16_t>(r), 0, 0);
-        std::memcpy(requests[1 + r], TxFrame, kFrameBytes);
-    }
-    DisconnectFromTCPServer(TcpHandle);
-    TcpConnected = 0;
-    unsigned bare = 0;
-    if (ConnectToTCPServer(&bare, static_cast<unsigned>(port), "127.0.0.1", IgnoreEvents, nullptr,
-                           kTimeoutMs) < 0) {
-        std::fprintf(stderr, "the bare client cannot connect\n");
+    if (!WriteFrames()) {
+        std::fprintf(stderr, "cannot write %s\n", gFramesPath.c_str());
         return 1;
     }
-    std::vector<double> raw;
-    double rawCpu = 0.0;
-    for (int i = 0; i < rounds; ++i) {
-        const double cpu = CpuSeconds();
-        const double start = Timer();
-        for (int e = 0; e < kExchanges; ++e)
-            if (!Exchange(bare, requests[e])) {
-                std::fprintf(stderr, "the bare client got no answer\n");
-                return 1;
-            }
-        raw.push_back(Timer() - start);
-        rawCpu += CpuSeconds() - cpu;
-    }
-    DisconnectFromTCPServer(bare);
 
-    const double sendMs = 1000.0 * Median(send), getMs = 1000.0 * Median(get), rawMs = 1000.0 * Median(raw);
-    std::printf("rounds %d, %d exchanges each, medians:\n", rounds, kExchanges);
-    const double perRound = 1000.0 / rounds;
-    std::printf("  SEND to RAM        %8.2f ms  (%.3f ms per exchange), CPU %.2f ms\n", sendMs,
-                sendMs / kExchanges, sendCpu * perRound);
-    std::printf("  GET from RAM       %8.2f ms  (%.3f ms per exchange, panels refreshed), CPU %.2f ms\n",
-                getMs, getMs / kExchanges, getCpu * perRound);
-    std::printf("  bare client, 32    %8.2f ms  (%.3f ms per exchange), CPU %.2f ms\n", rawMs,
-                rawMs / kExchanges, rawCpu * perRound);
-    std::printf("  ratio SEND / bare  %8.2f\n", rawMs > 0 ? sendMs / rawMs : 0.0);
-    std::printf("  ratio GET / bare   %8.2f\n", rawMs > 0 ? getMs / rawMs : 0.0);
+    Program(1); // warm-up: first paints, caches
+    std::printf(
+        "%d pairs (bare client, then the program) of %d rounds of SEND and GET to RAM, %d exchanges each;\n"
+        "times from the first request to the %dth answer, as the sensor saw them; medians per run:\n",
+        pairs, rounds, kExchanges, kExchanges);
+    std::vector<double> sendRatio, getRatio, sendMs, getMs, rawMs, sendClick, getClick, sendCpu, getCpu;
+    for (int i = 0; i < pairs; ++i) {
+        const Side raw = RawClient(rounds);
+        const Side prog = Program(rounds);
+        if (!raw.ok || !prog.ok) {
+            std::printf("  pair %d failed\n", i + 1);
+            continue;
+        }
+        std::printf("  pair %d: bare SEND %.3f ms, GET %.3f ms; program SEND %.3f ms, GET %.3f ms "
+                    "(clicks %.3f / %.3f ms)\n",
+                    i + 1, raw.sendMs, raw.getMs, prog.sendMs, prog.getMs, prog.sendClickMs, prog.getClickMs);
+        sendRatio.push_back(prog.sendMs / raw.sendMs);
+        getRatio.push_back(prog.getMs / raw.getMs);
+        sendMs.push_back(prog.sendMs);
+        getMs.push_back(prog.getMs);
+        rawMs.push_back(raw.sendMs);
+        sendClick.push_back(prog.sendClickMs);
+        getClick.push_back(prog.getClickMs);
+        sendCpu.push_back(prog.sendCpuMs);
+        getCpu.push_back(prog.getCpuMs);
+    }
+    std::printf("summary:\n");
+    bench::PrintSpread("SEND to RAM / bare client", sendRatio, " x");
+    bench::PrintSpread("GET from RAM / bare client", getRatio, " x");
+    bench::PrintSpread("SEND to RAM, first request to last answer", sendMs, " ms");
+    bench::PrintSpread("GET from RAM, first request to last answer", getMs, " ms");
+    bench::PrintSpread("bare client, the 32 requests of a SEND", rawMs, " ms");
+    bench::PrintSpread("SEND click, whole callback", sendClick, " ms");
+    bench::PrintSpread("GET click, whole callback", getClick, " ms");
+    bench::PrintSpread("SEND CPU of the program", sendCpu, " ms");
+    bench::PrintSpread("GET CPU of the program", getCpu, " ms");
+    unlink(gFramesPath.c_str());
     return 0;
 }

@@ -18,7 +18,7 @@ void CalibFlushSerialQueues() {
 void CalibWaitProcessingEvents(double seconds) {
     const double start = Timer();
     while (Timer() - start < seconds)
-        ProcessSystemEvents();
+        WaitForEvents(start + seconds);
 }
 
 void CalibWaitQuietly(double seconds) {

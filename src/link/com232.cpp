@@ -14,6 +14,7 @@ namespace {
 constexpr int kScratchBytes = 1024;  // stray TCP bytes read and dropped at once
 constexpr int kTraceNoteBytes = 400; // room for a server name and an error text
 constexpr double kMsPerSecond = 1000.0;
+constexpr double kStreamWakeS = 0.1; // longest sleep of a stream wait between checks of RunFlag
 
 // End of the answer wait that runs (Timer seconds), 0 while none runs: the TCP
 // handler waits for missing bytes no longer than the transaction does.
@@ -292,7 +293,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 // reading again without end.
                 if (n <= 0) break;
                 BytesOutstanding -= n;
-                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only: a pass may sleep 1 ms
+                if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only
             }
         } else if (gStreamOn == 0) {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
@@ -332,7 +333,7 @@ void AwaitAnswer(double timeoutS) {
         gWaitDeadline = StartTime + timeoutS;
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
-            ProcessSystemEvents(); // OnTcpEvent delivers the bytes here
+            WaitForEvents(gWaitDeadline); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
             if (ElapsedTime > timeoutS) break;
         }
@@ -342,7 +343,7 @@ void AwaitAnswer(double timeoutS) {
         return;
     }
     for (;;) {
-        ProcessSystemEvents();
+        WaitForEvents(StartTime + timeoutS); // wakes as bytes arrive
         BytesReceived = GetInQLen(ComPort);
         ElapsedTime = Timer() - StartTime;
         if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes) break;
@@ -382,7 +383,7 @@ void AwaitStreamFrame() {
         }
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
-            ProcessSystemEvents();
+            WaitForEvents(Timer() + kStreamWakeS); // STOP is an event too
             if (RunFlag == 0) break;
         }
         gAnswerAwaited = 0;
@@ -391,7 +392,7 @@ void AwaitStreamFrame() {
         return;
     }
     for (;;) {
-        ProcessSystemEvents();
+        WaitForEvents(Timer() + kStreamWakeS);
         BytesReceived = GetInQLen(ComPort);
         if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
     }
@@ -417,7 +418,7 @@ void IdentifySensor() {
     StreamOff();
     const double pauseStart = Timer();
     while (Timer() - pauseStart < kLinkIdentifyPauseS)
-        ProcessSystemEvents();
+        WaitForEvents(pauseStart + kLinkIdentifyPauseS);
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     if (Tcp()) {

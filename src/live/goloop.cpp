@@ -11,17 +11,17 @@
 
 namespace {
 constexpr double kCyclePauseS = 0.010; // the only fixed pause of the loop
-// An idle pass of event processing may sleep about a millisecond: the last part
-// of the pause is slept exactly instead, so the cycle does not grow by it.
+// Event waits end on whole milliseconds: the last part of the pause is slept
+// exactly instead, so the cycle does not grow by it.
 constexpr double kExactTailS = 0.0015;
 
-// The pause after each frame. Pending events (STOP, the other callbacks, and the
-// drawing of the frame just shown) run inside it rather than before it, so the
-// drawing does not lengthen the cycle; the wait itself sleeps on the event queue.
-void PauseProcessingEvents() {
-    const double start = Timer();
+// The pause after each frame, counted from its answer: the showing step and the
+// pending events (STOP, the other callbacks, the drawing of the frame just
+// shown) run inside it, so they do not lengthen the cycle; the wait itself
+// sleeps on the event queue.
+void PauseProcessingEvents(double start) {
     do {
-        ProcessSystemEvents();
+        WaitForEvents(start + kCyclePauseS - kExactTailS);
     } while (Timer() - start < kCyclePauseS - kExactTailS);
     Delay(kCyclePauseS - (Timer() - start));
 }
@@ -38,6 +38,7 @@ void RunAcquisition() {
     while (RunFlag == 1) {
         BuildRequest(kCmdReadData, 0, 0, 0);
         DataTransaction();
+        const double answered = Timer();
         if (BytesOutstanding != 0) {
             LinkTimeout();
         } else {
@@ -46,7 +47,7 @@ void RunAcquisition() {
             ShowDataFrame();
             PlotSelectedSignal();
         }
-        PauseProcessingEvents(); // STOP and the other callbacks run here
+        PauseProcessingEvents(answered); // STOP and the other callbacks run here
     }
 }
 

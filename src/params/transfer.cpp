@@ -32,7 +32,7 @@ void NameRowStep(uint16_t row) {
 void WaitProcessingEvents(double seconds) {
     const double start = Timer();
     while (Timer() - start < seconds)
-        ProcessSystemEvents();
+        WaitForEvents(start + seconds);
 }
 
 } // namespace

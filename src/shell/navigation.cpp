@@ -102,6 +102,9 @@ void ShowChildPanel(int n, int restore) {
 void SetBusy(int on) {
     for (const CtrlRef& c : kBusyList)
         SetCtrlAttribute(*c.panel, c.ctrl, ATTR_DIMMED, on);
+    // The operator sees the dimmed buttons before the operation starts, and the
+    // operation's first answer is not kept waiting behind their drawing.
+    if (on) ProcessDrawEvents();
 }
 
 void ReturnToMainWindow() {

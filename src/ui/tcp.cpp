@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr double kMsPerSecond = 1000.0;
 constexpr int kDiscardChunkBytes = 1024; // bytes per read while discarding
 
 struct TcpSlot {
@@ -199,10 +200,11 @@ int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutM
         ++s->inLayerCall;
         QElapsedTimer clock;
         clock.start();
+        const double deadline = Timer() + timeoutMs / kMsPerSecond;
         while (s->handle == handle && socket->bytesAvailable() <= 0 &&
                socket->state() == QAbstractSocket::ConnectedState &&
                clock.elapsed() < static_cast<qint64>(timeoutMs)) {
-            if (ProcessSystemEvents() < 0) // no event loop: wait on the socket alone
+            if (WaitForEvents(deadline) < 0) // no event loop: wait on the socket alone
                 socket->waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed()));
         }
         --s->inLayerCall;

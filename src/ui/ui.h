@@ -99,6 +99,15 @@ int QuitUserInterface(int code); // asks the running loop to end
 // Handles pending events; when none are pending sleeps on the event queue for
 // at most about 1 ms, so that a polling wait does not burn a core.
 int ProcessSystemEvents();
+// Handles pending events; when none are pending sleeps until one comes (bytes on
+// a port or socket, an operator action, a posted event) or until Timer()
+// reaches untilS, whichever is first. A waiting loop calls it until its
+// condition holds or the deadline has passed: it wakes at the deadline to the
+// millisecond, not on a clock of its own.
+int WaitForEvents(double untilS);
+// Draws what is waiting to be drawn, and nothing else: no operator event and no
+// callback runs.
+int ProcessDrawEvents();
 
 // ---------------------------------------------------------------------------
 // Panels

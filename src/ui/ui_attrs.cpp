@@ -82,12 +82,10 @@ void ApplyTextStyle(int ci) {
     }
 }
 
-// The caption (<object>_LABEL) and value display (<object>_VALUE) that the panel
-// file puts beside a control are shown, hidden and dimmed with it.
-template <typename F> static void ForEachCompanion(QWidget* w, F apply) {
-    QWidget* top = w->window();
-    for (const char* suffix : {"_LABEL", "_VALUE"})
-        if (auto* l = top->findChild<QLabel*>(w->objectName() + QLatin1String(suffix))) apply(l);
+// The caption and value display beside a control are shown, hidden and dimmed with it.
+template <typename F> static void ForEachCompanion(const CtrlRec& c, F apply) {
+    for (QWidget* l : {c.caption, c.valueLabel})
+        if (l != nullptr) apply(l);
 }
 
 static void SetLabelText(int ci, const char* text) {
@@ -98,7 +96,7 @@ static void SetLabelText(int ci, const char* text) {
         b->setText(t);
     } else if (auto* g = qobject_cast<QGroupBox*>(c.w)) {
         g->setTitle(t);
-    } else if (auto* lbl = c.w->window()->findChild<QLabel*>(c.w->objectName() + QStringLiteral("_LABEL"))) {
+    } else if (auto* lbl = qobject_cast<QLabel*>(c.caption)) {
         lbl->setText(t); // the caption that the panel file puts beside the control
     }
 }
@@ -129,11 +127,11 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
     switch (attr) {
     case ATTR_DIMMED:
         w->setEnabled(value == 0);
-        ForEachCompanion(w, [value](QWidget* l) { l->setEnabled(value == 0); });
+        ForEachCompanion(c, [value](QWidget* l) { l->setEnabled(value == 0); });
         return 0;
     case ATTR_VISIBLE:
         w->setVisible(value != 0);
-        ForEachCompanion(w, [value](QWidget* l) { l->setVisible(value != 0); });
+        ForEachCompanion(c, [value](QWidget* l) { l->setVisible(value != 0); });
         return 0;
     case ATTR_CMD_BUTTON_COLOR:
         if (c.cmdColor != value) {

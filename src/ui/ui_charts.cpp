@@ -1,7 +1,9 @@
 // Strip charts and graphs on QCustomPlot.
-// A strip chart keeps only the points its screen shows. A graph keeps one curve
-// per colour and style, its plots separated by NaN, so thousands of small
-// segments cost no more than one long line.
+// A strip chart keeps only the points its screen shows. A graph keeps one line
+// per colour and style: a plot that starts where the last one ended continues
+// it, others follow after a NaN gap. With sorted x that line is a QCPGraph,
+// which QCustomPlot draws with adaptive sampling, so a line of 65 000 samples
+// costs about what 1 000 cost; plots whose x runs backwards go to a curve.
 #include "ui/ui_internal.h"
 
 #include <QApplication>
@@ -21,11 +23,42 @@ struct PlotRec {
     int used;
     int ci;
     int handle;
-    QCPCurve* curve;
-    double tFirst, tLast; // range of the curve's sort keys that belong to the plot
+    QCPCurve* curve;      // the plot's line: a curve ...
+    QCPGraph* graph;      // ... or a graph
+    double tFirst, tLast; // range of the sort keys (curve: t, graph: x) that belong to the plot
 };
 static PlotRec gPlot[kPlotRecords];
 static int gPlotNext = 0;
+
+// The layers of a plot are drawn into one paint buffer, which is then copied to
+// the window. Cleared transparent, that buffer has to be blended onto the
+// plot's white background at every paint; cleared to that white it stays an
+// opaque image, so clearing and copying it are plain fills and copies. The
+// picture is the same.
+namespace {
+class OpaquePaintBuffer : public QCPPaintBufferPixmap {
+  public:
+    OpaquePaintBuffer(const QSize& size, double ratio, const QColor& fill)
+        : QCPPaintBufferPixmap(size, ratio), fill_(fill) {}
+    void clear(const QColor&) override { mBuffer.fill(fill_); }
+
+  private:
+    QColor fill_;
+};
+
+class Plot : public QCustomPlot {
+  public:
+    explicit Plot(QWidget* parent) : QCustomPlot(parent) {
+        const QColor white(Qt::white); // QCustomPlot's own background
+        mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+            new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), white)));
+    }
+};
+} // namespace
+
+QCustomPlot* NewPlotWidget(QWidget* parent) {
+    return new Plot(parent);
+}
 
 static QCustomPlot* PlotOf(int ci) {
     return qobject_cast<QCustomPlot*>(gCtrl[ci].w);
@@ -75,6 +108,15 @@ void InitChart(int ci) {
     }
     static ShowReplotter* replotter = new ShowReplotter(qApp);
     p->installEventFilter(replotter);
+    // The plot paints every pixel of its area: a redraw of it repaints nothing behind it.
+    p->setAttribute(Qt::WA_OpaquePaintEvent);
+    // A replot marks the plot for the next paint instead of repainting at once,
+    // so it is drawn with whatever else changed, at the screen's pace.
+    p->setPlottingHint(QCP::phImmediateRefresh, false);
+    // Nothing is drawn on the overlay: one paint buffer for all layers.
+    if (QCPLayer* overlay = p->layer(QStringLiteral("overlay"))) {
+        overlay->setMode(QCPLayer::lmLogical);
+    }
     p->clearPlottables();
     p->xAxis->setLabel(p->property("xLabel").toString());
     p->yAxis->setLabel(p->property("yLabel").toString());
@@ -229,8 +271,17 @@ int ClearStripChart(int panel, int ctrl) {
 }
 
 // ---------------------------------------------------------------------------
+static QString LineKey(int color, int style) {
+    return QStringLiteral("%1/%2").arg(color).arg(style);
+}
+
+static void StyleLine(QCPAbstractPlottable* line, const QString& key, int color) {
+    line->setName(key);
+    line->setPen(QPen(ToQColor(color)));
+}
+
 static QCPCurve* CurveFor(QCustomPlot* p, int color, int style) {
-    QString key = QStringLiteral("%1/%2").arg(color).arg(style);
+    const QString key = LineKey(color, style);
     for (int i = 0; i < p->plottableCount(); i++) {
         auto* cv = qobject_cast<QCPCurve*>(p->plottable(i));
         if (cv != nullptr && cv->name() == key) {
@@ -238,13 +289,63 @@ static QCPCurve* CurveFor(QCustomPlot* p, int color, int style) {
         }
     }
     auto* cv = new QCPCurve(p->xAxis, p->yAxis);
-    cv->setName(key);
-    cv->setPen(QPen(ToQColor(color)));
+    StyleLine(cv, key, color);
     if (style == VAL_SCATTER) {
         cv->setLineStyle(QCPCurve::lsNone);
         cv->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
     }
     return cv;
+}
+
+static bool SortedX(const double* x, int n) {
+    for (int i = 1; i < n; i++) {
+        if (!(x[i] >= x[i - 1])) {
+            return false;
+        }
+    }
+    return n > 0 && !std::isnan(x[0]);
+}
+
+// The graph line of this colour and style that can take a plot starting at x0:
+// the newest one, unless x would run back (a new line is begun then).
+static QCPGraph* GraphFor(QCustomPlot* p, int color, int style, double x0) {
+    const QString key = LineKey(color, style);
+    for (int i = p->plottableCount() - 1; i >= 0; i--) {
+        auto* g = qobject_cast<QCPGraph*>(p->plottable(i));
+        if (g != nullptr && g->name() == key) {
+            if (g->data()->isEmpty() || x0 >= (g->data()->constEnd() - 1)->key) {
+                return g;
+            }
+            break;
+        }
+    }
+    auto* g = new QCPGraph(p->xAxis, p->yAxis);
+    StyleLine(g, key, color);
+    g->setAdaptiveSampling(true);
+    if (style == VAL_SCATTER) {
+        g->setLineStyle(QCPGraph::lsNone);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+    }
+    return g;
+}
+
+// Appends a plot of sorted x to a graph line; returns the x range it added.
+static void AppendToGraph(QCPGraph* g, const double* x, const double* y, int n, double* first, double* last) {
+    auto data = g->data();
+    int from = 0;
+    if (!data->isEmpty()) {
+        const QCPGraphData& end = *(data->constEnd() - 1);
+        if (x[0] == end.key && y[0] == end.value) {
+            from = 1; // starts where the line ends: it goes on from there
+        } else {
+            g->addData(x[0], std::numeric_limits<double>::quiet_NaN()); // gap to the previous plot
+        }
+    }
+    for (int i = from; i < n; i++) {
+        g->addData(x[i], y[i]);
+    }
+    *first = x[from < n ? from : 0];
+    *last = x[n - 1];
 }
 
 static void ApplyGraphAxes(int ci) {
@@ -289,17 +390,26 @@ int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints,
         return UIE_BAD_INDEX;
     }
     QCustomPlot* p = PlotOf(ci);
-    QCPCurve* cv = CurveFor(p, color, plotStyle);
-    auto data = cv->data();
-    double t = data->isEmpty() ? 0.0 : (data->constEnd() - 1)->t + 1.0;
-    if (!data->isEmpty()) {
-        cv->addData(t, x[0], std::numeric_limits<double>::quiet_NaN()); // gap to the previous plot
-        t += 1.0;
-    }
-    double tFirst = t;
-    for (int i = 0; i < numPoints; i++) {
-        cv->addData(t, x[i], y[i]);
-        t += 1.0;
+    QCPCurve* cv = nullptr;
+    QCPGraph* g = nullptr;
+    double tFirst = 0.0, tLast = 0.0;
+    if (SortedX(x, numPoints)) {
+        g = GraphFor(p, color, plotStyle, x[0]);
+        AppendToGraph(g, x, y, numPoints, &tFirst, &tLast);
+    } else {
+        cv = CurveFor(p, color, plotStyle);
+        auto data = cv->data();
+        double t = data->isEmpty() ? 0.0 : (data->constEnd() - 1)->t + 1.0;
+        if (!data->isEmpty()) {
+            cv->addData(t, x[0], std::numeric_limits<double>::quiet_NaN()); // gap to the previous plot
+            t += 1.0;
+        }
+        tFirst = t;
+        for (int i = 0; i < numPoints; i++) {
+            cv->addData(t, x[i], y[i]);
+            t += 1.0;
+        }
+        tLast = t - 1.0;
     }
     CtrlRec& c = gCtrl[ci];
     int handle = ++c.nextPlotHandle;
@@ -309,8 +419,9 @@ int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints,
     r.ci = ci;
     r.handle = handle;
     r.curve = cv;
+    r.graph = g;
     r.tFirst = tFirst;
-    r.tLast = t - 1.0;
+    r.tLast = tLast;
     ApplyGraphAxes(ci);
     Replot(p);
     return handle;
@@ -333,8 +444,13 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
         int found = 0;
         for (auto& r : gPlot) {
             if (r.used && r.ci == ci && r.handle == plotHandle) {
-                // the plot and the gap in front of it
-                r.curve->data()->remove(r.tFirst - 1.0, r.tLast + 0.5);
+                if (r.curve != nullptr) {
+                    // the plot and the gap in front of it
+                    r.curve->data()->remove(r.tFirst - 1.0, r.tLast + 0.5);
+                } else {
+                    // its x range; a point it shares with the plot before stays
+                    r.graph->data()->remove(r.tFirst, r.tLast);
+                }
                 r.used = 0;
                 found = 1;
             }

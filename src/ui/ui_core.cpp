@@ -3,7 +3,10 @@
 #include "ui/ui_internal.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTimer>
@@ -98,6 +101,14 @@ int QuitUserInterface(int code) {
     return 0;
 }
 
+int ProcessDrawEvents() {
+    if (QApplication::instance() == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 void RegisterCallbacks(const CallbackEntry* table, int count) {
     gCallbacks = table;
@@ -130,18 +141,67 @@ PanelRec* FindPanel(int panel) {
     return p->used ? p : nullptr;
 }
 
+static unsigned SlotOf(int id) {
+    return (static_cast<unsigned>(id) * 2654435761u) & (kCtrlSlots - 1);
+}
+
+// The panel's id table, filled as controls are added: every value and attribute
+// operation finds its widget without walking the panel.
 int FindCtrl(int panel, int ctrl) {
     PanelRec* p = FindPanel(panel);
     if (p == nullptr) {
         return -1;
     }
-    for (int i = 0; i < p->nCtrls; i++) {
-        int ci = p->ctrl[i];
-        if (gCtrl[ci].used && gCtrl[ci].id == ctrl) {
+    for (unsigned s = SlotOf(ctrl), n = 0; n < kCtrlSlots && p->slot[s] != 0;
+         s = (s + 1) & (kCtrlSlots - 1), n++) {
+        int ci = p->slot[s] - 1;
+        if (gCtrl[ci].used && gCtrl[ci].id == ctrl && gCtrl[ci].panel == panel) {
             return ci;
         }
     }
     return -1;
+}
+
+static void EnterCtrl(PanelRec* p, int id, int ci) {
+    unsigned s = SlotOf(id);
+    while (p->slot[s] != 0) {
+        s = (s + 1) & (kCtrlSlots - 1);
+    }
+    p->slot[s] = static_cast<int16_t>(ci + 1);
+}
+
+// The caption (<object>_LABEL) and value display (<object>_VALUE) that the panel
+// file puts beside a control, found once after the panel is loaded.
+void LinkCompanions(int panel) {
+    PanelRec* p = FindPanel(panel);
+    if (p == nullptr || p->w == nullptr) {
+        return;
+    }
+    QHash<QString, int> byName;
+    for (int i = 0; i < p->nCtrls; i++) {
+        const QString name = gCtrl[p->ctrl[i]].w->objectName();
+        if (!name.isEmpty()) {
+            byName.insert(name, p->ctrl[i]);
+        }
+    }
+    const QLatin1String caption("_LABEL"), value("_VALUE");
+    for (QLabel* l : p->w->findChildren<QLabel*>()) {
+        const QString name = l->objectName();
+        const bool isCaption = name.endsWith(caption), isValue = name.endsWith(value);
+        if (!isCaption && !isValue) {
+            continue;
+        }
+        auto it = byName.constFind(name.left(name.size() - caption.size()));
+        if (it == byName.constEnd()) {
+            continue;
+        }
+        CtrlRec& c = gCtrl[it.value()];
+        if (isCaption && c.caption == nullptr) {
+            c.caption = l;
+        } else if (isValue && c.valueLabel == nullptr) {
+            c.valueLabel = l;
+        }
+    }
 }
 
 int AddCtrl(int panel, int id, QWidget* w, UiCallback cb, int declared, CtrlKind declaredKind) {
@@ -167,6 +227,7 @@ int AddCtrl(int panel, int id, QWidget* w, UiCallback cb, int declared, CtrlKind
         c.comboFrameColor = kUnset;
         c.comboVisible = 1;
         p->ctrl[p->nCtrls++] = static_cast<int16_t>(ci);
+        EnterCtrl(p, id, ci);
         return ci;
     }
     return -1;

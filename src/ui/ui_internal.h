@@ -15,6 +15,7 @@ class QCustomPlot;
 constexpr int kMaxPanels = 64;
 constexpr int kMaxCtrls = 4096;
 constexpr int kMaxCtrlsPerPanel = 400;
+constexpr int kCtrlSlots = 1024; // id table of a panel: a power of two, over twice kMaxCtrlsPerPanel
 constexpr int kMaxTraces = 8;
 constexpr int kFontNameSize = 64;
 constexpr int kAutoCtrlIdBase = 10000;    // controls with a callback but no constant
@@ -29,6 +30,7 @@ struct PanelRec {
     UiCallback cb;
     int nCtrls;
     int16_t ctrl[kMaxCtrlsPerPanel]; // indexes into gCtrl
+    int16_t slot[kCtrlSlots];        // control id -> gCtrl index + 1 (0: free), filled as controls are added
     int nextCreatedId;
     int loading; // no events while the panel is built
 };
@@ -41,6 +43,8 @@ struct CtrlRec {
     CtrlKind declaredKind; // what the constants table says
     int declared;          // 1 when the control has a constant
     QWidget* w;
+    QWidget* caption;    // <object>_LABEL beside the control, found once when it is added
+    QWidget* valueLabel; // <object>_VALUE beside the control
     UiCallback cb;
     double value; // exact value of numeric, slide, bar, LED controls
     double shown; // what a numeric's widget holds (value rounded to its decimals)
@@ -81,6 +85,7 @@ extern int gCallbackCount;
 PanelRec* FindPanel(int panel);
 int FindCtrl(int panel, int ctrl); // index into gCtrl or -1
 int AddCtrl(int panel, int id, QWidget* w, UiCallback cb, int declared, CtrlKind declaredKind);
+void LinkCompanions(int panel); // after a panel is bound: each control's caption and value display
 CtrlKind KindOfWidget(QWidget* w);
 UiCallback LookupCallback(const char* name, int* found);
 
@@ -101,6 +106,7 @@ void ShowNumeric(int ci);
 int ReadCtrlDouble(int ci, double* v);
 int WriteCtrlDouble(int ci, double v);
 void ReplotAll(QWidget* panelWidget);
+QCustomPlot* NewPlotWidget(QWidget* parent); // a chart as the panels make it
 int RingIndexOfValue(QWidget* w, int value);
 int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);

@@ -44,7 +44,7 @@ class PanelLoader : public QUiLoader {
   public:
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         if (className == QLatin1String("QCustomPlot")) {
-            QWidget* w = new QCustomPlot(parent);
+            QWidget* w = NewPlotWidget(parent);
             w->setObjectName(name);
             return w;
         }
@@ -242,6 +242,7 @@ static int BindPanel(int handle, int panelRes) {
             return UIE_BAD_FILE;
         }
     }
+    LinkCompanions(handle);
     for (int i = 0; i < p->nCtrls; i++) {
         int ci = p->ctrl[i];
         InitCtrlValue(ci);

@@ -55,9 +55,7 @@ static void ShowLed(int ci) {
 
 void UpdateSlideLabel(int ci) {
     CtrlRec& c = gCtrl[ci];
-    QWidget* top = c.w->window();
-    auto* lbl = top->findChild<QLabel*>(c.w->objectName() + QStringLiteral("_VALUE"));
-    if (lbl != nullptr) {
+    if (auto* lbl = qobject_cast<QLabel*>(c.valueLabel)) {
         lbl->setText(QString::number(c.value, 'g', 10));
     }
 }
@@ -161,11 +159,29 @@ int ReadCtrlDouble(int ci, double* v) {
     }
 }
 
+// A numeric control that already shows v, with nothing typed into it: setting
+// the widget again would only repaint it.
+static bool NumericShows(const CtrlRec& c, double v) {
+    if (v != c.value || c.dirty || c.typing || c.w->hasFocus()) {
+        return false;
+    }
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
+        return d->value() == c.shown;
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
+        return s->value() == c.shown;
+    }
+    return false;
+}
+
 int WriteCtrlDouble(int ci, double v) {
     CtrlRec& c = gCtrl[ci];
     QSignalBlocker block(c.w);
     switch (c.kind) {
     case KIND_NUMERIC:
+        if (NumericShows(c, v)) {
+            return 0; // the live displays set every value on every frame
+        }
         c.value = v;
         ShowNumeric(ci);
         return 0;

@@ -32,10 +32,10 @@ QCustomPlot* BestFitGraph() {
     return qobject_cast<QCustomPlot*>(UiTest_Widget(hCALIBP3, CALIBP3_GRAPH));
 }
 
-// The curve of the graph drawn in this colour, or nullptr.
-QCPCurve* Curve(QCustomPlot* plot, const QColor& colour) {
+// The line of the graph drawn in this colour, or nullptr.
+QCPGraph* Curve(QCustomPlot* plot, const QColor& colour) {
     for (int i = 0; i < plot->plottableCount(); ++i) {
-        auto* curve = qobject_cast<QCPCurve*>(plot->plottable(i));
+        auto* curve = qobject_cast<QCPGraph*>(plot->plottable(i));
         if (curve != nullptr && curve->pen().color() == colour) return curve;
     }
     return nullptr;
@@ -75,8 +75,8 @@ TEST_F(CalibTable, CalculationPlotsCurveAndIdentity) {
     ASSERT_NE(plot, nullptr);
     // One blue curve and one green identity line, 20001 points each, in tenths of BestFitCurve.
     ASSERT_EQ(plot->plottableCount(), 2);
-    QCPCurve* blue = Curve(plot, QColor(0, 0, 255));
-    QCPCurve* green = Curve(plot, QColor(0, 255, 0));
+    QCPGraph* blue = Curve(plot, QColor(0, 0, 255));
+    QCPGraph* green = Curve(plot, QColor(0, 255, 0));
     ASSERT_NE(blue, nullptr);
     ASSERT_NE(green, nullptr);
     ASSERT_EQ(blue->data()->size(), kCurveEntries);

@@ -23,10 +23,23 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int kTestComPort = 11;
+
+// Times this thread has gone to sleep and woken up so far.
+long Wakeups() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+// A wait of three seconds sleeps until its deadline instead of waking every
+// millisecond (about 3000 times), and ends on it to the millisecond.
+constexpr long kMaxWakeupsOfAWait = 100;
+constexpr double kDeadlineSlackS = 0.01; // a loaded machine may wake late
 
 std::string Status(int panel, int ctrl) {
     char text[128] = {0};
@@ -146,11 +159,13 @@ TEST_P(Transaction, SilentSensorTimesOutAfterThreeSeconds) {
     ParameterBlock[0] = 480;
     BuildRequest(kCmdWriteParameters, 0, 0, 0);
     WriteRequest();
+    const long wakeups = Wakeups();
     const double t0 = Timer();
     AwaitAcknowledge(18);
     const double waited = Timer() - t0;
     EXPECT_GE(waited, 3.0);
-    EXPECT_LT(waited, 3.5);
+    EXPECT_LT(waited, 3.0 + kDeadlineSlackS);
+    EXPECT_LT(Wakeups() - wakeups, kMaxWakeupsOfAWait);
     EXPECT_EQ(sensor->RequestCount(), 1); // the request did go out
     ExpectTimeoutReaction();
 }
@@ -385,12 +400,14 @@ TEST_F(TcpTransaction, PieceMissingTimesOutInThreeSeconds) {
     o.splitAt = 35;
     o.splitGapMs = 4500;
     Start(Line::Tcp, o);
+    const long wakeups = Wakeups();
     const double t0 = Timer();
     BuildRequest(kCmdReadData, 0, 0, 0);
     DataTransaction();
     const double waited = Timer() - t0;
     EXPECT_GE(waited, 3.0);
-    EXPECT_LT(waited, 3.5);
+    EXPECT_LT(waited, 3.0 + kDeadlineSlackS);
+    EXPECT_LT(Wakeups() - wakeups, kMaxWakeupsOfAWait);
     EXPECT_EQ(BytesOutstanding, 1);
 }
 

@@ -1,4 +1,4 @@
-// The graph panel: segments per sample, one growing curve per colour, SIGNAL.
+// The graph panel: each sample continues one line per colour, SIGNAL.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,9 +26,9 @@ std::vector<std::pair<double, double>> Points(int graph) {
     std::vector<std::pair<double, double>> out;
     QCustomPlot* p = Plot(graph);
     for (int i = 0; i < p->plottableCount(); ++i) {
-        auto* curve = qobject_cast<QCPCurve*>(p->plottable(i));
-        if (curve == nullptr) continue;
-        for (auto it = curve->data()->constBegin(); it != curve->data()->constEnd(); ++it)
+        auto* line = qobject_cast<QCPGraph*>(p->plottable(i));
+        if (line == nullptr) continue;
+        for (auto it = line->data()->constBegin(); it != line->data()->constEnd(); ++it)
             if (!std::isnan(it->value)) out.emplace_back(it->key, it->value);
     }
     return out;
@@ -56,15 +56,17 @@ TEST_F(GraphPanel, FirstSampleDrawsAPointAtZeroTheSecondALineFromZeroToOne) {
     using P = std::pair<double, double>;
     EXPECT_EQ(Points(GRAPHP_GRAPH_NORM), (std::vector<P>{{0, 600}, {0, 600}}));
     Sample(650, 13.0);
-    EXPECT_EQ(Points(GRAPHP_GRAPH_NORM), (std::vector<P>{{0, 600}, {0, 600}, {0, 600}, {1, 650}}));
-    EXPECT_EQ(Points(GRAPHP_GRAPH_GF), (std::vector<P>{{0, 12.5}, {0, 12.5}, {0, 12.5}, {1, 13.0}}));
+    // the line goes on from the point, no gap between them
+    EXPECT_EQ(Points(GRAPHP_GRAPH_NORM), (std::vector<P>{{0, 600}, {0, 600}, {1, 650}}));
+    EXPECT_EQ(Points(GRAPHP_GRAPH_GF), (std::vector<P>{{0, 12.5}, {0, 12.5}, {1, 13.0}}));
+    EXPECT_EQ(Plot(GRAPHP_GRAPH_NORM)->graph(0)->dataCount(), 3);
     double gf = 0.0;
     GetCtrlVal(hGRAPHP, GRAPHP_GF, &gf);
     EXPECT_EQ(gf, 13.0);
     EXPECT_EQ(GraphSampleCounter, 2);
 }
 
-TEST_F(GraphPanel, EveryGraphGetsEverySampleInOneCurveOfItsColour) {
+TEST_F(GraphPanel, EveryGraphGetsEverySampleInOneSampledLineOfItsColour) {
     for (int i = 0; i < 50; ++i)
         Sample(static_cast<uint16_t>(i), i / 10.0);
     const int colours[kGraphSignals] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF8000, 0x008080, 0x00FF00, 0x008080};
@@ -73,7 +75,11 @@ TEST_F(GraphPanel, EveryGraphGetsEverySampleInOneCurveOfItsColour) {
         ASSERT_EQ(p->plottableCount(), 1) << "graph " << s;
         QColor c = p->plottable(0)->pen().color();
         EXPECT_EQ(static_cast<int>(c.rgb() & 0xFFFFFF), colours[s]) << "graph " << s;
-        EXPECT_EQ(Points(kGraphs[s]).size(), 100u) << "graph " << s;
+        // one data set: the first point twice, then one point per sample, drawn sampled
+        ASSERT_NE(p->graph(0), nullptr) << "graph " << s;
+        EXPECT_TRUE(p->graph(0)->adaptiveSampling()) << "graph " << s;
+        EXPECT_EQ(p->graph(0)->dataCount(), 51) << "graph " << s;
+        EXPECT_EQ(Points(kGraphs[s]).size(), 51u) << "graph " << s;
     }
     // A clear starts over.
     ClearGraphPanel();

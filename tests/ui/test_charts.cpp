@@ -133,3 +133,94 @@ TEST_F(UiTest, GraphSegmentsStayCheapAndClear) {
     EXPECT_EQ(plot->xAxis->range().upper, 2100.0);
     EXPECT_EQ(plot->yAxis->range().upper, 2200.0);
 }
+
+// The points of a graph line, a NaN gap written as (x, -1).
+static std::vector<std::pair<double, double>> LinePoints(QCPGraph* g) {
+    std::vector<std::pair<double, double>> out;
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+        out.emplace_back(it->key, std::isnan(it->value) ? -1.0 : it->value);
+    return out;
+}
+
+TEST_F(UiTest, GraphPlotsThatMeetContinueOneSampledLine) {
+    int p = LoadTestPanel();
+    QCustomPlot* plot = Plot(p, TESTP_GRAPH);
+    using P = std::pair<double, double>;
+    struct Step {
+        double x[2], y[2];
+    };
+    // meets the end: goes on; starts elsewhere: a gap; same x, other value: a gap
+    const Step steps[] = {{{0, 1}, {0, 1}}, {{1, 2}, {1, 0}}, {{3, 4}, {0, 1}}, {{4, 5}, {5, 5}}};
+    for (const Step& st : steps)
+        ASSERT_GT(PlotXY(p, TESTP_GRAPH, st.x, st.y, 2, VAL_THIN_LINE, VAL_RED), 0);
+    ASSERT_EQ(plot->plottableCount(), 1);
+    QCPGraph* line = plot->graph(0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->adaptiveSampling());
+    EXPECT_EQ(LinePoints(line),
+              (std::vector<P>{{0, 0}, {1, 1}, {2, 0}, {3, -1}, {3, 0}, {4, 1}, {4, -1}, {4, 5}, {5, 5}}));
+
+    // x running back begins a new line of the same colour; unsorted x goes to a curve
+    const double back[2] = {2, 3}, up[2] = {7, 8}, unsorted[2] = {5, 1};
+    ASSERT_GT(PlotXY(p, TESTP_GRAPH, back, up, 2, VAL_THIN_LINE, VAL_RED), 0);
+    ASSERT_EQ(plot->graphCount(), 2);
+    EXPECT_EQ(LinePoints(plot->graph(1)), (std::vector<P>{{2, 7}, {3, 8}}));
+    EXPECT_EQ(LinePoints(line).size(), 9u);
+    int h = PlotXY(p, TESTP_GRAPH, unsorted, up, 2, VAL_THIN_LINE, VAL_RED);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(plot->plottableCount(), 3);
+    EXPECT_EQ(plot->graphCount(), 2);
+
+    // one plot of a line is deleted by its x range
+    int mid = PlotXY(p, TESTP_GRAPH, up, back, 2, VAL_THIN_LINE, VAL_BLUE);
+    ASSERT_EQ(DeleteGraphPlot(p, TESTP_GRAPH, mid, VAL_DELAYED_DRAW), 0);
+    EXPECT_EQ(plot->graph(2)->dataCount(), 0);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) paints++;
+        return false;
+    }
+};
+
+static void DrawPending() {
+    for (int i = 0; i < 5; i++) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    SetCtrlVal(p, TESTP_IND, 12.5);
+    double pts[30] = {1, 2, 3};
+    PlotStripChart(p, TESTP_STRIP, pts, 30, 0, 0, VAL_DOUBLE);
+    DrawPending();
+    QWidget* chart = UiTest_Widget(p, TESTP_STRIP);
+    QWidget* display = UiTest_Widget(p, TESTP_IND);
+    PaintCounter onChart, behindChart, onDisplay;
+    chart->installEventFilter(&onChart);
+    chart->parentWidget()->installEventFilter(&behindChart);
+    display->installEventFilter(&onDisplay);
+
+    // A new plot draws the chart at the next paint, and nothing behind it;
+    // a display given the value it shows is not drawn again.
+    PlotStripChart(p, TESTP_STRIP, pts, 30, 0, 0, VAL_DOUBLE);
+    SetCtrlVal(p, TESTP_IND, 12.5);
+    EXPECT_EQ(onChart.paints, 0); // not at once
+    DrawPending();
+    EXPECT_EQ(onChart.paints, 1);
+    EXPECT_EQ(behindChart.paints, 0);
+    EXPECT_EQ(onDisplay.paints, 0);
+    SetCtrlVal(p, TESTP_IND, 13.5);
+    DrawPending();
+    EXPECT_GE(onDisplay.paints, 1);
+    double v = 0;
+    GetCtrlVal(p, TESTP_IND, &v);
+    EXPECT_EQ(v, 13.5);
+}

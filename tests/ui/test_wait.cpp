@@ -85,3 +85,47 @@ TEST_F(UiTest, OneCallBetweenTwoStepsDoesNotSleep) {
     std::printf("[ figures ] one call between two steps: %.3f ms per step\n", perStep * 1000.0);
     EXPECT_LT(perStep, 0.0005);
 }
+
+static long ThreadWakeups() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+TEST_F(UiTest, WaitForEventsSleepsUntilDataOrItsDeadline) {
+    // A byte comes after 50 ms into a wait of 300 ms, then nothing: the wait
+    // wakes for the byte at once and otherwise only at its deadline.
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    double receivedAt = 0;
+    std::atomic<double> sentAt{0.0};
+    QSocketNotifier notifier(sv[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&]() {
+        char b;
+        if (read(sv[0], &b, 1) == 1) receivedAt = Timer();
+    });
+    std::thread sender([&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sentAt.store(Timer());
+        char b = 1;
+        (void)!write(sv[1], &b, 1);
+    });
+    const double waitS = 0.3;
+    const long wakeups = ThreadWakeups();
+    const double t0 = Timer();
+    while (Timer() - t0 < waitS)
+        WaitForEvents(t0 + waitS);
+    const double waited = Timer() - t0;
+    const long woken = ThreadWakeups() - wakeups;
+    sender.join();
+    close(sv[0]);
+    close(sv[1]);
+    std::printf(
+        "[ figures ] 0.3 s wait: ended after %.4f s, %ld wake-ups, byte taken %.3f ms after it was sent\n",
+        waited, woken, (receivedAt - sentAt.load()) * 1000.0);
+    ASSERT_GT(receivedAt, 0.0);
+    EXPECT_LT(receivedAt - sentAt.load(), 0.005);
+    EXPECT_GE(waited, waitS);
+    EXPECT_LT(waited, waitS + 0.01);
+    EXPECT_LT(woken, 20); // a millisecond clock would wake it about 300 times
+}
