@@ -400,13 +400,20 @@ def border(w, h):
 
 
 class Panel:
-    def __init__(self, res, name, title, size, cb, children, child_panel=True):
+    def __init__(self, res, name, title, size, cb, children, child_panel=True, grow=None):
+        self.grow = grow
         self.res = res
         self.name = name
         self.title = title
         self.size = size
         self.cb = cb
         self.children = ([border(*size)] if child_panel else []) + [c for c in children if c is not None]
+
+
+def grows(w, how):
+    """The widget follows its parent's extra room: letters of "xywh" (see src/ui/ui_layout.cpp)."""
+    w.prop("grow", x_str(how), stdset=False)
+    return w
 
 
 def flat(items):
@@ -424,8 +431,12 @@ def row_y(k, first=24, pitch=30):
     return first + k * pitch
 
 
+MAIN_AREA_H = 770   # banner and the two places of the child panels; scrolls when the window is lower
+MAIN_KEYS_H = 136   # the rows of navigation and function keys, always in sight below the area
+
+
 def panel_mainp():
-    nav = group("PANELS", (8, 726, 272, 128), [
+    nav = group("PANELS", (8, 4, 272, 128), [
         cmd("MAINP_CONNECT", "CONNECTION", (8, 22, 124, 30), "CBF_ButtonConnect"),
         cmd("MAINP_PARA", "PARA", (140, 22, 124, 30), "CBF_ButtonPara"),
         cmd("MAINP_TEACHTABLE", "TEACH TABLE", (8, 58, 124, 30), "CBF_ButtonTeachTable"),
@@ -433,22 +444,33 @@ def panel_mainp():
         cmd("MAINP_RECORDER", "RECORDER", (8, 94, 124, 30), "CBF_ButtonRecorder"),
         cmd("MAINP_MONITOR", "MONITOR", (140, 94, 124, 30), "CBF_ButtonMonitor", hidden=True),
     ])
-    transfer = group("PARAMETER TRANSFER", (288, 770, 560, 84), [
+    transfer = group("PARAMETER TRANSFER", (288, 48, 560, 84), [
         cmd("MAINP_SEND", "SEND   [F9]", (10, 24, 124, 48), "CBF_ButtonSend", shortcut="F9", size=10),
         cmd("MAINP_GET", "GET   [F10]", (142, 24, 124, 48), "CBF_ButtonGet", shortcut="F10", size=10),
         toggle("MAINP_RAM", "RAM", (280, 24, 86, 48), "CBF_SelectRAM", checked=True, size=10),
         toggle("MAINP_EEPROM", "EEPROM", (372, 24, 86, 48), "CBF_SelectEEPROM", size=10),
         toggle("MAINP_FILE", "FILE", (464, 24, 86, 48), "CBF_SelectFILE", size=10),
     ])
-    measure = group("MEASUREMENT", (856, 770, 412, 84), [
+    measure = grows(group("MEASUREMENT", (856, 48, 412, 84), [
         cmd("MAINP_GO", "GO   [F11]", (10, 24, 192, 48), "CBF_ButtonGo", shortcut="F11", size=12),
         cmd("MAINP_STOP", "STOP   [F12]", (210, 24, 192, 48), "CBF_ButtonStop", shortcut="F12", size=12),
-    ])
-    return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, 860), "CBF_MAINP", [
-        deco("MAINP_BANNER", (0, 0, 1280, 110), BANNER_BG),
+    ]), "x")
+    # The child panels go into the area's content (property childArea); the program places them.
+    content = W("QWidget", "main_area_content", (0, 0, 1280, MAIN_AREA_H))
+    content.prop("childArea", x_bool(True), stdset=False)
+    content.prop("autoFillBackground", x_bool(True))
+    content.children = [
+        grows(deco("MAINP_BANNER", (0, 0, 1280, 110), BANNER_BG), "w"),
         picture("MAINP_LOGO", (8, 6, 272, 100)),
-        nav, transfer, measure,
-    ], child_panel=False)
+    ]
+    area = grows(W("QScrollArea", "main_area", (0, 0, 1280, MAIN_AREA_H)), "wh")
+    area.prop("frameShape", x_enum("QFrame::NoFrame"))
+    area.prop("widgetResizable", x_bool(True))
+    area.children = [content]
+    keys = grows(W("QWidget", "main_keys", (0, MAIN_AREA_H, 1280, MAIN_KEYS_H)), "yw")
+    keys.children = [nav, transfer, measure]
+    return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, MAIN_AREA_H + MAIN_KEYS_H), "CBF_MAINP",
+                 [area, keys], child_panel=False)
 
 
 def panel_parap():
@@ -631,7 +653,7 @@ def panel_recp():
 
     def tcol(k, text, name):
         x = 10 + k * 60
-        return [caption(text, (x, 24, 56, 16), size=8, align=ALIGN_CENTER),
+        return [caption(text, (x, 24, 56, 16), size=8, align=ALIGN_CENTER, name=name + "_LABEL"),
                 num(name, (x, 40, 56, 26), "CBF_DispRecordTime", 0, 0, 65535, 0, ind=True, size=10,
                     align=ALIGN_CENTER)]
 
@@ -757,7 +779,7 @@ def panel_calibp3():
         cmd("CALIBP3_SENDREF1", "SEND REF1 CALIBRATION DATA", (10, 24, 240, 44), "CBF_ButtonSendRef1CalibData"),
         cmd("CALIBP3_SENDREF2", "SEND REF2 CALIBRATION DATA", (260, 24, 240, 44),
             "CBF_ButtonSendRef2CalibData", hidden=True),
-        caption("Blue: correction curve, green: identity. Double-click the graph to set its axis limits.",
+        caption("Double-click the graph to set its axis limits.",
                 (514, 24, 440, 44), wrap=True, size=8, color="#3c4650"),
     ])
     return Panel(10, "CALIBP3", "BEST FIT", (RIGHT_W, RIGHT_H), "CBF_CALIBP3", [g, send])
@@ -804,8 +826,10 @@ def panel_monitorp():
         st(4, "BAD PARTS [%]", "MONITORP_BAD", "CBF_DispBad", 1),
     ]))
     control = group("MONITOR", (712, 426, 306, 250), [
-        cmd("MONITORP_START", "START", (10, 26, 138, 56), "CBF_ButtonStartMonitor", size=12),
-        cmd("MONITORP_STOP", "STOP", (158, 26, 138, 56), "CBF_ButtonStopMonitor", size=12),
+        cmd("MONITORP_START", "START  [F11]", (10, 26, 138, 56), "CBF_ButtonStartMonitor", shortcut="F11",
+            size=12),
+        cmd("MONITORP_STOP", "STOP  [F12]", (158, 26, 138, 56), "CBF_ButtonStopMonitor", shortcut="F12",
+            size=12),
         cmd("MONITORP_RESET", "RESET", (10, 92, 286, 40), "CBF_ButtonMonitorReset", size=10),
         cmd("MONITORP_GFBIG", "GF BIG", (10, 142, 138, 40), "CBF_ButtonMonitorGfBig"),
         cmd("MONITORP_VECBIG", "V-No: BIG", (158, 142, 138, 40), "CBF_ButtonMonitorVecBig"),
@@ -830,6 +854,100 @@ PANELS = [
     big_panel(12, "VECPANEL", "V-No:", "CBF_VECPANEL", "VECPANEL_VEC", "CBF_DispVecBig", 0, 65535),
     panel_scaleaxisp(), panel_monitorp(),
 ]
+
+
+# --- room: what grows when a window is larger than drawn (src/ui/ui_layout.cpp) ---
+# Per panel: the panel itself, and named widgets, or the group frame around a
+# named widget ("^NAME"), with the letters of "xywh" they follow.
+GROWTH = {
+    "DATAP": {"": "wh", "^DATAP_CHART_GF": "wh", "DATAP_CHART_NORM": "wh", "DATAP_CHART_INT": "wh",
+              "DATAP_CHART_GF": "wh", "DATAP_CHART_RAW": "wh", "DATAP_CHART_PROFILE": "wh"},
+    "GRAPHP": dict([("", "wh"), ("^GRAPHP_SIGNAL", "wh"), ("^GRAPHP_GF", "x"), ("GRAPHP_CLOSE", "x")]
+                   + [("GRAPHP_GRAPH_" + s, "wh") for (s, _, _, _) in GRAPH_SIGNALS]),
+    "CALIBP3": {"": "wh", "^CALIBP3_GRAPH": "wh", "CALIBP3_GRAPH": "wh", "^CALIBP3_SENDREF1": "yw"},
+    "MONITORP": {"^MONITORP_CHART": "wh", "MONITORP_CHART": "wh", "^MONITORP_ID": "x", "^MONITORP_SCANS": "x",
+                 "^MONITORP_GF": "x", "^MONITORP_START": "x"},
+}
+
+
+def apply_growth():
+    for p in PANELS:
+        rules = GROWTH.get(p.name, {})
+        if "" in rules:
+            p.grow = rules[""]
+            if p.children and p.children[0].cls == "QFrame" and p.children[0].geom[:2] == (0, 0):
+                grows(p.children[0], "wh")  # the panel's outline
+
+        def walk(ws, parent):
+            for w in ws:
+                if w.name in rules:
+                    grows(w, rules[w.name])
+                if "^" + w.name in rules:
+                    assert parent is not None, w.name
+                    grows(parent, rules["^" + w.name])
+                walk(w.children, w)
+        walk(p.children, None)
+
+
+# --- accessible names: what a screen reader or a test robot reads ----------------
+# Every control is named by its caption: the <control>_LABEL beside it (made its
+# buddy), else its own text; tables after their group frame, charts after what
+# they show. Controls without either are named here. Names are unique per panel.
+ACCESSIBLE_NAMES = {
+    "DATAP_BAR_CHREF": "CH_REF bar", "DATAP_BAR_CHDIR": "CH_DIR bar", "DATAP_BAR_CHDIF": "CH_DIF bar",
+    "MAINP_LOGO": "brand logo", "GFPANEL_ID": "sensor ID", "VECPANEL_ID": "sensor ID",
+    "MONITORP_ID": "sensor ID", "RECP_ID": "sensor ID", "CALIBP3_GRAPH": "best fit graph",
+    "PARAP_PROFILEBEGIN": "PROFILE [%] begin", "PARAP_PROFILEEND": "PROFILE [%] end",
+    "PARAP_ANALOGBEGIN": "ANALOG OUTPUT RANGE begin", "PARAP_ANALOGEND": "ANALOG OUTPUT RANGE end",
+    "CALIBP2_GFRAW": "GF RAW", "RECP_RECFILE": "RECORD FILE", "RECP_TIMEFRAME": "TIME FRAME",
+    "VECPANEL_VEC": "V-No:", "MAINP_BANNER": "brand area", "MONITORP_CHART": "GF TREND chart",
+}
+
+
+def prop_text(w, name):
+    for n, xml, _ in w.props:
+        if n == name and xml.startswith("<string>"):
+            return xml[len("<string>"):-len("</string>")].replace("&amp;", "&").replace("&lt;", "<") \
+                .replace("&gt;", ">")
+    return None
+
+
+def apply_accessible_names():
+    for p in PANELS:
+        labels = {}
+
+        def collect(ws):
+            for w in ws:
+                if w.name.endswith("_LABEL"):
+                    labels[w.name[:-len("_LABEL")]] = w
+                collect(w.children)
+        collect(p.children)
+        used = {}
+
+        def walk(ws, parent):
+            for w in ws:
+                if w.kind:
+                    name = ACCESSIBLE_NAMES.get(w.name)
+                    if w.name in labels:
+                        labels[w.name].prop("buddy", "<cstring>%s</cstring>" % w.name)
+                    if name is None and w.name in labels:
+                        name = prop_text(labels[w.name], "text")
+                    if name is None and w.kind == "table" and parent is not None:
+                        name = prop_text(parent, "title").strip()
+                    if name is None and w.kind in ("strip", "graph"):
+                        name = (prop_text(w, "yLabel") or prop_text(parent, "title").strip()) + \
+                            (" chart" if w.kind == "strip" else " graph")
+                    if name is None:
+                        name = prop_text(w, "text")
+                    if not name:
+                        name = w.name[len(p.name) + 1:].replace("_", " ")
+                    name = " ".join(name.split())
+                    assert name not in used, "%s: %s and %s are both named %r" % (p.name, used[name], w.name,
+                                                                                  name)
+                    used[name] = w.name
+                    w.prop("accessibleName", x_str(name))
+                walk(w.children, w)
+        walk(p.children, None)
 
 
 # --- writers --------------------------------------------------------------------
@@ -870,6 +988,8 @@ def panel_xml(p):
     out.append('  <property name="palette">%s</property>' % x_palette(
         [("Window", PANEL_BG), ("Button", BUTTON_BG), ("Base", "#ffffff")]))
     out.append('  <property name="callback" stdset="0">%s</property>' % x_str(p.cb))
+    if p.grow:
+        out.append('  <property name="grow" stdset="0">%s</property>' % x_str(p.grow))
     for c in p.children:
         out.extend(widget_xml(c, 2))
     out.append(" </widget>")
@@ -983,6 +1103,8 @@ def callbacks_used():
 
 
 def main():
+    apply_growth()
+    apply_accessible_names()
     for p in PANELS:
         check(p)
         write(os.path.join(PANEL_DIR, p.name + ".ui"), panel_xml(p))

@@ -24,11 +24,17 @@ constexpr double kAnchorHigh = 2000.0;
 constexpr double kTenthsPerUnit = 10.0;
 constexpr int kCurveColour = VAL_BLUE;
 constexpr int kIdentityColour = VAL_GREEN;
+constexpr int kPointColour = VAL_RED;
+constexpr const char* kCurveLegend = "correction curve";
+constexpr const char* kIdentityLegend = "identity";
+constexpr const char* kPointsLegend = "calibration table";
 
 // Plot data of the graph, kept program-wide so the calculation allocates nothing.
 double PlotX[kCurveEntries];
 double PlotY[kCurveEntries];
 double TableCells[kCalibRows][kCalibColumns];
+double PointsX[kCalibRows];
+double PointsY[kCalibRows];
 
 void SelectCell(int row, int column) {
     SetActiveCtrl(hCALIBP2, CALIBP2_TABLE);
@@ -79,14 +85,31 @@ void ReportFault(const BestFitResult& res) {
     }
 }
 
+// The table's used rows as points on the curve: GF RAW over the other system's GF.
+void PlotTablePoints() {
+    int n = 0;
+    for (int r = 0; r < kCalibRows; ++r) {
+        if (TableCells[r][0] < 0.0 || TableCells[r][1] < 0.0) continue; // a row not used
+        PointsX[n] = TableCells[r][0];
+        PointsY[n] = TableCells[r][1];
+        ++n;
+    }
+    if (n == 0) return;
+    const int plot = PlotXY(hCALIBP3, CALIBP3_GRAPH, PointsX, PointsY, n, VAL_SCATTER, kPointColour);
+    SetPlotLegendText(hCALIBP3, CALIBP3_GRAPH, plot, kPointsLegend);
+}
+
 void PlotBestFit() {
     for (int i = 0; i < kCurveEntries; ++i) {
         PlotX[i] = i / kTenthsPerUnit;
         PlotY[i] = BestFitCurve[i] / kTenthsPerUnit;
     }
     DeleteGraphPlot(hCALIBP3, CALIBP3_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
-    PlotXY(hCALIBP3, CALIBP3_GRAPH, PlotX, PlotY, kCurveEntries, VAL_SOLID, kCurveColour);
-    PlotXY(hCALIBP3, CALIBP3_GRAPH, PlotX, PlotX, kCurveEntries, VAL_SOLID, kIdentityColour);
+    int plot = PlotXY(hCALIBP3, CALIBP3_GRAPH, PlotX, PlotY, kCurveEntries, VAL_SOLID, kCurveColour);
+    SetPlotLegendText(hCALIBP3, CALIBP3_GRAPH, plot, kCurveLegend);
+    plot = PlotXY(hCALIBP3, CALIBP3_GRAPH, PlotX, PlotX, kCurveEntries, VAL_SOLID, kIdentityColour);
+    SetPlotLegendText(hCALIBP3, CALIBP3_GRAPH, plot, kIdentityLegend);
+    PlotTablePoints();
 }
 
 } // namespace

@@ -38,6 +38,8 @@ void ReportFailedExchange(const char* step, bool identification) {
 
 // Opens the link and identifies the sensor, as the connect of the program does.
 int Connect() {
+    // a serial port refused for want of permission: the hint goes to stderr before the failure
+    LinkPermissionReaction = [](const char* hint) { CliError("%s", hint); };
     if (!OpenLink()) {
         if (LinkKind == kLinkKindTcp)
             CliError("cannot connect to %s:%d: %s", ServerName, TcpPort, StatusText);

@@ -42,6 +42,13 @@ struct ErrorText {
     const char* text;
 };
 
+constexpr int kPermissionTextBytes = 512;
+constexpr const char* kPermissionHint =
+    "No permission to open COM%d (%s).\n"
+    "On Linux the serial devices belong to the group dialout. Add your user to it:\n"
+    "    sudo usermod -aG dialout $USER\n"
+    "then log out and in again.";
+
 const ErrorText kSerialErrors[] = {
     {-1, "Unknown system error"},
     {-2, "Invalid port number"},
@@ -201,6 +208,17 @@ void (*LinkWaitCursorReaction)(int on) = nullptr;
 void (*LinkTimeoutReaction)() = nullptr;
 void (*LinkClosedReaction)() = nullptr;
 void (*LinkIdentifiedReaction)() = nullptr;
+void (*LinkPermissionReaction)(const char* hint) = nullptr;
+
+// A port the user may not open: the program says how to get the right to it.
+void ShowPermissionHint() {
+    if (LinkPermissionReaction == nullptr) return;
+    char device[kPermissionTextBytes / 2] = "";
+    ComPortDeviceName(ComPort, device, sizeof device);
+    char text[kPermissionTextBytes];
+    std::snprintf(text, sizeof text, kPermissionHint, static_cast<int>(ComPort), device);
+    LinkPermissionReaction(text);
+}
 
 void ShowLinkStatus(const char* text) {
     if (LinkStatusReaction != nullptr) LinkStatusReaction(text);
@@ -224,6 +242,7 @@ void OpenSerialPort() {
     if (OpenResult < 0) {
         std::snprintf(StatusText, sizeof StatusText, "%s", SerialOpenErrorText(OpenResult));
         ShowLinkStatus(StatusText);
+        if (ComPortAccessDenied(ComPort)) ShowPermissionHint();
         return;
     }
     SetComTime(ComPort, kLinkSerialTimeoutS);

@@ -62,11 +62,12 @@ void ShowLinkStatus(const char* text);
 
 // ---------------------------------------------------------------------------
 // Reactions the program installs (null: none)
-extern void (*LinkStatusReaction)(const char* text); // the status text of ShowLinkStatus
-extern void (*LinkWaitCursorReaction)(int on);       // around the TCP connect, which may take seconds
-extern void (*LinkTimeoutReaction)();                // after LinkTimeout has cleared RunFlag and LinkOk
-extern void (*LinkClosedReaction)();                 // the server has closed the TCP connection
-extern void (*LinkIdentifiedReaction)();             // the sensor has answered the identification
+extern void (*LinkStatusReaction)(const char* text);     // the status text of ShowLinkStatus
+extern void (*LinkWaitCursorReaction)(int on);           // around the TCP connect, which may take seconds
+extern void (*LinkTimeoutReaction)();                    // after LinkTimeout has cleared RunFlag and LinkOk
+extern void (*LinkClosedReaction)();                     // the server has closed the TCP connection
+extern void (*LinkIdentifiedReaction)();                 // the sensor has answered the identification
+extern void (*LinkPermissionReaction)(const char* hint); // a serial port refused for want of permission
 
 // ---------------------------------------------------------------------------
 // Opening

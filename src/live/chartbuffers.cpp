@@ -4,8 +4,16 @@
 #include "live/teachband.h"
 #include "ui/ui.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kNewestTriple = kChartBufferLen - kChartTraces; // 297
+constexpr double kNoFrameTime = -1.0;
+
+struct FrameTimesAtStart {
+    FrameTimesAtStart() { std::fill(ChartFrameTimes, ChartFrameTimes + kChartFrames, kNoFrameTime); }
+};
+double FrameGaps[kChartFrames]; // working copy for the median
 } // namespace
 
 double RawChartBuffer[kChartBufferLen] = {};
@@ -13,6 +21,8 @@ double NormChartBuffer[kChartBufferLen] = {};
 double IntChartBuffer[kChartBufferLen] = {};
 double GfChartBuffer[kChartBufferLen] = {};
 double GfHistory[kGfHistoryLen] = {};
+double ChartFrameTimes[kChartFrames];
+static FrameTimesAtStart frameTimesAtStart;
 
 void AppendTriple(double* buffer, double first, double second, double third) {
     Shift(buffer, kChartBufferLen, -kChartTraces, buffer);
@@ -34,4 +44,17 @@ void AppendChartFrame() {
     AppendTriple(IntChartBuffer, m.intensity, b.intUpper, b.intLower);
     AppendTriple(GfChartBuffer, m.gf, b.gfUpper, b.gfLower);
     AppendGfHistory(m.gf);
+    std::copy(ChartFrameTimes + 1, ChartFrameTimes + kChartFrames, ChartFrameTimes);
+    ChartFrameTimes[kChartFrames - 1] = Timer();
+}
+
+double ChartFramePeriod() {
+    int n = 0;
+    for (int i = 1; i < kChartFrames; ++i) {
+        if (ChartFrameTimes[i - 1] >= 0.0 && ChartFrameTimes[i] >= ChartFrameTimes[i - 1])
+            FrameGaps[n++] = ChartFrameTimes[i] - ChartFrameTimes[i - 1];
+    }
+    if (n == 0) return 0.0;
+    std::nth_element(FrameGaps, FrameGaps + n / 2, FrameGaps + n);
+    return FrameGaps[n / 2];
 }

@@ -18,6 +18,9 @@ extern double GfChartBuffer[kChartBufferLen];   // GF, upper, lower band limit
 // GF of the last 1000 frames, oldest first, newest in element 999.
 // The monitor reads it and its RESET clears it.
 extern double GfHistory[kGfHistoryLen];
+// Timer() of each of the last 100 frames, oldest first, the same frames as the
+// chart buffers; -1.0 where no frame has been received yet.
+extern double ChartFrameTimes[kChartFrames];
 
 // Drops the oldest triple and writes the new one into elements 297..299.
 void AppendTriple(double* buffer, double first, double second, double third);
@@ -25,3 +28,7 @@ void AppendTriple(double* buffer, double first, double second, double third);
 void AppendGfHistory(double gf);
 // Appends MeasuredValues with TeachBand to the four chart buffers, and gf to GfHistory.
 void AppendChartFrame();
+// Seconds from one frame to the next on the charts: the median of the gaps
+// between the buffered frames, so a pause between two runs does not stretch
+// the scale. 0.0 while fewer than two frame times are known.
+double ChartFramePeriod();

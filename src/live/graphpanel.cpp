@@ -9,18 +9,61 @@
 namespace {
 
 struct SignalGraph {
-    int graph;   // graph control on GRAPHP
-    int display; // numeric display of the last sample
-    int colour;  // RGB of its segments
+    int graph;       // graph control on GRAPHP
+    int display;     // numeric display of the last sample
+    int colour;      // RGB of its segments
+    double fixedTop; // top of the fixed Y axis, from 0
 };
 
 // In SIGNAL order: CH_REF, CH_DIR, CH_DIF, NORM, INT, GF, TEMP.
 const SignalGraph kSignalGraphs[kGraphSignals] = {
-    {GRAPHP_GRAPH_CHREF, GRAPHP_CHREF, 0xFF0000}, {GRAPHP_GRAPH_CHDIR, GRAPHP_CHDIR, 0x00FF00},
-    {GRAPHP_GRAPH_CHDIF, GRAPHP_CHDIF, 0x0000FF}, {GRAPHP_GRAPH_NORM, GRAPHP_NORM, 0xFF8000},
-    {GRAPHP_GRAPH_INT, GRAPHP_INT, 0x008080},     {GRAPHP_GRAPH_GF, GRAPHP_GF, 0x00FF00},
-    {GRAPHP_GRAPH_TEMP, GRAPHP_TEMP, 0x008080},
+    {GRAPHP_GRAPH_CHREF, GRAPHP_CHREF, 0xFF0000, 4096.0},
+    {GRAPHP_GRAPH_CHDIR, GRAPHP_CHDIR, 0x00FF00, 4096.0},
+    {GRAPHP_GRAPH_CHDIF, GRAPHP_CHDIF, 0x0000FF, 4096.0},
+    {GRAPHP_GRAPH_NORM, GRAPHP_NORM, 0xFF8000, 1000.0},
+    {GRAPHP_GRAPH_INT, GRAPHP_INT, 0x008080, 4096.0},
+    {GRAPHP_GRAPH_GF, GRAPHP_GF, 0x00FF00, 200.0},
+    {GRAPHP_GRAPH_TEMP, GRAPHP_TEMP, 0x008080, 100.0},
 };
+// Y axes that follow the data span the record's values and this share more of them.
+constexpr double kFollowMargin = 0.05;
+constexpr double kFollowMinSpan = 1.0; // a flat record still gets an axis of this height
+
+// Smallest and largest value of each signal since the last clear.
+double GraphLow[kGraphSignals];
+double GraphHigh[kGraphSignals];
+bool GraphHasValues = false;
+
+void SetGraphYAxis(int s) {
+    const SignalGraph& g = kSignalGraphs[s];
+    if (GraphYFollows == 0 || !GraphHasValues) {
+        SetAxisScalingMode(hGRAPHP, g.graph, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, g.fixedTop);
+        return;
+    }
+    double span = GraphHigh[s] - GraphLow[s];
+    if (span < kFollowMinSpan) span = kFollowMinSpan;
+    const double mid = (GraphHigh[s] + GraphLow[s]) / 2.0;
+    const double half = span * (0.5 + kFollowMargin);
+    SetAxisScalingMode(hGRAPHP, g.graph, VAL_LEFT_YAXIS, VAL_MANUAL, mid - half, mid + half);
+}
+
+void NoteGraphValues(const double* values) {
+    bool wider = !GraphHasValues;
+    for (int s = 0; s < kGraphSignals; ++s) {
+        if (!GraphHasValues || values[s] < GraphLow[s]) {
+            GraphLow[s] = values[s];
+            wider = true;
+        }
+        if (!GraphHasValues || values[s] > GraphHigh[s]) {
+            GraphHigh[s] = values[s];
+            wider = true;
+        }
+    }
+    GraphHasValues = true;
+    if (!wider || GraphYFollows == 0) return; // the axes change only when the values leave them
+    for (int s = 0; s < kGraphSignals; ++s)
+        SetGraphYAxis(s);
+}
 constexpr int kGfSignal = 5;
 constexpr int kSegmentPoints = 2;
 // X axis of the graphs in samples: it starts at this width and doubles
@@ -37,6 +80,8 @@ void SetGraphXAxis() {
 
 } // namespace
 
+uint16_t GraphYFollows = 1;
+
 void ClearGraphPanel() {
     GraphSampleCounter = 0;
     for (const SignalGraph& g : kSignalGraphs)
@@ -44,6 +89,9 @@ void ClearGraphPanel() {
     ResetGraphPairs(MeasuredValues, &GraphPairs);
     GraphXMax = kGraphStartSamples;
     SetGraphXAxis();
+    GraphHasValues = false;
+    for (int s = 0; s < kGraphSignals; ++s)
+        SetGraphYAxis(s);
 }
 
 void AppendGraphSample() {
@@ -60,6 +108,7 @@ void AppendGraphSample() {
     SetCtrlVal(hVECPANEL, VECPANEL_VEC, static_cast<unsigned>(m.vectorNo));
 
     AdvanceGraphPairs(GraphSampleCounter, m, &GraphPairs);
+    NoteGraphValues(values);
     if (GraphPairs.xCurrent >= GraphXMax && GraphXMax < kGraphMaxSamples) {
         GraphXMax = GraphXMax * 2.0 < kGraphMaxSamples ? GraphXMax * 2.0 : kGraphMaxSamples;
         SetGraphXAxis();
@@ -116,7 +165,14 @@ int CBF_ButtonGpClose(int, int, int event, int, int) {
     return 0;
 }
 
+// A double click switches the Y axes between following the record and fixed.
 int CBF_PanelGraphGraph(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_PanelGraphGraph");
+    if (event == EVENT_LEFT_DOUBLE_CLICK) {
+        GraphYFollows = GraphYFollows ? 0 : 1;
+        for (int s = 0; s < kGraphSignals; ++s)
+            SetGraphYAxis(s);
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_PanelGraphGraph");
+    }
     return 0;
 }

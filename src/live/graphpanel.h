@@ -19,6 +19,9 @@ struct GraphSegmentPairs {
 // x of the next sample; wraps from 65535 to 0 in a record of more samples.
 extern uint16_t GraphSampleCounter;
 extern GraphSegmentPairs GraphPairs;
+// 1: the Y axes follow the record's values (at start); 0: each has its fixed range.
+// A double click on a graph switches it.
+extern uint16_t GraphYFollows;
 
 // The seven signal values of a frame in SIGNAL order.
 void GraphSignalValues(const MeasuredFrame& m, double* values);

@@ -7,10 +7,18 @@
 #include "ui/panels.h"
 #include "ui/ui.h"
 
+#include <cmath>
+
 namespace {
 // One plot sends the whole buffer: 100 points per trace. One point more per
 // screen keeps the last point of the previous plot at the left edge.
 constexpr int kPointsPerScreen = 101;
+// The x axis counts back from the newest frame: in seconds once the time from
+// frame to frame is known, in frames before.
+constexpr const char* kTimeAxisName = "TIME [s]";
+constexpr const char* kFrameAxisName = "FRAMES";
+// The seconds per frame are rounded to this, so the labels stay put from frame to frame.
+constexpr double kPeriodStepS = 0.001;
 
 struct SignalChart {
     int ctrl;
@@ -48,6 +56,9 @@ void PlotSelectedSignal() {
     SignalYRange(chart.buffer, kChartBufferLen, &scale, SignalAutoZoom, &yMin, &yMax);
     SetAxisScalingMode(hDATAP, chart.ctrl, VAL_LEFT_YAXIS, VAL_MANUAL, yMin, yMax);
     SetCtrlAttribute(hDATAP, chart.ctrl, ATTR_POINTS_PER_SCREEN, kPointsPerScreen);
+    double period = std::round(ChartFramePeriod() / kPeriodStepS) * kPeriodStepS;
+    SetCtrlAttribute(hDATAP, chart.ctrl, ATTR_XAXIS_GAIN, period);
+    SetCtrlAttribute(hDATAP, chart.ctrl, ATTR_XNAME, period > 0.0 ? kTimeAxisName : kFrameAxisName);
     PlotStripChart(hDATAP, chart.ctrl, chart.buffer, kChartBufferLen, 0, 0, VAL_DOUBLE);
 }
 

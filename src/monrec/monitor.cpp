@@ -1,5 +1,6 @@
 #include "monrec/monitor.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "link/com232.h"
@@ -22,7 +23,27 @@ constexpr int kGfColumn = 1;
 constexpr int kGfTolColumn = 2;
 constexpr int kPpTolColumn = 3;
 
+constexpr double kBandMargin = 1.0; // GF units kept free above and below the tolerance band
+
 double MonitorWindow[kMonitorMaxScans]; // the last n values, oldest first
+
+struct Reference {
+    double gf0, tol, ppTol;
+};
+
+Reference ReadReference() {
+    Reference r = {};
+    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kGfColumn, kReferenceRow), &r.gf0);
+    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kGfTolColumn, kReferenceRow), &r.tol);
+    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kPpTolColumn, kReferenceRow), &r.ppTol);
+    return r;
+}
+
+// The nominal GF and its tolerance band lie behind the trend, so a red value
+// shows where it should have been.
+void ShowBand(const Reference& r) {
+    SetChartBand(hMONITORP, MONITORP_CHART, 1, r.gf0, r.gf0 - r.tol, r.gf0 + r.tol);
+}
 
 int32_t ReadScanCount() {
     int n = kMonitorMinScans;
@@ -52,12 +73,8 @@ void RunMonitor() {
 }
 
 void UpdateMonitor() {
-    double gf0 = 0.0;
-    double tol = 0.0;
-    double ppTol = 0.0;
-    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kGfColumn, kReferenceRow), &gf0);
-    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kGfTolColumn, kReferenceRow), &tol);
-    GetTableCellVal(hTTP, TTP_TABLE, MakePoint(kPpTolColumn, kReferenceRow), &ppTol);
+    const Reference ref = ReadReference();
+    const double gf0 = ref.gf0, tol = ref.tol, ppTol = ref.ppTol;
     const int32_t n = ReadScanCount();
 
     MonitorStats s;
@@ -74,7 +91,11 @@ void UpdateMonitor() {
     Colour(MONITORP_PP, m.pp <= ppTol);
     Colour(MONITORP_GFTREND, GfWithinTolerance(s.mean, gf0, tol));
 
-    SetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, VAL_MANUAL, s.axisLow, s.axisHigh);
+    // The axis spans the window's values and, beyond them, the tolerance band.
+    double low = std::min(s.axisLow, std::max(0.0, std::min(gf0 - tol, gf0 + tol) - kBandMargin));
+    double high = std::max(s.axisHigh, std::max(gf0 - tol, gf0 + tol) + kBandMargin);
+    SetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, VAL_MANUAL, low, high);
+    ShowBand(ref);
     SetCtrlAttribute(hMONITORP, MONITORP_CHART, ATTR_POINTS_PER_SCREEN, static_cast<int>(s.n));
     // The whole window is drawn anew: its x axis counts the parts of the window.
     ClearStripChart(hMONITORP, MONITORP_CHART);
@@ -86,6 +107,7 @@ void ResetMonitor() {
     for (double& v : GfHistory)
         v = 0.0;
     SetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, VAL_MANUAL, kResetYMin, kResetYMax);
+    ShowBand(ReadReference());
     SetCtrlAttribute(hMONITORP, MONITORP_CHART, ATTR_POINTS_PER_SCREEN, static_cast<int>(n));
     ClearStripChart(hMONITORP, MONITORP_CHART);
     PlotStripChart(hMONITORP, MONITORP_CHART, GfHistory, n, 0, 0, VAL_DOUBLE);

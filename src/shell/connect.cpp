@@ -34,7 +34,11 @@ void ShowServerField(int visible) {
 char SensorId[kSensorIdMax + 1];
 
 void LoadComSettings() {
-    if (ReadComSettingsFile() != 1) return; // the fields keep what the resource file made them
+    int shown = 0;
+    GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &shown);
+    const int read = ReadComSettingsFile();
+    FillComPortList(read == 1 ? ComPort : shown);
+    if (read != 1) return; // the fields keep what the resource file made them
     SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, static_cast<int>(LinkKind));
     SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, static_cast<int>(ComPort));
     SetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, static_cast<int>(BaudCode));

@@ -31,6 +31,9 @@ void DimBaudChange() {
 int CBF_ButtonConnect(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         RunFlag = 0;
+        int port = ComPort;
+        GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &port);
+        FillComPortList(port); // a device plugged in since shows now
         ShowChildPanel(kShowInterface, 1);
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonConnect");

@@ -8,6 +8,8 @@
 extern char SensorId[kSensorIdMax + 1];
 
 void LoadComSettings();
+// Fills the COM selector (present devices first) and selects port number selected in it.
+void FillComPortList(int selected);
 int SaveComSettings(); // 1 when ComSettings.cfg was written
 void LoadServerHistory();
 int SaveServerHistory(); // 1 when IPComboBox.cfg was written

@@ -91,7 +91,7 @@ const HelpEntry kHelp[] = {
     {"CBF_ButtonShowGraph", "INFO!", " Shows the GRAPH panel with the recorded values."},
     {"CBF_ButtonGpClose", "INFO!", " Closes the GRAPH panel and shows the data panel again."},
     {"CBF_EditSignal", "INFO!", " Selects the signal shown in the graph of the record."},
-    {"CBF_PanelGraphGraph", "INFO!", " Displays the recorded values of the selected signal."},
+    {"CBF_PanelGraphGraph", "INFO!", " Displays the recorded values of the selected signal. \n Left mouse double click switches the Y-AXIS between following the values and fixed."},
     {"CBF_ButtonConnect", "INFO!", " Shows the INTERFACE panel with the connection settings."},
     {"CBF_ButtonTryToConnect", "INFO!", " Tries to connect to the sensor with the selected settings."},
     {"CBF_ButtonAccept", "INFO!", " Saves the connection settings and shows the PARAMETER panel."},
@@ -122,6 +122,7 @@ const HelpEntry* FindHelpEntry(const char* callbackName) {
 int ShowHelpText(const char* callbackName) {
     const HelpEntry* e = FindHelpEntry(callbackName);
     if (e == nullptr) return 0;
-    MessagePopup(e->title, e->text);
+    // The longer texts align their columns with blanks.
+    TextPopup(e->title, e->text);
     return 1;
 }

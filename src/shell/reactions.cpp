@@ -1,8 +1,8 @@
 // What the program does when the link reports an event: the status displays,
 // the connection panel on a time-out, a popup when the server closes the
-// connection, and after an identification the sensor's parameters into the
-// panels and ACCEPT enabled. A calibration's busy state and panel change go to
-// the navigation.
+// connection or a serial port is refused for want of permission, and after an
+// identification the sensor's parameters into the panels and ACCEPT enabled. A
+// calibration's busy state and panel change go to the navigation.
 #include "shell/reactions.h"
 
 #include "calib/calib_state.h"
@@ -43,6 +43,10 @@ void ReadSensorIntoPanels() {
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_CHANGEBAUD, ATTR_DIMMED, 0);
 }
 
+void ShowPermissionHint(const char* hint) {
+    MessagePopup("ATTENTION!", hint);
+}
+
 void SetWaitCursorOn(int on) {
     SetWaitCursor(on);
 }
@@ -55,6 +59,7 @@ void InstallProgramReactions() {
     LinkTimeoutReaction = ShowConnectionPanel;
     LinkClosedReaction = ReportClosedConnection;
     LinkIdentifiedReaction = ReadSensorIntoPanels;
+    LinkPermissionReaction = ShowPermissionHint;
     CalibBusyReaction = SetBusy;
     CalibShowPanelReaction = ShowChildPanel;
 }

@@ -1,7 +1,9 @@
 #include "ui/rs232.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@ struct ComSlot {
     QSerialPort* port;
     double timeoutS;
     int inputQueueSize;
+    int denied; // the last opening failed for want of permission
 };
 
 ComSlot g_slots[kMaxComPorts + 1];
@@ -147,7 +150,9 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     p->setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     p->setFlowControl(QSerialPort::NoFlowControl);
     p->setReadBufferSize(inputQueueSize > 0 ? inputQueueSize : 0);
+    g_slots[port].denied = 0;
     if (!p->open(QIODevice::ReadWrite)) {
+        g_slots[port].denied = p->error() == QSerialPort::PermissionError ? 1 : 0;
         const int code = OpenErrorCode(p->error());
         p->clearError();
         return code;
@@ -245,4 +250,52 @@ int ComRd(int port, void* buffer, int count) {
         got += more;
     }
     return static_cast<int>(got);
+}
+
+int ComPortAccessDenied(int port) {
+    return ValidPort(port) ? g_slots[port].denied : 0;
+}
+
+int ComPortCatalogue(ComPortEntry* out, int max) {
+    const QList<QSerialPortInfo> found = QSerialPortInfo::availablePorts();
+    bool present[kMaxComPorts + 1] = {};
+    int n = 0;
+    // A device is present when the system lists it, or when a device put behind
+    // the number (a pseudo-terminal, which the system does not list) exists.
+    for (int port = 1; port <= kMaxComPorts && n < max; port++) {
+        char device[kDevicePathSize];
+        if (!ComPortDeviceName(port, device, sizeof device)) continue;
+        const QString path = QString::fromLocal8Bit(device);
+        QString name, description;
+        for (const QSerialPortInfo& info : found) {
+            if (info.systemLocation() == path || info.portName() == path) {
+                name = info.portName();
+                description = info.description();
+                present[port] = true;
+            }
+        }
+        char var[32];
+        std::snprintf(var, sizeof var, "KORVEX_COM%d", port);
+        const bool mine = g_overrides[port][0] != '\0' || std::getenv(var) != nullptr;
+        if (!present[port] && mine && QFileInfo::exists(path)) {
+            present[port] = true;
+            name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
+            if (path.startsWith(QLatin1String("/dev/pts/"))) description = QStringLiteral("pseudo-terminal");
+        }
+        if (!present[port]) continue;
+        QString label = QStringLiteral("COM%1 \u2014 %2").arg(port).arg(name);
+        if (!description.isEmpty()) label += QStringLiteral(", ") + description;
+        out[n].port = port;
+        out[n].present = 1;
+        CopyBounded(out[n].label, sizeof out[n].label, label.toUtf8().constData());
+        n++;
+    }
+    for (int port = 1; port <= kComListPlainPorts && n < max; port++) {
+        if (present[port]) continue;
+        out[n].port = port;
+        out[n].present = 0;
+        std::snprintf(out[n].label, sizeof out[n].label, "COM%d", port);
+        n++;
+    }
+    return n;
 }

@@ -62,3 +62,18 @@ int ComRd(int port, void* buffer, int count);
 int ComPortDeviceName(int port, char* out, size_t size);
 // Puts a device (e.g. a pseudo-terminal) behind a port number; null or "" removes it.
 void SetComPortDevice(int port, const char* path);
+
+// The port numbers the selector offers: first those whose device is present on
+// this machine, with its name and description ("COM17 — ttyUSB0, FT232R USB UART"),
+// in number order; then the numbers 1..kComListPlainPorts without a device.
+constexpr int kComListPlainPorts = 16;
+constexpr int kComLabelSize = 128;
+struct ComPortEntry {
+    int port;
+    int present; // 1 when a device stands behind the number now
+    char label[kComLabelSize];
+};
+// Fills at most max entries; returns their count.
+int ComPortCatalogue(ComPortEntry* out, int max);
+// 1 when the last OpenComConfig of port failed for want of permission.
+int ComPortAccessDenied(int port);

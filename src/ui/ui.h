@@ -155,6 +155,8 @@ enum CtrlAttr {
     ATTR_CTRL_VAL = 216,
     ATTR_MIN_VALUE = 217,
     ATTR_MAX_VALUE = 218,
+    ATTR_XAXIS_GAIN = 219,    // strip chart (double): label units per x step; 0 counts the steps
+    ATTR_XNAME = 220,         // chart (const char*): the x axis title
     ATTR_TRACE_VISIBLE = 230, // SetTraceAttribute
     ATTR_TRACE_COLOR = 231,
     ATTR_COMBO_NUM_ITEMS = 240, // Combo_ attributes
@@ -250,9 +252,14 @@ int ClearStripChart(int panel, int ctrl);
 // colour are kept together so that many small segments stay cheap.
 int PlotXY(int panel, int ctrl, const double* x, const double* y, int numPoints, int plotStyle, int color);
 int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh);
+// Names a plot of a graph in its legend, which then shows inside the graph.
+int SetPlotLegendText(int panel, int ctrl, int plotHandle, const char* text);
 int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max);
 int GetAxisScalingMode(int panel, int ctrl, int axis, int* mode, double* min, double* max);
 int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value);
+// A band drawn behind the traces of a strip chart: a filled stripe from low to
+// high with a line at centre, across the whole screen. visible 0 removes it.
+int SetChartBand(int panel, int ctrl, int visible, double centre, double low, double high);
 int GetTraceAttribute(int panel, int ctrl, int trace, int attr, int* value);
 
 // ---------------------------------------------------------------------------
@@ -265,6 +272,8 @@ int DisplayImageFile(int panel, int ctrl, const char* path);             // miss
 // Popups. Modal in the program; answered by a script in tests (see ui_test.h).
 int MessagePopup(const char* title, const char* message);
 int ConfirmPopup(const char* title, const char* message); // 1 yes, 0 no
+// As MessagePopup, for texts aligned with blanks: a fixed-width font, lines never wrapped.
+int TextPopup(const char* title, const char* message);
 constexpr int VAL_OK_BUTTON = 0;
 constexpr int VAL_SELECT_BUTTON = 1;
 constexpr int VAL_SAVE_BUTTON = 2;

@@ -22,6 +22,8 @@ static const char* kDialogFontName = "NIDialogMetaFont"; // the program's name f
 
 int SetChartAttribute(int ci, int attr, int value);  // ui_charts.cpp
 int GetChartAttribute(int ci, int attr, int* value); // ui_charts.cpp
+int SetChartGain(int ci, double gain);               // ui_charts.cpp
+int SetChartXName(int ci, const char* name);         // ui_charts.cpp
 void SetTablePrecision(int ci, int decimals);        // ui_table.cpp
 
 static int CtrlOf(int panel, int ctrl) {
@@ -224,6 +226,9 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, double value) {
     if (attr == ATTR_CTRL_VAL) {
         return WriteCtrlDouble(ci, value);
     }
+    if (attr == ATTR_XAXIS_GAIN) {
+        return SetChartGain(ci, value);
+    }
     return UIE_WRONG_KIND;
 }
 
@@ -242,6 +247,8 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, const char* value) {
     case ATTR_LABEL_TEXT:
         SetLabelText(ci, v);
         return 0;
+    case ATTR_XNAME:
+        return SetChartXName(ci, v);
     default:
         return UIE_WRONG_KIND;
     }

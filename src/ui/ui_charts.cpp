@@ -15,7 +15,12 @@
 
 constexpr int kDefaultPointsPerScreen = 100;
 constexpr int kMaxPointsPerScreen = 1000000;
-constexpr int kPlotRecords = 64; // plots of a graph that can be deleted one by one
+constexpr int kPlotRecords = 64;              // plots of a graph that can be deleted one by one
+constexpr int kStripTickCount = 6;            // about this many x labels on a strip chart
+constexpr double kSinglePointHalfWidth = 0.5; // x steps each side of a lone point
+constexpr double kLonePointSize = 7.0;        // pixels: a screen of one point draws it as a disc
+constexpr int kBandColor = 0x7FD47F;          // the band behind a strip chart's traces
+constexpr int kBandAlpha = 70;
 static const int kTraceColors[kMaxTraces] = {0x0000C0, 0xE00000, 0x00A000, 0xC000C0,
                                              0x00A0A0, 0xA0A000, 0x000000, 0x808080};
 
@@ -92,6 +97,49 @@ class ShowReplotter : public QObject {
 };
 } // namespace
 
+// The x labels of a strip chart count back from its newest point, which sits at
+// the right edge as 0: in x steps, or times the chart's gain (seconds per step).
+// The ticks keep their place relative to the newest point, so a scrolling chart
+// shows the same labels frame after frame and its axis never changes width.
+namespace {
+class StripTicker : public QCPAxisTicker {
+  public:
+    double newest = 0.0; // key of the newest point
+    double gain = 0.0;   // label units per x step; 0: whole steps
+    int decimals = 0;
+
+  protected:
+    double getTickStep(const QCPRange& range) override {
+        const double g = gain > 0.0 ? gain : 1.0;
+        double step = cleanMantissa(range.size() * g / kStripTickCount);
+        if (gain <= 0.0 && step < 1.0) step = 1.0;
+        decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+        return step / g;
+    }
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+        QVector<double> ticks;
+        if (!(tickStep > 0.0)) return ticks;
+        // from the newest point back to the left edge, then in ascending order
+        const int back = static_cast<int>(std::floor((newest - range.lower) / tickStep + 1e-9));
+        for (int j = back; j >= 0; j--) {
+            const double t = newest - j * tickStep; // the newest tick lies exactly on the newest point
+            if (t <= range.upper) ticks.append(t);
+        }
+        return ticks;
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        const double g = gain > 0.0 ? gain : 1.0;
+        double v = (tick - newest) * g;
+        if (std::fabs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0.0; // no "-0"
+        return QString::number(v, 'f', decimals);
+    }
+};
+
+StripTicker* TickerOf(QCustomPlot* p) {
+    return dynamic_cast<StripTicker*>(p->xAxis->ticker().data());
+}
+} // namespace
+
 static void Replot(QCustomPlot* p) {
     if (p->isVisible()) {
         p->replot(QCustomPlot::rpQueuedReplot);
@@ -99,6 +147,8 @@ static void Replot(QCustomPlot* p) {
         p->setProperty(kStaleProperty, true);
     }
 }
+
+static void ApplyStripAxes(int ci);
 
 void InitChart(int ci) {
     CtrlRec& c = gCtrl[ci];
@@ -139,8 +189,8 @@ void InitChart(int ci) {
         }
         c.pointsPerScreen = p->property("pointsPerScreen").isValid() ? p->property("pointsPerScreen").toInt()
                                                                      : kDefaultPointsPerScreen;
-        if (c.pointsPerScreen < 2) {
-            c.pointsPerScreen = 2;
+        if (c.pointsPerScreen < 1) {
+            c.pointsPerScreen = 1;
         }
         c.xMode = VAL_AUTOSCALE;
         // optional names of the traces ("CH_REF,CH_DIR,CH_DIF") give the chart a legend
@@ -159,7 +209,9 @@ void InitChart(int ci) {
             p->legend->setVisible(true);
             p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
         }
-        p->xAxis->setRange(0, c.pointsPerScreen - 1);
+        p->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new StripTicker));
+        c.xGain = 0.0;
+        ApplyStripAxes(ci);
     } else {
         c.traces = 0;
         bool hx0 = false, hx1 = false;
@@ -173,14 +225,26 @@ void InitChart(int ci) {
 static void ApplyStripAxes(int ci) {
     CtrlRec& c = gCtrl[ci];
     QCustomPlot* p = PlotOf(ci);
-    double first = static_cast<double>(c.samples - c.pointsPerScreen);
-    if (first < 0) {
-        first = 0;
-    }
+    // The newest point at the right edge; a screen of one point is centred on it.
+    const double newest = static_cast<double>(c.samples - 1);
     if (c.xMode == VAL_MANUAL && c.xMax > c.xMin) {
         p->xAxis->setRange(c.xMin, c.xMax);
+    } else if (c.pointsPerScreen < 2) {
+        p->xAxis->setRange(newest - kSinglePointHalfWidth, newest + kSinglePointHalfWidth);
     } else {
-        p->xAxis->setRange(first, first + c.pointsPerScreen - 1);
+        p->xAxis->setRange(newest - (c.pointsPerScreen - 1), newest);
+    }
+    if (StripTicker* t = TickerOf(p)) {
+        t->newest = newest;
+        t->gain = c.xGain;
+    }
+    // A line needs two points: a screen of one draws its point as a disc.
+    const QCPScatterStyle lone(QCPScatterStyle::ssDisc, kLonePointSize);
+    for (int t = 0; t < p->graphCount(); t++) {
+        const bool wantDisc = c.pointsPerScreen < 2;
+        if (wantDisc != (p->graph(t)->scatterStyle().shape() == QCPScatterStyle::ssDisc)) {
+            p->graph(t)->setScatterStyle(wantDisc ? lone : QCPScatterStyle());
+        }
     }
     if (c.yMode == VAL_MANUAL) {
         p->yAxis->setRange(c.yMin, c.yMax);
@@ -271,12 +335,16 @@ int ClearStripChart(int panel, int ctrl) {
 }
 
 // ---------------------------------------------------------------------------
+constexpr const char* kCurveKeyProperty = "korvexCurve"; // colour and style of a line
+constexpr double kMarkerSize = 7.0;                      // pixels of a scatter plot's discs
+
 static QString LineKey(int color, int style) {
     return QStringLiteral("%1/%2").arg(color).arg(style);
 }
 
 static void StyleLine(QCPAbstractPlottable* line, const QString& key, int color) {
-    line->setName(key);
+    line->setProperty(kCurveKeyProperty, key);
+    line->removeFromLegend(); // a plot joins the legend when it gets a legend text
     line->setPen(QPen(ToQColor(color)));
 }
 
@@ -284,7 +352,7 @@ static QCPCurve* CurveFor(QCustomPlot* p, int color, int style) {
     const QString key = LineKey(color, style);
     for (int i = 0; i < p->plottableCount(); i++) {
         auto* cv = qobject_cast<QCPCurve*>(p->plottable(i));
-        if (cv != nullptr && cv->name() == key) {
+        if (cv != nullptr && cv->property(kCurveKeyProperty).toString() == key) {
             return cv;
         }
     }
@@ -292,7 +360,7 @@ static QCPCurve* CurveFor(QCustomPlot* p, int color, int style) {
     StyleLine(cv, key, color);
     if (style == VAL_SCATTER) {
         cv->setLineStyle(QCPCurve::lsNone);
-        cv->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+        cv->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSize));
     }
     return cv;
 }
@@ -312,7 +380,7 @@ static QCPGraph* GraphFor(QCustomPlot* p, int color, int style, double x0) {
     const QString key = LineKey(color, style);
     for (int i = p->plottableCount() - 1; i >= 0; i--) {
         auto* g = qobject_cast<QCPGraph*>(p->plottable(i));
-        if (g != nullptr && g->name() == key) {
+        if (g != nullptr && g->property(kCurveKeyProperty).toString() == key) {
             if (g->data()->isEmpty() || x0 >= (g->data()->constEnd() - 1)->key) {
                 return g;
             }
@@ -324,7 +392,7 @@ static QCPGraph* GraphFor(QCustomPlot* p, int color, int style, double x0) {
     g->setAdaptiveSampling(true);
     if (style == VAL_SCATTER) {
         g->setLineStyle(QCPGraph::lsNone);
-        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSize));
     }
     return g;
 }
@@ -346,6 +414,34 @@ static void AppendToGraph(QCPGraph* g, const double* x, const double* y, int n, 
     }
     *first = x[from < n ? from : 0];
     *last = x[n - 1];
+}
+
+// The legend text of a plot: the plot (its curve) shows in the graph's legend,
+// which lies inside the graph, top left.
+int SetPlotLegendText(int panel, int ctrl, int plotHandle, const char* text) {
+    int ci = ChartCtrl(panel, ctrl, KIND_GRAPH);
+    if (ci < 0) {
+        return ci;
+    }
+    QCPAbstractPlottable* curve = nullptr;
+    for (const auto& r : gPlot) {
+        if (r.used && r.ci == ci && r.handle == plotHandle) {
+            curve = r.curve != nullptr ? static_cast<QCPAbstractPlottable*>(r.curve) : r.graph;
+        }
+    }
+    if (curve == nullptr) {
+        return UIE_BAD_INDEX;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    curve->setName(QString::fromUtf8(text != nullptr ? text : ""));
+    if (!p->legend->hasItemWithPlottable(curve)) {
+        curve->addToLegend();
+    }
+    p->legend->setBrush(QColor(255, 255, 255, 230));
+    p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    p->legend->setVisible(true);
+    Replot(p);
+    return 0;
 }
 
 static void ApplyGraphAxes(int ci) {
@@ -435,6 +531,7 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
     QCustomPlot* p = PlotOf(ci);
     if (plotHandle == VAL_ALL_PLOTS) {
         p->clearPlottables();
+        p->legend->setVisible(false);
         for (auto& r : gPlot) {
             if (r.ci == ci) {
                 r.used = 0;
@@ -578,13 +675,78 @@ int SetChartAttribute(int ci, int attr, int value) {
     if (c.kind != KIND_STRIP_CHART || PlotOf(ci) == nullptr) {
         return UIE_WRONG_KIND;
     }
-    if (attr != ATTR_POINTS_PER_SCREEN || value < 2 || value > kMaxPointsPerScreen) {
+    if (attr != ATTR_POINTS_PER_SCREEN || value < 1 || value > kMaxPointsPerScreen) {
         return UIE_BAD_INDEX;
     }
     c.pointsPerScreen = value;
     TrimStrip(ci);
     ApplyStripAxes(ci);
     Replot(PlotOf(ci));
+    return 0;
+}
+
+int SetChartGain(int ci, double gain) {
+    CtrlRec& c = gCtrl[ci];
+    if (c.kind != KIND_STRIP_CHART || PlotOf(ci) == nullptr) {
+        return UIE_WRONG_KIND;
+    }
+    if (!(gain >= 0.0) || !std::isfinite(gain)) {
+        return UIE_BAD_INDEX;
+    }
+    if (gain != c.xGain) {
+        c.xGain = gain;
+        ApplyStripAxes(ci);
+        Replot(PlotOf(ci));
+    }
+    return 0;
+}
+
+int SetChartXName(int ci, const char* name) {
+    QCustomPlot* p = PlotOf(ci);
+    if (p == nullptr) {
+        return UIE_WRONG_KIND;
+    }
+    const QString text = QString::fromUtf8(name);
+    if (p->xAxis->label() != text) { // a new title lays the axis out anew
+        p->xAxis->setLabel(text);
+        Replot(p);
+    }
+    return 0;
+}
+
+int SetChartBand(int panel, int ctrl, int visible, double centre, double low, double high) {
+    int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
+    if (ci < 0) {
+        return ci;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    auto* stripe = qobject_cast<QCPItemRect*>(p->property("korvexBand").value<QObject*>());
+    auto* line = qobject_cast<QCPItemLine*>(p->property("korvexBandCentre").value<QObject*>());
+    if (stripe == nullptr) {
+        // on the grid layer, so the traces are drawn over it
+        stripe = new QCPItemRect(p);
+        line = new QCPItemLine(p);
+        QColor fill = ToQColor(kBandColor);
+        fill.setAlpha(kBandAlpha);
+        stripe->setBrush(QBrush(fill));
+        stripe->setPen(QPen(ToQColor(kBandColor).darker(130), 1.0, Qt::DashLine));
+        line->setPen(QPen(ToQColor(kBandColor).darker(160), 1.5));
+        for (QCPItemPosition* pos : {stripe->topLeft, stripe->bottomRight, line->start, line->end}) {
+            pos->setTypeX(QCPItemPosition::ptAxisRectRatio);
+            pos->setTypeY(QCPItemPosition::ptPlotCoords);
+        }
+        stripe->setLayer(QStringLiteral("grid"));
+        line->setLayer(QStringLiteral("grid"));
+        p->setProperty("korvexBand", QVariant::fromValue<QObject*>(stripe));
+        p->setProperty("korvexBandCentre", QVariant::fromValue<QObject*>(line));
+    }
+    stripe->setVisible(visible != 0);
+    line->setVisible(visible != 0);
+    stripe->topLeft->setCoords(0.0, qMax(low, high));
+    stripe->bottomRight->setCoords(1.0, qMin(low, high));
+    line->start->setCoords(0.0, centre);
+    line->end->setCoords(1.0, centre);
+    Replot(p);
     return 0;
 }
 

@@ -60,6 +60,7 @@ struct CtrlRec {
     int traces;
     int pointsPerScreen;
     int64_t samples; // x steps plotted so far
+    double xGain;    // strip chart: x label units per step (0: steps)
     int traceColor[kMaxTraces];
     int traceVisible[kMaxTraces];
     int xMode, yMode;
@@ -112,6 +113,12 @@ int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);
 void ClearComboOf(int ci);
 void ForgetPlots(int ci);
+// Panel layout (ui_layout.cpp): growing widgets, the child area, fitting a window to its screen.
+void InitPanelLayout(QWidget* panelWidget);
+QWidget* ChildPanelParent(QWidget* panelWidget);
+void NoteChildPanelPlace(QWidget* panelWidget);
+void FitWindowToScreen(QWidget* window);
+int ControlOfWidget(QWidget* w);
 
 // A value as shown with a few decimals: halves round away from zero as the
 // operator reads the number (87.35 with one decimal shows 87.4), although the

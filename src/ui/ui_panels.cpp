@@ -288,7 +288,7 @@ int LoadPanel(int parentPanel, const char* uirFile, int panelRes) {
         return UIE_BAD_HANDLE;
     }
     PanelLoader loader;
-    QWidget* w = loader.load(&ui, parent != nullptr ? parent->w : nullptr);
+    QWidget* w = loader.load(&ui, parent != nullptr ? ChildPanelParent(parent->w) : nullptr);
     if (w == nullptr) {
         return UIE_BAD_FILE;
     }
@@ -315,6 +315,7 @@ int LoadPanel(int parentPanel, const char* uirFile, int panelRes) {
         delete w;
         return rc;
     }
+    InitPanelLayout(w);
     p.loading = 0;
     return handle;
 }
@@ -323,6 +324,9 @@ int DisplayPanel(int panel) {
     PanelRec* p = FindPanel(panel);
     if (p == nullptr) {
         return UIE_BAD_HANDLE;
+    }
+    if (p->parent == 0) {
+        FitWindowToScreen(p->w);
     }
     p->w->show();
     p->w->raise();
@@ -347,6 +351,7 @@ int SetPanelPos(int panel, int top, int left) {
         return UIE_BAD_HANDLE;
     }
     p->w->move(left, top);
+    NoteChildPanelPlace(p->w);
     return 0;
 }
 

@@ -3,10 +3,17 @@
 #include "ui/ui_test.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
+#include <QVBoxLayout>
 
 #include <cstring>
 
@@ -86,6 +93,36 @@ int MessagePopup(const char* title, const char* message) {
     }
     QMessageBox::information(PopupParent(), QString::fromUtf8(title != nullptr ? title : ""),
                              QString::fromUtf8(message != nullptr ? message : ""));
+    return 0;
+}
+
+// A text whose columns are aligned with blanks: a fixed-width font, lines as
+// they stand (never wrapped), in a box as wide as its longest line.
+int TextPopup(const char* title, const char* message) {
+    if (gScript || QApplication::instance() == nullptr) {
+        return MessagePopup(title, message); // recorded as a message, or not possible at all
+    }
+    QDialog box(PopupParent());
+    box.setWindowTitle(QString::fromUtf8(title != nullptr ? title : ""));
+    auto* icon = new QLabel(&box);
+    const int iconSize = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignTop);
+    auto* text = new QLabel(QString::fromUtf8(message != nullptr ? message : ""), &box);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(false);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(text, 1);
+    auto* all = new QVBoxLayout(&box);
+    all->addLayout(row);
+    all->addWidget(buttons);
+    all->setSizeConstraint(QLayout::SetFixedSize);
+    box.exec();
     return 0;
 }
 

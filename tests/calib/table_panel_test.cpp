@@ -73,8 +73,9 @@ TEST_F(CalibTable, CalculationPlotsCurveAndIdentity) {
 
     QCustomPlot* plot = BestFitGraph();
     ASSERT_NE(plot, nullptr);
-    // One blue curve and one green identity line, 20001 points each, in tenths of BestFitCurve.
-    ASSERT_EQ(plot->plottableCount(), 2);
+    // One blue curve and one green identity line, 20001 points each, in tenths of BestFitCurve,
+    // and the table's used rows as red points.
+    ASSERT_EQ(plot->plottableCount(), 3);
     QCPGraph* blue = Curve(plot, QColor(0, 0, 255));
     QCPGraph* green = Curve(plot, QColor(0, 255, 0));
     ASSERT_NE(blue, nullptr);
@@ -86,11 +87,23 @@ TEST_F(CalibTable, CalculationPlotsCurveAndIdentity) {
     EXPECT_DOUBLE_EQ(blue->data()->at(999)->value, 119.8);
     EXPECT_DOUBLE_EQ(blue->data()->at(20000)->value, 2000.0);
     EXPECT_DOUBLE_EQ(green->data()->at(1000)->value, 100.0);
+    QCPGraph* red = Curve(plot, QColor(255, 0, 0));
+    ASSERT_NE(red, nullptr);
+    std::vector<std::pair<double, double>> points;
+    for (auto it = red->data()->constBegin(); it != red->data()->constEnd(); ++it)
+        points.emplace_back(it->key, it->value);
+    EXPECT_EQ(points, (std::vector<std::pair<double, double>>{{0.0, 0.0}, {100.0, 120.0}, {2000.0, 2000.0}}));
+    EXPECT_EQ(red->lineStyle(), QCPGraph::lsNone);
+    // the legend lies in the graph and names the three
+    EXPECT_TRUE(plot->legend->visible());
+    EXPECT_EQ(plot->legend->itemCount(), 3);
+    EXPECT_EQ(plot->axisRect()->insetLayout()->elementCount(), 1);
 
     // A second calculation replaces the plots instead of adding to them.
     UiTest_ClearPopups();
     ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_CALC), 1);
-    EXPECT_EQ(plot->plottableCount(), 2);
+    EXPECT_EQ(plot->plottableCount(), 3);
+    EXPECT_EQ(plot->legend->itemCount(), 3);
     EXPECT_EQ(Curve(plot, QColor(0, 0, 255))->data()->size(), kCurveEntries);
 }
 

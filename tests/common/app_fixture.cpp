@@ -31,7 +31,8 @@ void EnsureApplication() {
 
 bool EnsurePanelsLoaded() {
     EnsureApplication();
-    if (gPanelsLoaded) return true;
+    // a test of the shutdown may have discarded them since
+    if (gPanelsLoaded && UiTest_PanelWidget(hMAINP) != nullptr) return true;
     std::string uir = BinDir() + "/" + kResourceFile;
     if (LoadAllPanels(uir.c_str()) < 0) return false;
     PlacePanels();

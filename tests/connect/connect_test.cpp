@@ -122,6 +122,10 @@ class ConnectPanel : public ::testing::Test {
         SetComPortDevice(kDeadComPort, "/dev/korvex-no-such-port");
 
         DisplayPanel(hMAINP);
+        // every test starts on RS-232, whatever interface the one before chose
+        LinkKind = 0;
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, 0);
+        ApplyLinkKindView();
         ShowChildPanel(1, 0);
         SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, 0); // RS-232 view, whatever a test before chose
         ApplyLinkKindView();

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -147,3 +152,48 @@ TEST_F(PtyPort, OtherSideClosingClosesThePort) {
 }
 
 } // namespace
+
+// The selector's list: numbers with a present device first, named after it,
+// then the plain numbers 1..16 that have none; a device that is not there is no device.
+TEST(ComPortList, PresentDevicesComeFirstWithTheirNames) {
+    int master = -1, slave = -1;
+    char pts[128] = "";
+    ASSERT_EQ(::openpty(&master, &slave, pts, nullptr, nullptr), 0);
+    SetComPortDevice(20, pts);
+    SetComPortDevice(3, pts);
+    SetComPortDevice(5, "/dev/korvex-no-such-device");
+    ComPortEntry list[kMaxComPorts + kComListPlainPorts];
+    const int n = ComPortCatalogue(list, kMaxComPorts + kComListPlainPorts);
+    SetComPortDevice(20, nullptr);
+    SetComPortDevice(3, nullptr);
+    SetComPortDevice(5, nullptr);
+    ::close(slave);
+    ::close(master);
+
+    const std::string name = std::string(pts).substr(5); // "pts/N"
+    ASSERT_GE(n, 2 + 15);
+    int firstPlain = 0;
+    while (firstPlain < n && list[firstPlain].present)
+        ++firstPlain;
+    std::map<int, std::string> present;
+    for (int i = 0; i < firstPlain; ++i) {
+        present[list[i].port] = list[i].label;
+        if (i > 0) {
+            EXPECT_LT(list[i - 1].port, list[i].port) << "present ones in number order";
+        }
+    }
+    EXPECT_EQ(present[3], "COM3 \u2014 " + name + ", pseudo-terminal");
+    EXPECT_EQ(present[20], "COM20 \u2014 " + name + ", pseudo-terminal");
+    EXPECT_EQ(present.count(5), 0u) << "a missing device is not present";
+    std::vector<int> plain;
+    for (int i = firstPlain; i < n; ++i) {
+        EXPECT_FALSE(list[i].present);
+        EXPECT_EQ(std::string(list[i].label), "COM" + std::to_string(list[i].port));
+        EXPECT_EQ(present.count(list[i].port), 0u) << "listed once";
+        plain.push_back(list[i].port);
+    }
+    for (int port = 1; port <= kComListPlainPorts; ++port) // each number once, present or plain
+        EXPECT_EQ(present.count(port) + std::count(plain.begin(), plain.end(), port), 1u) << port;
+    EXPECT_NE(std::find(plain.begin(), plain.end(), 5), plain.end());
+    EXPECT_EQ(std::find(plain.begin(), plain.end(), 3), plain.end());
+}

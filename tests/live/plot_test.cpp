@@ -8,6 +8,8 @@
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
+#include <qcustomplot.h>
+
 namespace {
 
 using PlotTest = LivePanels;
@@ -126,6 +128,52 @@ TEST_F(PlotTest, RightClickOnAChartShowsItsHelpAndKeepsTheZoom) {
     ASSERT_EQ(UiTest_Popups().size(), 1u);
     EXPECT_EQ(UiTest_Popups()[0].title, "INFO!");
     EXPECT_NE(UiTest_Popups()[0].text.find("GLOSSY FACTOR"), std::string::npos);
+}
+
+// The x axis follows the frames: in frames until their times are known, then in
+// seconds from the median gap between them, the newest frame at the right edge as 0.
+TEST_F(PlotTest, XAxisLabelsFollowTheFrames) {
+    SetSource(kSourceGf);
+    UpdateSourceView();
+    auto* plot = static_cast<QCustomPlot*>(UiTest_Widget(hDATAP, DATAP_CHART_GF));
+    const struct {
+        double gapS; // between frames; below 0: times unknown
+        const char* name;
+        const char* left; // label at the left edge
+    } cases[] = {{-1.0, "FRAMES", "-100"}, {0.05, "TIME [s]", "-5"}, {0.0121, "TIME [s]", "-1.2"}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < kChartFrames; ++i)
+            ChartFrameTimes[i] = c.gapS < 0 ? -1.0 : 100.0 + i * c.gapS;
+        if (c.gapS > 0) ChartFrameTimes[10] = ChartFrameTimes[9] + 3600.0; // a pause is no frame time
+        for (int i = 11; c.gapS > 0 && i < kChartFrames; ++i)
+            ChartFrameTimes[i] = ChartFrameTimes[10] + (i - 10) * c.gapS;
+        PlotSelectedSignal();
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        EXPECT_EQ(plot->xAxis->label().toStdString(), c.name);
+        const QStringList labels = plot->xAxis->tickVectorLabels();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.first().toStdString(), c.left) << c.gapS;
+        EXPECT_DOUBLE_EQ(labels.last().toDouble(), 0.0) << c.gapS;
+        EXPECT_DOUBLE_EQ(plot->xAxis->tickVector().last(), plot->xAxis->range().upper);
+    }
+    for (double& t : ChartFrameTimes)
+        t = -1.0;
+}
+
+TEST_F(PlotTest, EveryShownFrameNotesItsTime) {
+    for (double& t : ChartFrameTimes)
+        t = -1.0;
+    EXPECT_DOUBLE_EQ(ChartFramePeriod(), 0.0);
+    uint16_t f[11] = {};
+    DecodeWords(f);
+    const double before = Timer();
+    ShowDataFrame();
+    ShowDataFrame();
+    EXPECT_GE(ChartFrameTimes[kChartFrames - 1], before);
+    EXPECT_GE(ChartFramePeriod(), 0.0);
+    EXPECT_LT(ChartFramePeriod(), 1.0);
+    for (double& t : ChartFrameTimes)
+        t = -1.0;
 }
 
 } // namespace

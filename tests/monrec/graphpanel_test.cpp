@@ -96,6 +96,35 @@ TEST_F(GraphPanel, TheXAxisGrowsSoTheWholeRecordStaysInView) {
     EXPECT_EQ(p->xAxis->range().upper, 100.0);
 }
 
+// The Y axes follow the record, so values above the fixed range stay in view;
+// a double click gives the fixed ranges back, another follows again.
+TEST_F(GraphPanel, YAxesFollowTheRecordAndADoubleClickFixesThem) {
+    GraphYFollows = 1;
+    ClearGraphPanel();
+    for (double gf : {250.0, 320.0, 280.0})
+        Sample(1500, gf);
+    QCustomPlot* gfPlot = Plot(GRAPHP_GRAPH_GF);
+    EXPECT_LE(gfPlot->yAxis->range().lower, 250.0);
+    EXPECT_GE(gfPlot->yAxis->range().upper, 320.0);
+    EXPECT_GT(gfPlot->yAxis->range().lower, 200.0) << "the axis spans the values, not 0..";
+    EXPECT_GE(Plot(GRAPHP_GRAPH_NORM)->yAxis->range().upper, 1500.0) << "above NORM's fixed 1000";
+
+    DisplayPanel(hGRAPHP);
+    SetCtrlVal(hGRAPHP, GRAPHP_SIGNAL, 5);
+    SelectGraphSignal();
+    ASSERT_EQ(UiTest_Event(hGRAPHP, GRAPHP_GRAPH_GF, EVENT_LEFT_DOUBLE_CLICK), 1);
+    EXPECT_EQ(GraphYFollows, 0);
+    EXPECT_DOUBLE_EQ(gfPlot->yAxis->range().lower, 0.0);
+    EXPECT_DOUBLE_EQ(gfPlot->yAxis->range().upper, 200.0);
+    EXPECT_DOUBLE_EQ(Plot(GRAPHP_GRAPH_TEMP)->yAxis->range().upper, 100.0);
+    ASSERT_EQ(UiTest_Event(hGRAPHP, GRAPHP_GRAPH_GF, EVENT_LEFT_DOUBLE_CLICK), 1);
+    EXPECT_EQ(GraphYFollows, 1);
+    EXPECT_GE(gfPlot->yAxis->range().upper, 320.0);
+    HidePanel(hGRAPHP);
+    SetCtrlVal(hGRAPHP, GRAPHP_SIGNAL, 0);
+    SelectGraphSignal();
+}
+
 TEST_F(GraphPanel, SignalShowsOneGraphAndUnknownValuesShowChRef) {
     struct {
         int signal;

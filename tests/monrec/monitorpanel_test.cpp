@@ -106,6 +106,37 @@ TEST_F(MonitorPanel, ColoursFollowTheWidenedBand) {
     }
 }
 
+// With n = 1 the trend shows its one value; behind it lies the band of teach row 1.
+TEST_F(MonitorPanel, OneScanDrawsItsValueOverTheToleranceBand) {
+    SetCtrlVal(hMONITORP, MONITORP_SCANS, 1.0);
+    History({40.0});
+    MeasuredValues.gf = 40.0;
+    UpdateMonitor();
+    auto* p = qobject_cast<QCustomPlot*>(UiTest_Widget(hMONITORP, MONITORP_CHART));
+    int pps = 0;
+    GetCtrlAttribute(hMONITORP, MONITORP_CHART, ATTR_POINTS_PER_SCREEN, &pps);
+    EXPECT_EQ(pps, 1);
+    EXPECT_EQ(Trend(), (std::vector<double>{40.0}));
+    EXPECT_EQ(p->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssDisc) << "one point is drawn";
+    const double key = p->graph(0)->data()->constBegin()->key;
+    EXPECT_TRUE(p->xAxis->range().contains(key));
+
+    QCPItemRect* band = nullptr;
+    for (int i = 0; i < p->itemCount(); ++i)
+        if (auto* r = qobject_cast<QCPItemRect*>(p->item(i))) band = r;
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->visible());
+    EXPECT_DOUBLE_EQ(band->topLeft->coords().y(), 13.0);
+    EXPECT_DOUBLE_EQ(band->bottomRight->coords().y(), 11.0);
+    EXPECT_EQ(band->layer()->name(), "grid") << "under the trend";
+    // the axis reaches the band although the value lies far above it
+    double low = 0.0, high = 0.0;
+    int mode = -1;
+    GetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, &mode, &low, &high);
+    EXPECT_DOUBLE_EQ(low, 10.0);
+    EXPECT_DOUBLE_EQ(high, 41.0);
+}
+
 TEST_F(MonitorPanel, ResetClearsHistoryChartAndDisplays) {
     SetCtrlVal(hMONITORP, MONITORP_SCANS, 100.0);
     History({20.0, 21.0});

@@ -33,11 +33,13 @@ class Screenshots : public SensorTest {
 
 TEST_F(Screenshots, RecorderGraphAndMonitorDuringARun) {
     sim::SimOptions o;
-    o.streamIntervalMs = 30;
+    o.streamIntervalMs = 10;
     o.target.profileSwing = 6.0;
     StartSensor(o);
 
-    // A triggered record with the graph panel open, pictured after 60 parts.
+    // A long triggered record with the graph panel open, pictured after 600 parts,
+    // in the main window as large as the screen lets it be.
+    DisplayPanel(hMAINP);
     ShowChildPanel(5, 0);
     const std::string file = Path("shot.dat");
     UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, file.c_str());
@@ -49,7 +51,7 @@ TEST_F(Screenshots, RecorderGraphAndMonitorDuringARun) {
         []() {
             double count = 0.0;
             GetCtrlVal(hRECP, RECP_COUNT, &count);
-            return count >= 60.0;
+            return count >= 600.0;
         },
         [this]() {
             Save(hRECP, "recp_running.png");
@@ -71,7 +73,7 @@ TEST_F(Screenshots, RecorderGraphAndMonitorDuringARun) {
 
     // The monitor over 50 parts judged against teach row 1.
     SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 1), 85.0);
-    SetTableCellVal(hTTP, TTP_TABLE, MakePoint(2, 1), 0.2);
+    SetTableCellVal(hTTP, TTP_TABLE, MakePoint(2, 1), 0.15); // some parts fall outside
     SetTableCellVal(hTTP, TTP_TABLE, MakePoint(3, 1), 7.0);
     SetCtrlVal(hMONITORP, MONITORP_SCANS, 50.0);
     for (double& v : GfHistory)
@@ -79,7 +81,8 @@ TEST_F(Screenshots, RecorderGraphAndMonitorDuringARun) {
     RunFlag = 0;
     DisplayPanel(hMONITORP);
     HidePanel(hMAINP);
-    When([this]() { return sensor_->FramesSent() >= 120; },
+    const auto before = sensor_->FramesSent();
+    When([this, before]() { return sensor_->FramesSent() >= before + 80; },
          [this]() {
              Save(hMONITORP, "monitorp_running.png");
              UiTest_Commit(hMONITORP, MONITORP_STOP);

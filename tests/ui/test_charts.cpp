@@ -224,3 +224,62 @@ TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
     GetCtrlVal(p, TESTP_IND, &v);
     EXPECT_EQ(v, 13.5);
 }
+
+// The x labels count back from the newest point at the right edge: whole steps
+// without a gain, seconds with one; they stay the same while the chart scrolls.
+TEST_F(UiTest, StripChartXLabelsCountBackFromTheNewestPoint) {
+    int p = LoadTestPanel();
+    QCustomPlot* plot = Plot(p, TESTP_STRIP);
+    SetCtrlAttribute(p, TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 101);
+    double buf[300] = {};
+    const struct {
+        double gain;
+        const char* name;
+        QStringList labels;
+    } cases[] = {
+        {0.0, "FRAMES", {"-100", "-80", "-60", "-40", "-20", "0"}},
+        {0.05, "TIME [s]", {"-5", "-4", "-3", "-2", "-1", "0"}},
+        {0.012, "TIME [s]", {"-1.2", "-1.0", "-0.8", "-0.6", "-0.4", "-0.2", "0.0"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SetCtrlAttribute(p, TESTP_STRIP, ATTR_XAXIS_GAIN, c.gain), 0);
+        ASSERT_EQ(SetCtrlAttribute(p, TESTP_STRIP, ATTR_XNAME, c.name), 0);
+        for (int frame = 0; frame < 3; frame++) {
+            ASSERT_EQ(PlotStripChart(p, TESTP_STRIP, buf, 300, 0, 0, VAL_DOUBLE), 0);
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+            const double newest = (plot->graph(0)->data()->constEnd() - 1)->key;
+            EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, newest) << "newest at the right edge";
+            EXPECT_EQ(plot->xAxis->tickVectorLabels(), c.labels) << c.gain << " frame " << frame;
+            EXPECT_DOUBLE_EQ(plot->xAxis->tickVector().last(), newest);
+        }
+        EXPECT_EQ(plot->xAxis->label(), c.name);
+    }
+    // whatever the frame time, the newest point carries the 0
+    for (int ms = 5; ms <= 30; ms++) {
+        SetCtrlAttribute(p, TESTP_STRIP, ATTR_XAXIS_GAIN, ms / 1000.0);
+        PlotStripChart(p, TESTP_STRIP, buf, 300, 0, 0, VAL_DOUBLE);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        ASSERT_FALSE(plot->xAxis->tickVector().isEmpty());
+        EXPECT_DOUBLE_EQ(plot->xAxis->tickVector().last(), plot->xAxis->range().upper) << ms << " ms";
+        EXPECT_DOUBLE_EQ(plot->xAxis->tickVectorLabels().last().toDouble(), 0.0) << ms << " ms";
+    }
+    EXPECT_LT(SetCtrlAttribute(p, TESTP_STRIP, ATTR_XAXIS_GAIN, -1.0), 0);
+}
+
+// A screen of one point still shows it: as a disc in a range around it.
+TEST_F(UiTest, StripChartWithOnePointPerScreenDrawsThePoint) {
+    int p = LoadTestPanel();
+    QCustomPlot* plot = Plot(p, TESTP_STRIP);
+    ASSERT_EQ(SetCtrlAttribute(p, TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 1), 0);
+    const double one[3] = {42.0, 50.0, 30.0};
+    ASSERT_EQ(PlotStripChart(p, TESTP_STRIP, one, 3, 0, 0, VAL_DOUBLE), 0);
+    ASSERT_EQ(plot->graph(0)->data()->size(), 1);
+    EXPECT_DOUBLE_EQ(plot->graph(0)->data()->constBegin()->value, 42.0);
+    const double key = plot->graph(0)->data()->constBegin()->key;
+    EXPECT_LT(plot->xAxis->range().lower, key);
+    EXPECT_GT(plot->xAxis->range().upper, key);
+    EXPECT_EQ(plot->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
+    // back to a line once the screen holds more
+    SetCtrlAttribute(p, TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 10);
+    EXPECT_EQ(plot->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssNone);
+}

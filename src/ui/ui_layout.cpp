@@ -1,0 +1,194 @@
+// How panels use the room they get, and the help key.
+//
+// A widget of a panel may carry the property "grow": letters of "xywh" say
+// which of its position and size follow the extra room of its parent ("wh": it
+// grows with its parent, "x": it keeps its distance to the parent's right
+// edge). The room is the parent's size beyond the size it was drawn with, and
+// may be negative down to a floor, so a window smaller than its drawing
+// shrinks its charts first. A panel's own "childArea" widget (the content of a
+// scroll area) holds its child panels; it is never smaller than its drawing.
+//
+// F1 and the menu key ask the control that has the focus for its help, the
+// same event a right click gives it.
+#include "ui/ui_internal.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace {
+constexpr const char* kGrowProp = "grow";
+constexpr const char* kDesignGeomProp = "_designGeom";
+constexpr const char* kDesignSizeProp = "_designSize";
+constexpr const char* kChildAreaProp = "childArea";
+constexpr const char* kFittedProp = "_fittedToScreen";
+constexpr int kMinGrownSide = 40; // pixels: a shrinking widget keeps at least this much
+constexpr int kTitleBarPx = 32;   // room for a window manager's title bar not yet known
+
+class GrowFilter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            ApplyGrowOf(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+    static void ApplyGrowOf(QWidget* parent);
+};
+
+GrowFilter* Filter() {
+    static GrowFilter* f = new GrowFilter(qApp);
+    return f;
+}
+
+void GrowChild(QWidget* child, QSize room) {
+    const QRect d = child->property(kDesignGeomProp).toRect();
+    const QString how = child->property(kGrowProp).toString();
+    QRect g = d;
+    if (how.contains('x')) g.moveLeft(d.x() + room.width());
+    if (how.contains('y')) g.moveTop(d.y() + room.height());
+    if (how.contains('w')) g.setWidth(qMax(qMin(d.width(), kMinGrownSide), d.width() + room.width()));
+    if (how.contains('h')) g.setHeight(qMax(qMin(d.height(), kMinGrownSide), d.height() + room.height()));
+    if (g != child->geometry()) child->setGeometry(g);
+}
+
+void GrowFilter::ApplyGrowOf(QWidget* parent) {
+    const QSize design = parent->property(kDesignSizeProp).toSize();
+    const QSize room = parent->size() - design;
+    for (QObject* o : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child != nullptr && child->property(kDesignGeomProp).isValid()) {
+            GrowChild(child, room);
+        }
+    }
+}
+
+void WatchParent(QWidget* parent) {
+    if (parent == nullptr || parent->property(kDesignSizeProp).isValid()) return;
+    parent->setProperty(kDesignSizeProp, parent->size());
+    parent->installEventFilter(Filter());
+}
+
+// A ring is named by its caption, as every control. Qt's own interface of a
+// combo box names it by its current item on Linux; this one keeps the item as
+// the value and the caption as the name.
+class RingAccessible : public QAccessibleWidget {
+  public:
+    explicit RingAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override {
+        auto* box = static_cast<QComboBox*>(widget());
+        if (t == QAccessible::Value) return box->currentText();
+        if (t == QAccessible::Name && !box->accessibleName().isEmpty()) return box->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction() || action == pressAction()) {
+            static_cast<QComboBox*>(widget())->showPopup();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+};
+
+// The help key: F1, or the menu key that would open a context menu.
+class HelpKeyFilter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() != Qt::Key_F1 && ke->key() != Qt::Key_Menu) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w == nullptr || w != QApplication::focusWidget()) return false;
+        const int ci = ControlOfWidget(w);
+        if (ci < 0 || !gCtrl[ci].w->isEnabled()) return false;
+        DispatchCtrl(ci, EVENT_RIGHT_CLICK, 0, 0);
+        return true;
+    }
+};
+} // namespace
+
+// The control whose widget is w or holds it (the line edit inside a numeric), or -1.
+int ControlOfWidget(QWidget* w) {
+    for (; w != nullptr; w = w->parentWidget()) {
+        for (int ci = 0; ci < kMaxCtrls; ci++) {
+            if (gCtrl[ci].used && gCtrl[ci].w == w) return ci;
+        }
+        if (w->isWindow()) break;
+    }
+    return -1;
+}
+
+void InitPanelLayout(QWidget* panelWidget) {
+    static HelpKeyFilter* helpKeys = new HelpKeyFilter(qApp);
+    static bool helpKeysOn = false;
+    if (!helpKeysOn) {
+        qApp->installEventFilter(helpKeys);
+        helpKeysOn = true;
+    }
+    const QList<QWidget*> all = panelWidget->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        auto* box = qobject_cast<QComboBox*>(w);
+        if (box != nullptr && !box->accessibleName().isEmpty()) {
+            QAccessible::registerAccessibleInterface(new RingAccessible(box)); // found before Qt's own
+        }
+        if (w->property(kChildAreaProp).toBool()) {
+            w->setMinimumSize(w->size()); // scrolls rather than shrinks
+            WatchParent(w);
+        }
+        if (!w->property(kGrowProp).isValid()) continue;
+        w->setProperty(kDesignGeomProp, w->geometry());
+        WatchParent(w->parentWidget());
+    }
+    if (panelWidget->property(kGrowProp).isValid()) {
+        panelWidget->setProperty(kDesignGeomProp, panelWidget->geometry());
+    }
+}
+
+// Where a child panel of this panel goes: its child area, or the panel itself.
+QWidget* ChildPanelParent(QWidget* panelWidget) {
+    const QList<QWidget*> all = panelWidget->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (w->property(kChildAreaProp).toBool()) return w;
+    }
+    return panelWidget;
+}
+
+// A child panel placed by the program: that place is its drawing, from which it grows.
+void NoteChildPanelPlace(QWidget* panelWidget) {
+    if (!panelWidget->property(kGrowProp).isValid() || panelWidget->parentWidget() == nullptr) return;
+    panelWidget->setProperty(kDesignGeomProp, QRect(panelWidget->pos(), panelWidget->size()));
+    WatchParent(panelWidget->parentWidget());
+    GrowFilter::ApplyGrowOf(panelWidget->parentWidget());
+}
+
+// A window that can grow takes the screen's free room when it is first shown;
+// one larger than the screen is made to fit it.
+void FitWindowToScreen(QWidget* window) {
+    if (window->property(kFittedProp).toBool()) return;
+    window->setProperty(kFittedProp, true);
+    QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect free = screen->availableGeometry();
+    // The window manager's frame is not known before the first show; keep room for a title bar.
+    QSize frame = window->frameGeometry().size() - window->geometry().size();
+    if (frame.isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        frame = QSize(0, kTitleBarPx);
+    }
+    const QSize room = free.size() - frame;
+    const bool grows = window->property(kDesignSizeProp).isValid();
+    const QSize size = grows ? room : window->size().boundedTo(room);
+    if (size == window->size()) return;
+    window->resize(size);
+    window->move(free.topLeft());
+}
