@@ -5,12 +5,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
+
+#include "sim_pty.h"
 
 namespace sim {
 
@@ -23,21 +20,6 @@ constexpr int kReadChunk = 4096; // bytes per read of the pty master
 constexpr int kMaxWrongEchoWord = kFrameWords - 1;
 constexpr int kCloseLingerMs = 20; // between the last bytes and the close, ms
 constexpr uint16_t kStoreEepromCommand = 6;
-
-speed_t SpeedOfBaudCode(int code) {
-    switch (code) {
-    case 0:
-        return B9600;
-    case 2:
-        return B38400;
-    case 3:
-        return B57600;
-    case 4:
-        return B115200;
-    default:
-        return B19200;
-    }
-}
 
 } // namespace
 
@@ -93,8 +75,8 @@ SimSensor::SimSensor(const SimOptions& options, QObject* parent)
 }
 
 SimSensor::~SimSensor() {
-    if (ptyMaster_ >= 0) ::close(ptyMaster_);
-    if (ptySlave_ >= 0) ::close(ptySlave_);
+    PtyClose(ptyMaster_);
+    PtyClose(ptySlave_);
     if (traceFile_) std::fclose(traceFile_);
 }
 
@@ -167,18 +149,10 @@ void SimSensor::OnNewConnection() {
 const char* SimSensor::OpenPty() {
     if (ptyMaster_ >= 0) return ptyPath_;
     int master = -1, slave = -1;
-    if (::openpty(&master, &slave, ptyPath_, nullptr, nullptr) != 0) {
+    if (!PtyOpen(model_.baudCode, &master, &slave, ptyPath_, sizeof ptyPath_)) {
         ptyPath_[0] = '\0';
         return nullptr;
     }
-    // The slave starts in cooked mode with echo; a serial line is raw.
-    termios tio;
-    if (::tcgetattr(slave, &tio) == 0) {
-        ::cfmakeraw(&tio);
-        ::cfsetspeed(&tio, SpeedOfBaudCode(model_.baudCode));
-        ::tcsetattr(slave, TCSANOW, &tio);
-    }
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ptyMaster_ = master;
     ptySlave_ = slave; // kept open so that the master never sees a hang-up between clients
     ptyNotifier_ = new QSocketNotifier(master, QSocketNotifier::Read, this);
@@ -189,13 +163,13 @@ const char* SimSensor::OpenPty() {
 void SimSensor::OnPtyReadable() {
     char buf[kReadChunk];
     for (;;) {
-        const ssize_t n = ::read(ptyMaster_, buf, sizeof buf);
+        const long n = PtyRead(ptyMaster_, buf, sizeof buf);
         if (n > 0) {
             OnBytes(QByteArray(buf, static_cast<int>(n)));
             if (ptyMaster_ < 0) return; // closed by a fault while answering
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n == 0) return;
         // The line is gone: stop listening instead of spinning on it.
         ptyNotifier_->setEnabled(false);
         return;
@@ -212,12 +186,10 @@ void SimSensor::WriteOut(const QByteArray& bytes) {
         const char* p = bytes.constData();
         qsizetype left = bytes.size();
         while (left > 0) {
-            const ssize_t n = ::write(ptyMaster_, p, static_cast<size_t>(left));
+            const long n = PtyWrite(ptyMaster_, p, static_cast<size_t>(left));
             if (n > 0) {
                 p += n;
                 left -= n;
-            } else if (n < 0 && errno == EINTR) {
-                continue;
             } else {
                 AddTrace(TraceKind::Note, 0, nullptr, 0, "line full, bytes dropped");
                 break;
@@ -237,8 +209,8 @@ void SimSensor::CloseClient() {
     if (ptyMaster_ >= 0) {
         delete ptyNotifier_;
         ptyNotifier_ = nullptr;
-        ::close(ptyMaster_);
-        ::close(ptySlave_);
+        PtyClose(ptyMaster_);
+        PtyClose(ptySlave_);
         ptyMaster_ = ptySlave_ = -1;
     }
     out_.clear();
@@ -353,11 +325,7 @@ void SimSensor::Pump() {
         }
         if (job.command == 190 && job.kind != TraceKind::Stream && ptySlave_ >= 0) {
             // The echo went out at the old rate; now the line changes (nominal on a pty).
-            termios tio;
-            if (::tcgetattr(ptySlave_, &tio) == 0) {
-                ::cfsetspeed(&tio, SpeedOfBaudCode(model_.baudCode));
-                ::tcsetattr(ptySlave_, TCSADRAIN, &tio);
-            }
+            PtySetBaud(ptySlave_, model_.baudCode);
         }
     }
     if (!out_.empty()) {

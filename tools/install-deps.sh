@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the demo need, when missing.
+# Installs the Debian packages that the build, the tests and the demo need, when missing
+# (dpkg-dev for the package's dependencies, MinGW-w64 for the Windows syntax check).
 set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
@@ -9,6 +10,7 @@ pkgs=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   fonts-dejavu-core
+  dpkg-dev g++-mingw-w64-x86-64-posix
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# The demo: builds what is missing, starts the simulated sensor on loopback,
-# writes a ComSettings.cfg for it beside the program when there is none, and
-# starts the program, which connects to the simulated sensor at start.
+# The demo: builds what it needs (the program, its resource file and logos, the
+# simulated sensor; no tests, no benchmarks), starts the simulated sensor on
+# loopback, writes a ComSettings.cfg for it beside the program when there is none,
+# and starts the program, which connects to the simulated sensor at start.
+# A second start finds everything built and says nothing about the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/build.sh
+bash tools/install-deps.sh
 bin="$PWD/build/bin"
 port="${KORVEX_SIM_PORT:-50321}"
+jobs=${KORVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+fi
+if [ -x "$bin/Korvex2RefV48" ] && [ -x "$bin/korvex-sim" ]; then
+  # built before: bring it up to date quietly, show the log only when that fails
+  log=build/run-build.log
+  cmake --build build -j"$jobs" --target Korvex2RefV48 korvex-sim > "$log" 2>&1 || { cat "$log"; exit 1; }
+else
+  cmake --build build -j"$jobs" --target Korvex2RefV48 korvex-sim
+fi
 
 "$bin/korvex-sim" --tcp "$port" &
 sim=$!

@@ -8,7 +8,7 @@
 
 constexpr int kPathBufferBytes = 260; // the platform's longest path
 
-// Where the two files are; the program sets them beside itself at start-up.
+// Where the two files are; the program sets them in its data folder at start-up.
 extern char ServerHistoryPath[kPathBufferBytes]; // IPComboBox.cfg
 extern char ComSettingsPath[kPathBufferBytes];   // ComSettings.cfg
 

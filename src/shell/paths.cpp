@@ -5,6 +5,7 @@
 #include "ui/ui.h"
 
 char ProgramDir[kPathBufferBytes];
+char DataDir[kPathBufferBytes];
 char RecordFilePath[kPathBufferBytes];
 char ParameterFilePath[kPathBufferBytes];
 char CalibFilePath[kPathBufferBytes];
@@ -17,11 +18,13 @@ void CopyBounded(char* out, const char* in) {
 
 int BuildFilePaths() {
     if (GetProjectDir(ProgramDir, sizeof ProgramDir) < 0) ProgramDir[0] = '\0';
-    int fits = ProgramDir[0] != '\0';
-    fits &= JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, ProgramDir, "IPComboBox.cfg");
-    fits &= JoinPath(ComSettingsPath, sizeof ComSettingsPath, ProgramDir, "ComSettings.cfg");
-    fits &= JoinPath(RecordFilePath, sizeof RecordFilePath, ProgramDir, "RecordFile.dat");
-    CopyBounded(ParameterFilePath, ProgramDir);
-    CopyBounded(CalibFilePath, ProgramDir);
+    // An installed program's folder is read-only: its files then go to the user's data folder.
+    if (GetDataDir(DataDir, sizeof DataDir) < 0) CopyBounded(DataDir, ProgramDir);
+    int fits = DataDir[0] != '\0';
+    fits &= JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, DataDir, "IPComboBox.cfg");
+    fits &= JoinPath(ComSettingsPath, sizeof ComSettingsPath, DataDir, "ComSettings.cfg");
+    fits &= JoinPath(RecordFilePath, sizeof RecordFilePath, DataDir, "RecordFile.dat");
+    CopyBounded(ParameterFilePath, DataDir);
+    CopyBounded(CalibFilePath, DataDir);
     return fits;
 }

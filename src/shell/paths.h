@@ -1,4 +1,5 @@
-// The program's directory and the file paths built from it once at start-up.
+// The program's directory, the directory it writes to, and the file paths built
+// once at start-up.
 #pragma once
 
 #include "link/connect.h" // kPathBufferBytes, ServerHistoryPath, ComSettingsPath
@@ -10,10 +11,11 @@ constexpr const char* kPathTooLongText =
     "The path of the chosen file is too long! \nNothing was read or written.";
 
 extern char ProgramDir[kPathBufferBytes];
+extern char DataDir[kPathBufferBytes]; // ProgramDir when writable, else the per-user data folder
 extern char RecordFilePath[kPathBufferBytes];    // RecordFile.dat, or the file chosen on RECP
 extern char ParameterFilePath[kPathBufferBytes]; // start directory and result of the parameter-file dialog
 extern char CalibFilePath[kPathBufferBytes];     // start directory and result of the calibration-file dialog
 
-// Reads ProgramDir and builds the five paths from it. Returns 1, or 0 when the
-// program's folder is too long for them (those paths are then empty).
+// Reads ProgramDir and DataDir and builds the five paths in DataDir. Returns 1, or 0
+// when the folder is too long for them (those paths are then empty).
 int BuildFilePaths();

@@ -300,6 +300,9 @@ const char* TimeStr(); // "HH:MM:SS"
 void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize);
 int GetProjectDir(char* dir,
                   size_t size); // the directory that holds the program; negative if it does not fit
+// The directory the program writes its files to: its own when it can write there, else
+// the per-user application data folder (made when missing); negative if neither works.
+int GetDataDir(char* dir, size_t size);
 void Sleep(int milliseconds);
 void Delay(double seconds); // sleeps without processing events
 char PathSeparator();       // '/' here, '\\' on Windows

@@ -1,7 +1,7 @@
 // Files: handles, lines with CR LF ends, and numeric arrays as text files.
 #include "ui/ui_base.h"
 
-#include <sys/stat.h>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cmath>
@@ -28,8 +28,7 @@ static FILE* Fopen(const char* path, const char* mode) {
 }
 
 static bool Exists(const char* path) {
-    struct stat st;
-    return ::stat(path, &st) == 0;
+    return QFileInfo::exists(QString::fromUtf8(path));
 }
 
 int OpenFile(const char* path, int mode, int action, int type) {
@@ -165,15 +164,15 @@ int SetFileLength(const char* path, long size) {
 }
 
 int GetFileInfo(const char* path, long* size) {
-    struct stat st;
-    if (path == nullptr || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const QFileInfo info = path != nullptr ? QFileInfo(QString::fromUtf8(path)) : QFileInfo();
+    if (path == nullptr || !info.isFile()) {
         if (size != nullptr) {
             *size = 0;
         }
         return 0;
     }
     if (size != nullptr) {
-        *size = static_cast<long>(st.st_size);
+        *size = static_cast<long>(info.size());
     }
     return 1;
 }

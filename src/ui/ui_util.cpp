@@ -2,12 +2,14 @@
 #include "ui/ui_base.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <thread>
-#include <unistd.h>
 
 constexpr size_t kDateSize = 16; // room for "MM-DD-YYYY"
 constexpr size_t kTimeSize = 16; // room for "HH:MM:SS"
@@ -18,31 +20,31 @@ double Timer() {
 }
 
 // A test may run the clock from a start of its own, a step further at each reading.
-static std::time_t gClockStart = 0;
+static long long gClockStart = 0; // seconds since 1970, 0: the real clock
 static int gClockStepS = 0;
 static long gClockReadings = 0;
 
 void UiTest_SetClock(long long startEpochS, int stepS) {
-    gClockStart = static_cast<std::time_t>(startEpochS);
+    gClockStart = startEpochS;
     gClockStepS = stepS;
     gClockReadings = 0;
 }
 
-static std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    if (gClockStart != 0) now = gClockStart + static_cast<std::time_t>(gClockStepS) * gClockReadings++;
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return tm;
+static QDateTime LocalNow() {
+    if (gClockStart != 0)
+        return QDateTime::fromSecsSinceEpoch(gClockStart +
+                                             static_cast<long long>(gClockStepS) * gClockReadings++);
+    return QDateTime::currentDateTime();
 }
 
-static void FormatDate(char* buf, size_t size, const std::tm& tm) {
-    std::snprintf(buf, size, "%02d-%02d-%04d", (tm.tm_mon + 1) % 100, tm.tm_mday % 100,
-                  (tm.tm_year + 1900) % 10000);
+static void FormatDate(char* buf, size_t size, const QDateTime& t) {
+    const QDate d = t.date();
+    std::snprintf(buf, size, "%02d-%02d-%04d", d.month() % 100, d.day() % 100, d.year() % 10000);
 }
 
-static void FormatTime(char* buf, size_t size, const std::tm& tm) {
-    std::snprintf(buf, size, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100, tm.tm_sec % 100);
+static void FormatTime(char* buf, size_t size, const QDateTime& t) {
+    const QTime c = t.time();
+    std::snprintf(buf, size, "%02d:%02d:%02d", c.hour() % 100, c.minute() % 100, c.second() % 100);
 }
 
 const char* DateStr() {
@@ -78,9 +80,9 @@ void CopyText(char* dst, size_t size, const char* src) {
 }
 
 void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize) {
-    const std::tm tm = LocalNow();
-    if (date != nullptr && dateSize > 0) FormatDate(date, dateSize, tm);
-    if (time != nullptr && timeSize > 0) FormatTime(time, timeSize, tm);
+    const QDateTime now = LocalNow();
+    if (date != nullptr && dateSize > 0) FormatDate(date, dateSize, now);
+    if (time != nullptr && timeSize > 0) FormatTime(time, timeSize, now);
 }
 
 // A test may put the program's directory elsewhere (UiTest_SetProjectDir).
@@ -88,6 +90,17 @@ static char gProjectDirOverride[kTextSize * 4];
 
 void UiTest_SetProjectDir(const char* dir) {
     CopyText(gProjectDirOverride, sizeof gProjectDirOverride, dir ? dir : "");
+}
+
+// A folder path that does not fit is refused: a cut path would be another folder.
+static int CopyPathOut(char* dir, size_t size, const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    if (static_cast<size_t>(utf8.size()) >= size) {
+        dir[0] = '\0';
+        return UIE_BAD_INDEX;
+    }
+    CopyText(dir, size, utf8.constData());
+    return 0;
 }
 
 int GetProjectDir(char* dir, size_t size) {
@@ -99,27 +112,26 @@ int GetProjectDir(char* dir, size_t size) {
         CopyText(dir, size, gProjectDirOverride);
         return 0;
     }
-    char path[kTextSize * 4] = {0};
-    if (QCoreApplication::instance() != nullptr) {
-        CopyText(path, sizeof path, QCoreApplication::applicationDirPath().toUtf8().constData());
-    } else {
-        ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (n <= 0) {
-            dir[0] = '\0';
-            return UIE_FILE_NOT_FOUND;
-        }
-        path[n] = '\0';
-        char* slash = std::strrchr(path, '/');
-        if (slash != nullptr) {
-            *slash = '\0';
-        }
-    }
-    if (std::strlen(path) >= size) {
+    if (QCoreApplication::instance() == nullptr) {
         dir[0] = '\0';
-        return UIE_BAD_INDEX; // a cut directory would be another directory
+        return UIE_FILE_NOT_FOUND; // only the application knows where its executable is
     }
-    CopyText(dir, size, path);
-    return 0;
+    return CopyPathOut(dir, size, QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+}
+
+// The program's own folder when a file can be made there; otherwise, as in an
+// installed package, the per-user application data folder, made when missing.
+int GetDataDir(char* dir, size_t size) {
+    int result = GetProjectDir(dir, size);
+    if (result < 0) return result;
+    QTemporaryFile probe(QDir(QString::fromUtf8(dir)).filePath("write-probe-XXXXXX"));
+    if (probe.open()) return 0;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data)) {
+        dir[0] = '\0';
+        return UIE_FILE_NOT_FOUND;
+    }
+    return CopyPathOut(dir, size, QDir::toNativeSeparators(data));
 }
 
 void Sleep(int milliseconds) {

@@ -1,5 +1,7 @@
 #include "app_fixture.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 
 #include "shell/startup.h"
@@ -16,7 +18,9 @@ bool gPanelsLoaded = false;
 
 std::string BinDir() {
     const char* dir = std::getenv("KORVEX_BIN_DIR");
-    return dir ? std::string(dir) : std::string(".");
+    if (dir != nullptr && dir[0] != '\0') return dir;
+    if (QCoreApplication::instance() == nullptr) return ".";
+    return QCoreApplication::applicationDirPath().toStdString();
 }
 
 void EnsureApplication() {
@@ -38,6 +42,10 @@ bool EnsurePanelsLoaded() {
     PlacePanels();
     gPanelsLoaded = true;
     return true;
+}
+
+void ForgetPanels() {
+    gPanelsLoaded = false;
 }
 
 int PanelHandle(int panelRes) {

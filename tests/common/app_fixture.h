@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Directory of the built program (KORVEX_BIN_DIR, set by CTest).
+// Directory of the built program: KORVEX_BIN_DIR when set, else the folder of the
+// test program itself (the build puts both in the same bin folder).
 std::string BinDir();
 
 // Creates the application once per test program.
@@ -13,6 +14,10 @@ void EnsureApplication();
 // Loads all fourteen panels once per test program and places them as the
 // program does; popups are scripted from then on. Returns false on failure.
 bool EnsurePanelsLoaded();
+
+// For a test that discards the panels as the program does at its end: the next
+// EnsurePanelsLoaded loads them again, so later tests do not see dead handles.
+void ForgetPanels();
 
 // The handle of a loaded panel by its resource constant (MAINP ... MONITORP).
 int PanelHandle(int panelRes);

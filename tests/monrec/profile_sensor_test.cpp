@@ -53,6 +53,7 @@ class Profile : public SensorTest {
         SensorTest::SetUp();
         ProfileAutoZoom = 1;
         SetBusy(0);
+        SetCtrlVal(hDATAP, DATAP_STATUS, ""); // no TIMEOUT left from the test before
         // PROFILE is shown while TRIGGER is SELF or EXT3; its chart from the first readout on.
         SetCtrlAttribute(hDATAP, DATAP_PROFILE, ATTR_VISIBLE, 1);
         SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 1);

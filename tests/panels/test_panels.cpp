@@ -65,7 +65,9 @@ const std::map<std::string, QWidget*>& Panels() {
     loaded = true;
     App();
     const char* bin = std::getenv("KORVEX_BIN_DIR");
-    QString uir = QString::fromUtf8(bin ? bin : ".") + "/" + kUirName;
+    const QString dir =
+        bin != nullptr && bin[0] != '\0' ? QString::fromUtf8(bin) : QCoreApplication::applicationDirPath();
+    QString uir = dir + "/" + kUirName;
     if (!QResource::registerResource(uir)) ADD_FAILURE() << "cannot register " << uir.toStdString();
     PanelLoader loader;
     for (int i = 0; i < kPanelDefCount; ++i) {

@@ -1,6 +1,10 @@
 // Start-up without settings, and shutdown by closing the main window while GO runs.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -94,6 +98,7 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
     EXPECT_LE(sensor.RequestCount(), requestsAtClose + 1);
 
     ShutdownApplication();
+    ForgetPanels();
     PumpEvents(0.2);
     EXPECT_FALSE(sensor.HasClient());
 }
@@ -118,4 +123,48 @@ TEST(Navigation, RestoreThatTimesOutLeavesOnlyTheConnectionPanel) {
     GetCtrlAttribute(hMAINP, MAINP_CONNECT, ATTR_CMD_BUTTON_COLOR, &colour);
     EXPECT_EQ(colour, VAL_GRAY);
     EXPECT_EQ(CtrlText(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+}
+
+// The program's folder takes no file (read-only, as an installed package's): the five
+// files go to the per-user data folder, made when missing, and the logos are still
+// looked for beside the program. A writable folder keeps them and gets no trace of the test.
+TEST(Startup, FilesGoToTheUserDataFolderWhenTheProgramFolderTakesNoFile) {
+    EnsureApplication();
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string root = tmp.path().toStdString();
+    // a file where the folder would be: nothing can be made in it, not even by root
+    const std::string program = root + "/program";
+    QFile placeholder(QString::fromStdString(program));
+    ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+    placeholder.close();
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(root + "/data"));
+    const std::string data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+    ASSERT_EQ(data.rfind(root + "/data/", 0), 0u) << data;
+
+    UiTest_SetProjectDir(program.c_str());
+    BuildFilePaths();
+    EXPECT_EQ(std::string(ProgramDir), program);
+    EXPECT_EQ(std::string(DataDir), data);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(data)).isDir());
+    EXPECT_EQ(std::string(ComSettingsPath), data + "/ComSettings.cfg");
+    EXPECT_EQ(std::string(ServerHistoryPath), data + "/IPComboBox.cfg");
+    EXPECT_EQ(std::string(RecordFilePath), data + "/RecordFile.dat");
+    EXPECT_EQ(std::string(ParameterFilePath), data);
+    EXPECT_EQ(std::string(CalibFilePath), data);
+
+    const std::string own = root + "/own";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(own)));
+    UiTest_SetProjectDir(own.c_str());
+    BuildFilePaths();
+    EXPECT_EQ(std::string(DataDir), own);
+    EXPECT_EQ(std::string(ComSettingsPath), own + "/ComSettings.cfg");
+    EXPECT_TRUE(QDir(QString::fromStdString(own)).isEmpty()) << "the write probe was left behind";
+
+    UiTest_SetProjectDir("");
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
 }

@@ -411,8 +411,10 @@ TEST(SimCommandLine, ParsesOptionsAndRejectsBadOnes) {
 
 TEST(SimProgram, PtyPathOnFirstLineHelpAndBadOption) {
     const char* bin = std::getenv("KORVEX_BIN_DIR");
-    if (!bin) GTEST_SKIP() << "KORVEX_BIN_DIR not set";
-    const std::string sim = std::string(bin) + "/korvex-sim";
+    const std::string dir = bin != nullptr && bin[0] != '\0'
+                                ? std::string(bin)
+                                : QCoreApplication::applicationDirPath().toStdString();
+    const std::string sim = dir + "/korvex-sim";
     FILE* help = ::popen((sim + " --help").c_str(), "r");
     ASSERT_NE(help, nullptr);
     char text[8192] = {0};

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The Debian package: made by CPack from this build, unpacked into a scratch root
+# with dpkg -x, it holds the program with its resource file and logos in one folder,
+# korvex-sim, the desktop entry and the icon, and no test or benchmark. Started
+# through its link in usr/bin by a user who cannot write to the program's folder,
+# the installed program reads its settings from the per-user data folder, connects
+# to the installed korvex-sim, and ends with status 0 when its window is closed.
+set -u
+BIN=$(cd "$1" && pwd)
+BUILD=$(cd "$BIN/.." && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib.bash"
+command -v dpkg-deb > /dev/null || { echo "no dpkg-deb here: skipped"; exit 0; }
+run_in_xvfb "$0" "$@"
+title="KORVEX-2DEV-Rerer V4.8"
+app="Korvex2RefV48"
+
+scratch=$(mktemp -d)
+chmod 755 "$scratch"
+trap 'kill ${sim:-} ${prog:-} 2>/dev/null; rm -rf "$scratch"' EXIT
+cpack --config "$BUILD/CPackConfig.cmake" -B "$scratch/pkg" > "$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack did not make the package"; }
+deb=$(ls "$scratch"/pkg/*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no .deb made"
+root="$scratch/root"
+dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+chmod 755 "$root"
+
+# contents and dependencies
+for f in usr/lib/korvex2refv48/$app usr/lib/korvex2refv48/$app.uir usr/bin/$app usr/bin/korvex-sim \
+  usr/share/applications/korvex2refv48.desktop usr/share/icons/hicolor/scalable/apps/korvex2refv48.svg; do
+  [ -e "$root/$f" ] || fail "the package lacks $f"
+done
+ls "$root"/usr/lib/korvex2refv48/logo_*.png > /dev/null 2>&1 || fail "the package lacks the logos"
+[ -L "$root/usr/bin/$app" ] || fail "usr/bin/$app is not a link to the program's folder"
+contents=$(dpkg-deb -c "$deb")
+if echo "$contents" | grep -qE '/(test_|bench_|x11-close|ui_fixture)'; then fail "a test or benchmark is in the package"; fi
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6uitools6 libqcustomplot2.1-qt6 qt6-qpa-plugins; do
+  echo "$depends" | grep -q "$d" || fail "Depends lacks $d: $depends"
+done
+grep -q "^Exec=$app" "$root/usr/share/applications/korvex2refv48.desktop" || fail "desktop entry does not start $app"
+
+# a user who cannot write to the program's folder: nobody when we are root
+home="$scratch/home"
+mkdir -p "$home"
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R 65534:65534 "$home"
+  cp "${XAUTHORITY:-/dev/null}" "$scratch/xauth" 2>/dev/null && chmod 644 "$scratch/xauth"
+  run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+  chmod -R a-w "$root/usr/lib/korvex2refv48"
+fi
+data="$home/.local/share/$app"
+
+"$root/usr/bin/korvex-sim" --tcp 0 --trace "$scratch/sim.trace" > "$scratch/sim.out" 2>&1 &
+sim=$!
+for _ in $(seq 1 50); do grep -q '^tcp ' "$scratch/sim.out" 2>/dev/null && break; sleep 0.1; done
+port=$(awk '/^tcp /{print $3; exit}' "$scratch/sim.out")
+[ -n "$port" ] || fail "the installed korvex-sim did not report its port"
+"${run_as[@]}" mkdir -p "$data"
+printf '1\r\n1\r\n1\r\n127.0.0.1\r\n%s\r\n' "$port" | "${run_as[@]}" tee "$data/ComSettings.cfg" > /dev/null
+
+env HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR= XAUTHORITY="$scratch/xauth" \
+  "${run_as[@]}" "$root/usr/bin/$app" > "$scratch/out.log" 2>&1 &
+prog=$!
+win=$(wait_window "$title" 20) || { cat "$scratch/out.log" >&2; fail "no window titled '$title'"; }
+for _ in $(seq 1 100); do grep -q "REQUEST  cmd *7 " "$scratch/sim.trace" 2>/dev/null && break; sleep 0.1; done
+grep -q "REQUEST  cmd *7 " "$scratch/sim.trace" || fail "no identification: the settings in $data were not read"
+[ -n "${KORVEX_SHOT_DIR:-}" ] && import -window root "$KORVEX_SHOT_DIR/installed.png"
+"$BIN/x11-close" "$win"
+wait_exit "$prog" 20
+status=$EXIT_STATUS
+[ "$status" = "0" ] || { cat "$scratch/out.log" >&2; fail "exit status after closing the main window: $status"; }
+extra=$(ls "$root/usr/lib/korvex2refv48" | grep -vE "^($app|$app\.uir|logo_.*\.png)\$")
+[ -z "$extra" ] || fail "the program wrote into its installed folder: $extra"
+echo "ok: $(basename "$deb"), $(stat -c %s "$deb") bytes"
