@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint8_t kExtraByte = 0xEE;
 constexpr uint8_t kStrayByte = 0x5A;
+constexpr qint64 kStrayQuietMs = 5; // line noise only this long after the last bytes sent
 constexpr int kMidFrameBytes = kFrameBytes / 2;
 constexpr int kReadChunk = 4096; // bytes per read of the pty master
 constexpr int kMaxWrongEchoWord = kFrameWords - 1;
@@ -178,6 +179,7 @@ void SimSensor::OnPtyReadable() {
 
 void SimSensor::WriteOut(const QByteArray& bytes) {
     if (bytes.isEmpty()) return;
+    lastWriteMs_ = clock_.elapsed();
     if (client_) {
         client_->write(bytes);
         client_->flush();
@@ -349,7 +351,13 @@ void SimSensor::OnStreamTick() {
 }
 
 void SimSensor::OnStrayTick() {
-    if (options_.strayBytes <= 0 || !out_.empty() || !HasClient()) return;
+    if (options_.strayBytes <= 0 || !HasClient()) return;
+    // Line noise falls between exchanges, not into one: a request already on the
+    // line is answered first, and the noise waits for a tick when the line is quiet.
+    if (client_) client_->waitForReadyRead(0);
+    if (ptyMaster_ >= 0) OnPtyReadable();
+    if (!out_.empty() || !inBuffer_.isEmpty() || !HasClient()) return;
+    if (lastWriteMs_ >= 0 && clock_.elapsed() - lastWriteMs_ < kStrayQuietMs) return;
     std::vector<uint8_t> bytes(static_cast<size_t>(options_.strayBytes), kStrayByte);
     SendRaw(bytes.data(), static_cast<int>(bytes.size()));
 }

@@ -136,8 +136,9 @@ class SimSensor : public QObject {
     FILE* traceFile_ = nullptr;
     int requests_ = 0;
     int framesSent_ = 0;
-    bool closed_ = false;    // the close-after fault has fired
-    qint64 busyUntilMs_ = 0; // storing the EEPROM until then (clock_ ms)
+    bool closed_ = false;     // the close-after fault has fired
+    qint64 busyUntilMs_ = 0;  // storing the EEPROM until then (clock_ ms)
+    qint64 lastWriteMs_ = -1; // when bytes last went out (clock_ ms)
 };
 
 } // namespace sim
