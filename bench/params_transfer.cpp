@@ -19,6 +19,7 @@
 #include "link/frame.h"
 #include "params/params.h"
 #include "params/transfer.h"
+#include "shell/paramview.h"
 #include "shell/startup.h"
 #include "sim_process.h"
 #include "ui/panels.h"

@@ -1,9 +1,9 @@
 // The REF1 and REF2 send buttons of CALIBP3: recalculate, then store the curve.
 #include "calib/bestfit.h"
 #include "calib/calib_exchange.h"
+#include "calib/calib_state.h"
 #include "link/com232.h"
 #include "shell/helptexts.h"
-#include "shell/navigation.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -19,7 +19,7 @@ void SendCalibData(int control, int32_t area, const char* question, const char* 
         return;
     }
     SetCtrlAttribute(hCALIBP3, control, ATTR_CMD_BUTTON_COLOR, kButtonRunning);
-    SetBusy(1);
+    CalibSetBusy(1);
     CalculateBestFit();
     if (CalibDataValid == 1) {
         SendBestFitCurve(area);
@@ -35,7 +35,7 @@ void SendCalibData(int control, int32_t area, const char* question, const char* 
         MessagePopup("ATTENTION!", "Data can not be saved. \nCheck grid and repeat calculation.");
     }
     SetCtrlAttribute(hCALIBP3, control, ATTR_CMD_BUTTON_COLOR, kButtonIdle);
-    SetBusy(0);
+    CalibSetBusy(0);
 }
 
 } // namespace

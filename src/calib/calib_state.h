@@ -13,3 +13,10 @@ extern uint16_t CalibParamsHeld;
 
 // Writes back the parameters saved when the calibration started.
 void RestoreSavedCalibParams();
+
+// What a calibration asks of the program around it: the busy state and the
+// left-hand panel. The program installs both at start; without them nothing happens.
+extern void (*CalibBusyReaction)(int on);
+extern void (*CalibShowPanelReaction)(int n, int restore);
+void CalibSetBusy(int on);
+void CalibShowChildPanel(int n, int restore);

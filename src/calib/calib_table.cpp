@@ -5,10 +5,10 @@
 #include "calib/bestfit.h"
 #include "calib/calib_exchange.h"
 #include "calib/calib_file.h"
+#include "calib/calib_state.h"
 #include "link/com232.h"
 #include "live/dataframe.h"
 #include "shell/helptexts.h"
-#include "shell/navigation.h"
 #include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -183,7 +183,7 @@ int CBF_ButtonReadTableFrom(int, int, int event, int, int) {
         return 0;
     }
     if (event != EVENT_COMMIT) return 0;
-    SetBusy(1);
+    CalibSetBusy(1);
     int source = kSourceFile;
     GetCtrlVal(hCALIBP2, CALIBP2_SOURCE, &source);
     if (source == kSourceFile) {
@@ -194,7 +194,7 @@ int CBF_ButtonReadTableFrom(int, int, int event, int, int) {
                                     : "Calibration table from EEPROM %d: no answer",
                         source);
     }
-    SetBusy(0);
+    CalibSetBusy(0);
     return 0;
 }
 
@@ -204,7 +204,7 @@ int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
         return 0;
     }
     if (event != EVENT_COMMIT) return 0;
-    SetBusy(1);
+    CalibSetBusy(1);
     int source = kSourceFile;
     GetCtrlVal(hCALIBP2, CALIBP2_SOURCE, &source);
     if (source == kSourceFile) {
@@ -219,7 +219,7 @@ int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
         else
             MessagePopup("ATTENTION!", "Calibration table was NOT saved to EE.");
     }
-    SetBusy(0);
+    CalibSetBusy(0);
     return 0;
 }
 

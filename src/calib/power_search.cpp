@@ -4,6 +4,7 @@
 
 #include "calib/bestfit.h"
 #include "calib/calib_exchange.h"
+#include "calib/calib_state.h"
 #include "calib/calib_waits.h"
 #include "calib/search_steps.h"
 #include "link/com232.h"
@@ -13,7 +14,7 @@
 #include "params/params.h"
 #include "params/transfer.h"
 #include "shell/helptexts.h"
-#include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -44,7 +45,7 @@ constexpr double kFinalSettleS = 3.0; // before the final measurement
 constexpr int kButtonRunning = VAL_RED;
 constexpr int kButtonIdle = VAL_LT_GRAY;
 
-constexpr int kChildCalibration = 4; // ShowChildPanel: CALIBP1
+constexpr int kChildCalibration = 4; // CalibShowChildPanel: CALIBP1
 
 constexpr double kProgressStepS = 0.1; // the time left counts down in these steps
 constexpr int kProgressTextSize = 24;
@@ -104,7 +105,7 @@ void ShowPower() {
 }
 
 void StartCalibration(int control, uint16_t reference) {
-    SetBusy(1);
+    CalibSetBusy(1);
     SetCtrlAttribute(hCALIBP1, control, ATTR_CMD_BUTTON_COLOR, kButtonRunning);
     RunPowerSearch();
     // However the search ended: no wait cursor, no progress left standing.
@@ -119,7 +120,7 @@ void StartCalibration(int control, uint16_t reference) {
                          "other system.");
     }
     SetCtrlAttribute(hCALIBP1, control, ATTR_CMD_BUTTON_COLOR, kButtonIdle);
-    SetBusy(0);
+    CalibSetBusy(0);
 }
 
 } // namespace
@@ -218,7 +219,7 @@ int CBF_ButtonCalibrate(int, int, int event, int, int) {
             SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
             SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
         }
-        ShowChildPanel(kChildCalibration, 0);
+        CalibShowChildPanel(kChildCalibration, 0);
         CalibParamsHeld = 1;
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonCalibrate");

@@ -1,24 +1,18 @@
 #include "link/com232.h"
 
-#include "params/transfer.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "link/frame.h"
-#include "live/acquisition.h"
-#include "params/params.h"
-#include "shell/navigation.h"
-#include "ui/panels.h"
+#include "link/trace.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr int kScratchBytes = 1024; // stray TCP bytes read and dropped at once
-constexpr int kConnectionPanel = 1; // ShowChildPanel: INTERFACEP
-constexpr int kNoRestore = 0;
+constexpr int kScratchBytes = 1024;  // stray TCP bytes read and dropped at once
+constexpr int kTraceNoteBytes = 400; // room for a server name and an error text
 constexpr double kMsPerSecond = 1000.0;
 constexpr double kStreamWakeS = 0.1; // longest sleep of a stream wait between checks of RunFlag
 
@@ -98,10 +92,57 @@ bool Tcp() {
     return LinkKind == kLinkKindTcp;
 }
 
+uint16_t RequestCommand() {
+    return GetFrameWord(TxFrame, 1);
+}
+
+void TraceRequest() {
+    if (!LinkTraceOn()) return;
+    if (WriteResult == kFrameBytes) {
+        LinkTrace(TRACE_REQUEST, RequestCommand(), TxFrame, kFrameBytes, LinkCommandName(RequestCommand()));
+        return;
+    }
+    char note[kTraceNoteBytes];
+    std::snprintf(note, sizeof note, "%s, write returned %d", LinkCommandName(RequestCommand()), WriteResult);
+    LinkTrace(TRACE_REQUEST, RequestCommand(), TxFrame, kFrameBytes, note);
+}
+
+// The end of a wait: a whole answer, or what came before the time ran out.
+void TraceAnswer(LinkTraceKind kind) {
+    if (!LinkTraceOn()) return;
+    if (BytesOutstanding == 0) {
+        LinkTrace(kind, RequestCommand(), RxFrame, kFrameBytes, LinkCommandName(RequestCommand()));
+        return;
+    }
+    int got = Tcp() ? kFrameBytes - BytesOutstanding : BytesReceived;
+    if (got < 0) got = 0;
+    if (got > kFrameBufferBytes) got = kFrameBufferBytes;
+    char note[kTraceNoteBytes];
+    std::snprintf(note, sizeof note, "%s, %d of %d bytes after %.3f s", LinkCommandName(RequestCommand()),
+                  got, kFrameBytes, ElapsedTime);
+    LinkTrace(got > kFrameBytes ? kind : TRACE_TIMEOUT, RequestCommand(), RxFrame, got, note);
+}
+
+// What the serial input queue held when it is thrown away goes into the trace.
+void TraceSerialDrop() {
+    if (!LinkTraceOn()) return;
+    const int queued = GetInQLen(ComPort);
+    if (queued <= 0) return;
+    uint8_t scratch[kScratchBytes];
+    const int n = ComRd(ComPort, scratch, queued < kScratchBytes ? queued : kScratchBytes);
+    if (n > 0) LinkTrace(TRACE_STRAY, RequestCommand(), scratch, n, "dropped");
+}
+
 // Whatever waits on the connection before a request goes out answers nothing
 // that is asked now: drop it.
 void DropWaitingTcpBytes() {
-    if (TcpHandle != 0) ClientTCPDiscard(TcpHandle);
+    if (TcpHandle == 0) return;
+    const int n = ClientTCPDiscard(TcpHandle);
+    if (n > 0 && LinkTraceOn()) {
+        char note[kTraceNoteBytes];
+        std::snprintf(note, sizeof note, "%d bytes dropped before the request", n);
+        LinkTrace(TRACE_STRAY, RequestCommand(), nullptr, 0, note);
+    }
 }
 
 // The stream state follows the stream command the request carries.
@@ -110,8 +151,13 @@ void NoteStreamCommand() {
 }
 
 void FlushSerialQueues() {
+    TraceSerialDrop();
     FlushInQ(ComPort);
     FlushOutQ(ComPort);
+}
+
+void TraceNote(const char* text) {
+    LinkTrace(TRACE_NOTE, 0, nullptr, 0, text);
 }
 
 // Everything the input queue holds goes into RxFrame (never more than it holds).
@@ -124,6 +170,8 @@ void ReadSerialQueue() {
 
 } // namespace
 
+uint16_t RunFlag = 0;
+uint16_t EndFlag = 0;
 uint16_t LinkKind = 0;
 uint16_t ComPort = 1;
 uint16_t BaudCode = 1;
@@ -138,6 +186,7 @@ int32_t BytesOutstanding = 0;
 int16_t WriteResult = 0;
 int16_t OpenResult = 0;
 char StatusText[kStatusTextBytes];
+char IdentText[kIdentTextBytes];
 double StartTime = 0.0;
 double ElapsedTime = 0.0;
 
@@ -155,18 +204,25 @@ const char* TcpConnectErrorText(int result) {
                   "Connection to server failed");
 }
 
-// A port the user may not open: say how to get the right to it.
+void (*LinkStatusReaction)(const char* text) = nullptr;
+void (*LinkWaitCursorReaction)(int on) = nullptr;
+void (*LinkTimeoutReaction)() = nullptr;
+void (*LinkClosedReaction)() = nullptr;
+void (*LinkIdentifiedReaction)() = nullptr;
+void (*LinkPermissionReaction)(const char* hint) = nullptr;
+
+// A port the user may not open: the program says how to get the right to it.
 void ShowPermissionHint() {
+    if (LinkPermissionReaction == nullptr) return;
     char device[kPermissionTextBytes / 2] = "";
     ComPortDeviceName(ComPort, device, sizeof device);
     char text[kPermissionTextBytes];
     std::snprintf(text, sizeof text, kPermissionHint, static_cast<int>(ComPort), device);
-    MessagePopup("ATTENTION!", text);
+    LinkPermissionReaction(text);
 }
 
 void ShowLinkStatus(const char* text) {
-    SetCtrlVal(hDATAP, DATAP_STATUS, text);
-    SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, text);
+    if (LinkStatusReaction != nullptr) LinkStatusReaction(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -178,6 +234,12 @@ void OpenSerialPort() {
     OpenResult = static_cast<int16_t>(OpenComConfig(ComPort, "", BaudRateOfCode(BaudCode), kLinkSerialParity,
                                                     kLinkSerialDataBits, kLinkSerialStopBits,
                                                     kLinkSerialQueueBytes, kLinkSerialQueueBytes));
+    if (LinkTraceOn()) {
+        char note[kTraceNoteBytes];
+        std::snprintf(note, sizeof note, "COM%u at %d baud: %s", ComPort, BaudRateOfCode(BaudCode),
+                      OpenResult < 0 ? SerialOpenErrorText(OpenResult) : "opened");
+        TraceNote(note);
+    }
     if (OpenResult < 0) {
         std::snprintf(StatusText, sizeof StatusText, "%s", SerialOpenErrorText(OpenResult));
         ShowLinkStatus(StatusText);
@@ -190,13 +252,22 @@ void OpenSerialPort() {
 }
 
 void ConnectTcp() {
-    if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+    if (TcpConnected == 1) {
+        DisconnectFromTCPServer(TcpHandle);
+        TraceNote("disconnected");
+    }
     gStreamOn = 0; // a new connection starts with nothing streamed
-    SetWaitCursor(1);
+    if (LinkWaitCursorReaction != nullptr) LinkWaitCursorReaction(1);
     const int port = TcpPort < 0 ? 0 : TcpPort;
     OpenResult = static_cast<int16_t>(ConnectToTCPServer(&TcpHandle, static_cast<unsigned>(port), ServerName,
                                                          OnTcpEvent, nullptr, kLinkTcpConnectTimeoutMs));
-    SetWaitCursor(0);
+    if (LinkWaitCursorReaction != nullptr) LinkWaitCursorReaction(0);
+    if (LinkTraceOn()) {
+        char note[kTraceNoteBytes];
+        std::snprintf(note, sizeof note, "%s:%d: %s", ServerName, port,
+                      OpenResult < 0 ? TcpConnectErrorText(OpenResult) : "connected");
+        TraceNote(note);
+    }
     if (OpenResult < 0) {
         std::snprintf(StatusText, sizeof StatusText, "%s", TcpConnectErrorText(OpenResult));
         ShowLinkStatus(StatusText);
@@ -204,6 +275,29 @@ void ConnectTcp() {
     } else {
         TcpConnected = 1;
     }
+}
+
+int OpenLink() {
+    CloseCom(ComPort);
+    if (LinkKind == kLinkKindRs232) {
+        OpenSerialPort();
+        return OpenResult >= 0;
+    }
+    if (LinkKind == kLinkKindTcp) {
+        ConnectTcp();
+        return OpenResult >= 0;
+    }
+    return 0;
+}
+
+void CloseLink() {
+    if (TcpConnected > 0) {
+        DisconnectFromTCPServer(TcpHandle);
+        TcpHandle = 0;
+        TcpConnected = 0;
+        TraceNote("disconnected");
+    }
+    CloseCom(ComPort);
 }
 
 int OnTcpEvent(unsigned, int event, int, void*) {
@@ -223,13 +317,15 @@ int OnTcpEvent(unsigned, int event, int, void*) {
             }
         } else if (gStreamOn == 0) {
             uint8_t scratch[kScratchBytes]; // nobody waits: drop what came
-            ClientTCPRead(TcpHandle, scratch, sizeof scratch, kLinkTcpReadTimeoutMs);
+            const int n = ClientTCPRead(TcpHandle, scratch, sizeof scratch, kLinkTcpReadTimeoutMs);
+            if (n > 0 && LinkTraceOn()) LinkTrace(TRACE_STRAY, RequestCommand(), scratch, n, "dropped");
         }
         // While the sensor streams, the next frame stays in the socket for the next wait.
     } else if (event == TCP_DISCONNECT) {
         TcpHandle = 0;
         TcpConnected = 0;
-        MessagePopup("TCP Client", "Server has closed connection!");
+        LinkTrace(TRACE_CLOSED, 0, nullptr, 0, "the server has closed the connection");
+        if (LinkClosedReaction != nullptr) LinkClosedReaction();
     }
     return 0;
 }
@@ -250,6 +346,7 @@ void WriteRequest() {
     } else {
         WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
     }
+    TraceRequest();
 }
 
 void AwaitAnswer(double timeoutS) {
@@ -266,6 +363,7 @@ void AwaitAnswer(double timeoutS) {
         }
         gAnswerAwaited = 0;
         gWaitDeadline = 0.0;
+        TraceAnswer(TRACE_ANSWER);
         return;
     }
     for (;;) {
@@ -275,6 +373,7 @@ void AwaitAnswer(double timeoutS) {
         if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes || EndFlag) break;
     }
     ReadSerialQueue();
+    TraceAnswer(TRACE_ANSWER);
 }
 
 void AwaitAcknowledge(int n) {
@@ -297,16 +396,6 @@ void DataTransaction() {
     AwaitAnswer(kLinkAnswerTimeoutS);
 }
 
-void ReadBackTransaction() {
-    DataTransaction();
-    if (BytesOutstanding != 0) {
-        LinkTimeout();
-        return;
-    }
-    UnpackToParameterBlock();
-    ApplyParameterAnswer();
-}
-
 void AwaitStreamFrame() {
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
@@ -322,6 +411,8 @@ void AwaitStreamFrame() {
             if (RunFlag == 0) break;
         }
         gAnswerAwaited = 0;
+        if (BytesOutstanding == 0 && LinkTraceOn())
+            LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
         return;
     }
     for (;;) {
@@ -330,6 +421,12 @@ void AwaitStreamFrame() {
         if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
     }
     ReadSerialQueue();
+    if (BytesOutstanding == 0 && LinkTraceOn())
+        LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
+}
+
+void FlushSerialLink() {
+    if (LinkKind == kLinkKindRs232) FlushSerialQueues();
 }
 
 void StreamOff() {
@@ -355,11 +452,13 @@ void IdentifySensor() {
         DropWaitingTcpBytes();
         WriteResult = static_cast<int16_t>(
             ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpIdentifyWriteTimeoutMs));
+        TraceRequest();
         AwaitAnswer(kLinkIdentifyTimeoutS);
     } else {
         FlushSerialQueues();
         BytesReceived = 0;
         WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
+        TraceRequest();
         AwaitAnswer(kLinkAnswerTimeoutS);
     }
     if (BytesOutstanding != 0) {
@@ -367,23 +466,17 @@ void IdentifySensor() {
         return;
     }
     // The text ends at its first zero byte; the last four bytes are always zero.
-    char ident[kIdentTextBytes] = {0};
-    std::memcpy(ident, RxFrame, kFrameBytes);
-    ShowLinkStatus(ident);
-
-    // The sensor's parameters and teach table into the panels.
-    ReadParametersAtConnect();
-    // A GET that ran into its time-out has shown the connection panel with ACCEPT
-    // dimmed: the link did not work, so ACCEPT stays dimmed.
-    if (LinkOk != 1) return;
-
-    // ACCEPT and the baud-rate change need a sensor that has answered.
-    AllowLinkSettings();
+    std::memset(IdentText, 0, sizeof IdentText);
+    std::memcpy(IdentText, RxFrame, kFrameBytes);
+    LinkOk = 1;
+    ShowLinkStatus(IdentText);
+    // The program reads the sensor's parameters into its panels here.
+    if (LinkIdentifiedReaction != nullptr) LinkIdentifiedReaction();
 }
 
 void LinkTimeout() {
     RunFlag = 0;
     LinkOk = 0;
     ShowLinkStatus("TIMEOUT");
-    ShowChildPanel(kConnectionPanel, kNoRestore);
+    if (LinkTimeoutReaction != nullptr) LinkTimeoutReaction();
 }

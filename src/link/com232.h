@@ -1,6 +1,8 @@
 // Transports and transactions of the sensor link: the serial port and the TCP
-// client, the request/answer shapes every exchange uses, the sensor
-// identification and the one time-out reaction.
+// client, the request/answer shapes every exchange uses and the sensor
+// identification. The link reports a time-out, a closed connection, an
+// identification and its status texts through reactions the program installs;
+// without them it does its own part and carries on.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,12 @@ extern char ServerName[kServerNameBytes]; // host name or address of the sensor
 extern int32_t TcpPort;
 
 // Link state
+// A long loop (GO, records, monitor) goes on while this is 1. 0 at start;
+// STOP, the time-out and every other transfer clear it.
+extern uint16_t RunFlag;
+// 1 once the operator has closed the main window: every wait ends at once and
+// nothing more is sent, so the program ends without finishing what ran.
+extern uint16_t EndFlag;
 extern unsigned TcpHandle;                // open TCP connection; 0 after the server closed it
 extern uint16_t TcpConnected;             // 1 while a TCP connection is open
 extern uint16_t LinkOk;                   // result of the last acknowledge check; 0 after a time-out
@@ -43,6 +51,7 @@ extern int32_t BytesOutstanding;          // answer bytes missing; complete only
 extern int16_t WriteResult;               // what the last write returned (bytes or a negative error)
 extern int16_t OpenResult;                // what the last port opening or connect returned
 extern char StatusText[kStatusTextBytes]; // error text of the last failed opening or connect
+extern char IdentText[kIdentTextBytes];   // text of the last identification answer, zero-terminated
 extern double StartTime;                  // start of the current wait, seconds (Timer)
 extern double ElapsedTime;                // seconds since StartTime at the last pass
 
@@ -51,13 +60,25 @@ extern double ElapsedTime;                // seconds since StartTime at the last
 int BaudRateOfCode(uint16_t code);
 const char* SerialOpenErrorText(int result); // text for a negative OpenComConfig result
 const char* TcpConnectErrorText(int result); // text for a negative ConnectToTCPServer result
-// Writes text into the status displays of DATAP and INTERFACEP.
+// Reports a status text: an opening error, "TRY", the identification, "TIMEOUT".
 void ShowLinkStatus(const char* text);
+
+// ---------------------------------------------------------------------------
+// Reactions the program installs (null: none)
+extern void (*LinkStatusReaction)(const char* text);     // the status text of ShowLinkStatus
+extern void (*LinkWaitCursorReaction)(int on);           // around the TCP connect, which may take seconds
+extern void (*LinkTimeoutReaction)();                    // after LinkTimeout has cleared RunFlag and LinkOk
+extern void (*LinkClosedReaction)();                     // the server has closed the TCP connection
+extern void (*LinkIdentifiedReaction)();                 // the sensor has answered the identification
+extern void (*LinkPermissionReaction)(const char* hint); // a serial port refused for want of permission
 
 // ---------------------------------------------------------------------------
 // Opening
 void OpenSerialPort(); // RunFlag 0, closes and reopens ComPort at BaudCode; OpenResult
 void ConnectTcp();     // to ServerName:TcpPort; OpenResult, TcpConnected
+// Closes ComPort, then opens the link LinkKind selects. 1 when it opened.
+int OpenLink();
+void CloseLink(); // the TCP connection or the serial port, whichever is open
 int OnTcpEvent(unsigned handle, int event, int error, void* callbackData);
 
 // ---------------------------------------------------------------------------
@@ -65,9 +86,9 @@ int OnTcpEvent(unsigned handle, int event, int error, void* callbackData);
 void WriteRequest();               // TxFrame bytes 0..35 over the selected link; WriteResult
 void AwaitAnswer(double timeoutS); // the common wait; sets BytesReceived, BytesOutstanding
 void AwaitAcknowledge(int n);      // wait, then CheckAcknowledge(n): LinkOk 1, or LinkTimeout
-void ReadBackTransaction();        // write, wait, unpack into ParameterBlock, ApplyParameterAnswer
 void DataTransaction();            // write and wait; the caller tests BytesOutstanding
 void AwaitStreamFrame();           // one streamed frame, no time-out, ends when RunFlag is 0
 void StreamOff();                  // command 50 with index 0, no answer awaited
-void IdentifySensor();             // command 7 at the end of a connect
-void LinkTimeout();                // RunFlag 0, LinkOk 0, "TIMEOUT", connection panel shown
+void FlushSerialLink();            // RS-232: both queues emptied, what they held into the trace
+void IdentifySensor();             // command 7 at the end of a connect; LinkOk 1 on an answer
+void LinkTimeout();                // RunFlag 0, LinkOk 0, "TIMEOUT", then the program's reaction

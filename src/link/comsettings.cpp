@@ -49,6 +49,7 @@ int WriteNumber(int handle, unsigned value) {
 } // namespace
 
 char PortText[kPortTextMax + 1];
+char ComSettingsPath[kPathBufferBytes];
 
 uint16_t LeadingDigitsValue16(const char* text) {
     uint32_t value = 0;

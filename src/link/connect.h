@@ -1,11 +1,16 @@
-// Connection settings, the server history and the connect procedure of the
-// connection panel INTERFACEP.
+// Connection settings and the server history: the two files beside the
+// program that keep them. The connection panel is the program's (shell/connectpanel.h).
 #pragma once
 
 #include <cstdint>
 
 #include "link/com232.h"
-#include "shell/paths.h" // ComSettingsPath, ServerHistoryPath
+
+constexpr int kPathBufferBytes = 260; // the platform's longest path
+
+// Where the two files are; the program sets them in its data folder at start-up.
+extern char ServerHistoryPath[kPathBufferBytes]; // IPComboBox.cfg
+extern char ComSettingsPath[kPathBufferBytes];   // ComSettings.cfg
 
 // Limits of the settings texts, in characters (without the terminating zero).
 constexpr int kSettingsNumberLineMax = 100;          // lines 1 to 3 of ComSettings.cfg
@@ -22,9 +27,6 @@ extern char PortText[kPortTextMax + 1];
 // history file brought duplicates in).
 extern char ServerHistory[kHistoryMaxItems][kServerNameMax + 1];
 extern int32_t ServerHistoryCount;
-
-// Sensor ID text of the ID field, copied into the ID displays of four panels.
-extern char SensorId[kSensorIdMax + 1];
 
 // --- files (no panels involved) ---------------------------------------------
 // Value of the leading decimal digits of text, 0 when there are none.
@@ -44,26 +46,3 @@ void AddToServerHistory(const char* name);
 void ReadServerHistoryFile();
 // Rewrites IPComboBox.cfg from ServerHistory. Returns 0 or -1 (not written).
 int WriteServerHistoryFile();
-
-// --- the connection panel ---------------------------------------------------
-void LoadComSettings();
-// Fills the COM selector (present devices first) and selects port number selected in it.
-void FillComPortList(int selected);
-int SaveComSettings(); // 1 when ComSettings.cfg was written
-void LoadServerHistory();
-int SaveServerHistory(); // 1 when IPComboBox.cfg was written
-void ApplyLinkKindView();
-void TryToConnect();
-void ChangeSensorBaudRate();
-
-int CBF_ButtonConnect(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_ButtonTryToConnect(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_ButtonAccept(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_ButtonChangeBaudrate(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_EditCommunicationProtocol(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_EditSelectComPort(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_EditSelectBaudrate(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_StringIpAdress(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_StringPortNumber(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_EditID(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_INTERFACEP(int panel, int control, int event, int eventData1, int eventData2);

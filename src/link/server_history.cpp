@@ -23,6 +23,7 @@ void CopyName(char* out, const char* text, size_t textLen) {
 
 char ServerHistory[kHistoryMaxItems][kServerNameMax + 1];
 int32_t ServerHistoryCount;
+char ServerHistoryPath[kPathBufferBytes];
 
 void AddToServerHistory(const char* name) {
     char item[kServerNameMax + 1];

@@ -3,9 +3,6 @@
 #include "shell/helptexts.h"
 #include "ui/ui.h"
 
-uint16_t RunFlag = 0;
-uint16_t EndFlag = 0;
-
 int CBF_ButtonStop(int, int, int event, int, int) {
     if (event == EVENT_COMMIT)
         RunFlag = 0;

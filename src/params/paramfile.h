@@ -15,16 +15,3 @@ int WriteParameterFile(const char* path);
 // the block; anything else leaves it as it was. *count (may be null) receives the
 // number of words found.
 int ReadParameterFile(const char* path, int* count);
-
-// What a save or load of the FILE target came to.
-enum ParamFileOutcome {
-    PARAMFILE_DONE = 1,
-    PARAMFILE_NOT_CHOSEN = 0, // the dialog was left without a file
-    PARAMFILE_FAILED = -1,    // reported to the operator; nothing changed
-};
-
-// FILE target of SEND: asks for the file, then saves the panels into it.
-int SaveParameterFile();
-// FILE target of GET: asks for the file, loads it into the models and shows it.
-// A file that cannot be used is reported and changes nothing.
-int LoadParameterFile();

@@ -8,6 +8,7 @@ uint16_t ParameterSet[ParamWords];
 int32_t ParameterAnswersTaken = 0;
 uint16_t ReceivedMaxVec = 0;
 double TeachTable[TeachRows][TeachColumns];
+int32_t ParamAnswersIgnored = 0;
 
 namespace {
 
@@ -58,7 +59,10 @@ void PackParameterBlock() {
 }
 
 void ApplyParameterAnswer() {
-    if (ParameterBlock[kAnswerMarkWord] != ParamAnswerMark) return;
+    if (ParameterBlock[kAnswerMarkWord] != ParamAnswerMark) {
+        ++ParamAnswersIgnored;
+        return;
+    }
     const uint16_t code = ParameterBlock[kAnswerCodeWord];
     if (code == ParamAnswerParameters) {
         for (int w = 0; w < ParamWords; ++w)
@@ -74,7 +78,9 @@ void ApplyParameterAnswer() {
         if (row >= TeachRows || !TeachModeEncodes(mode)) return;
         for (int c = 0; c < TeachColumns; ++c)
             TeachTable[row][c] = TeachCellFromWord(ParameterBlock[kAnswerFirstTeachWord + c], mode);
+        return;
     }
+    ++ParamAnswersIgnored;
 }
 
 void UnpackParameterBlock() {

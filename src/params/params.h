@@ -61,18 +61,8 @@ double TeachCellFromWord(uint16_t word, uint16_t evalMode);
 // EVALMODE has no encoding).
 void PackParameterBlock();
 // The answer in ParameterBlock words 0 to 17 into ParameterSet or TeachTable.
+// An answer without the mark or of another kind changes nothing and is counted.
 void ApplyParameterAnswer();
+extern int32_t ParamAnswersIgnored; // since the start of the last GET
 // The whole ParameterBlock, as loaded from a parameter file, into the models.
 void UnpackParameterBlock();
-
-// The sixteen PARAP controls into ParameterSet (word order), then the TTP cells
-// into TeachTable (row by row, columns 1 to 4).
-void ReadParameterPanels();
-// ParameterSet into the PARAP controls and TeachTable into the TTP cells, in
-// the same order.
-void ShowParameterPanels();
-// What the PARAP control of parameter word w shows: the word it reads back as
-// and its text (an item's label, a field's digits).
-void ShownParameterWord(int w, uint16_t* word, char* text, size_t size);
-// The PARAP control of parameter word w.
-int ParameterCtrl(int w);

@@ -1,5 +1,4 @@
-// Moving the parameter set between the panels and the sensor's RAM or EEPROM
-// or a parameter file.
+// Moving the parameter set between the models and the sensor's RAM or EEPROM.
 #pragma once
 
 #include <cstdint>
@@ -12,21 +11,21 @@ constexpr uint16_t TargetFile = 3;
 // EEPROM and FILE toggles of the main window; 1 at start.
 extern uint16_t TransferTarget;
 
-// SEND to the sensor: the sixteen parameter words, then the 31 teach rows; with
-// EEPROM the sensor is then told to store them. Stops at the first failed exchange.
-void SendParameters();
-// GET from the sensor (EEPROM: the sensor first loads its stored set into RAM),
-// then the panels show what was read. Stops at the first failed exchange.
-void GetParameters();
-// The GET that ends a connect: from RAM, whatever target is selected.
-void ReadParametersAtConnect();
+// The exchange a SEND or GET is at, or stopped at ("row 12 of the teach table").
+constexpr int kTransferStepBytes = 64;
+extern char TransferStep[kTransferStepBytes];
+
+// SEND to the sensor: ParameterSet and TeachTable packed, the sixteen parameter
+// words, then the 31 teach rows; with EEPROM the sensor is then told to store
+// them. Stops at the first failed exchange (LinkOk 0, the time-out reported).
+void SendParameterSet();
+// GET from the sensor into ParameterSet and TeachTable (EEPROM: the sensor
+// first loads its stored set into RAM). Stops at the first failed exchange;
+// LinkOk 1 when every answer came.
+void GetParameterSet();
+// Write, wait, unpack into ParameterBlock, ApplyParameterAnswer; a missing
+// answer is the link's time-out.
+void ReadBackTransaction();
 // Writes only the sixteen parameter words (command 1); the caller awaits the
 // acknowledge and tests LinkOk.
 void SendParameterWords();
-
-// The panels after a GET or a file load: EXTERN TEACH first, so the TRIGGER list
-// holds the entries the received TRIGGER needs, then every field and the views.
-void ShowReceivedParameters();
-
-int CBF_ButtonSend(int panel, int control, int event, int eventData1, int eventData2);
-int CBF_ButtonGet(int panel, int control, int event, int eventData1, int eventData2);

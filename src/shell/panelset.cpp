@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "shell/callbacks.h"
+#include "shell/reactions.h"
 #include "shell/startup.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -45,6 +46,7 @@ const PanelLoad kLoadOrder[] = {
 } // namespace
 
 int LoadAllPanels(const char* resourceFile) {
+    InstallProgramReactions();
     RegisterCallbacks(kCallbackTable, kCallbackCount);
     RegisterPanelDefs(kPanelDefs, kPanelDefCount, kCtrlDefs, kCtrlDefCount);
     for (const PanelLoad& p : kLoadOrder) {

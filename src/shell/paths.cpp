@@ -6,8 +6,6 @@
 
 char ProgramDir[kPathBufferBytes];
 char DataDir[kPathBufferBytes];
-char ServerHistoryPath[kPathBufferBytes];
-char ComSettingsPath[kPathBufferBytes];
 char RecordFilePath[kPathBufferBytes];
 char ParameterFilePath[kPathBufferBytes];
 char CalibFilePath[kPathBufferBytes];

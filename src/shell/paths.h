@@ -2,7 +2,7 @@
 // once at start-up.
 #pragma once
 
-constexpr int kPathBufferBytes = 260; // the platform's longest path
+#include "link/connect.h" // kPathBufferBytes, ServerHistoryPath, ComSettingsPath
 
 // A file chosen in a folder so deep that its path does not fit: nothing is read
 // or written under a cut name, and the operator is told.
@@ -11,9 +11,7 @@ constexpr const char* kPathTooLongText =
     "The path of the chosen file is too long! \nNothing was read or written.";
 
 extern char ProgramDir[kPathBufferBytes];
-extern char DataDir[kPathBufferBytes];           // ProgramDir when writable, else the per-user data folder
-extern char ServerHistoryPath[kPathBufferBytes]; // IPComboBox.cfg in DataDir
-extern char ComSettingsPath[kPathBufferBytes];   // ComSettings.cfg in DataDir
+extern char DataDir[kPathBufferBytes]; // ProgramDir when writable, else the per-user data folder
 extern char RecordFilePath[kPathBufferBytes];    // RecordFile.dat, or the file chosen on RECP
 extern char ParameterFilePath[kPathBufferBytes]; // start directory and result of the parameter-file dialog
 extern char CalibFilePath[kPathBufferBytes];     // start directory and result of the calibration-file dialog

@@ -4,14 +4,16 @@
 #include <cstdio>
 
 #include "link/com232.h"
-#include "link/connect.h"
 #include "link/frame.h"
+#include "link/trace.h"
 #include "live/acquisition.h"
 #include "live/livedisplay.h"
 #include "params/params.h"
 #include "shell/callbacks.h"
+#include "shell/connectpanel.h"
 #include "shell/logo.h"
 #include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "shell/paths.h"
 #include "ui/panels.h"
 #include "ui/tcp.h"
@@ -61,11 +63,14 @@ int KorvexMain(int argc, char** argv) {
         return kExitFailure;
     }
     if (LoadAllPanels(kResourceFile) < 0) return kExitFailure; // it has said why
+    const int traceResult = OpenLinkTraceFromArgs(argc, argv); // --trace FILE or KORVEX_TRACE
 
     PlacePanels();
     ShowChildPanel(2, 0);
     DisplayPanel(hDATAP);
     DisplayPanel(hMAINP);
+    if (traceResult < 0)
+        MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
     InitApplication();
 
     RunUserInterface();
@@ -74,7 +79,8 @@ int KorvexMain(int argc, char** argv) {
 }
 
 void ShutdownApplication() {
-    if (TcpConnected > 0) DisconnectFromTCPServer(TcpHandle);
+    if (TcpConnected > 0) CloseLink(); // the TCP connection, and its line in the trace
     Combo_DiscardComboBox(hINTERFACEP, INTERFACEP_SERVER);
     DiscardPanel(hMAINP);
+    CloseLinkTrace();
 }

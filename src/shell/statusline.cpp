@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "params/params.h"
+#include "shell/paramview.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 

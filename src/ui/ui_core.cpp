@@ -2,7 +2,6 @@
 // the delivery of events to callbacks.
 #include "ui/ui_internal.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -17,9 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-constexpr int kWakeIntervalMs = 1; // longest sleep of ProcessSystemEvents on an empty queue
 constexpr int kMaxPendingDeletes = 64;
-constexpr double kMsPerSecond = 1000.0;
 
 PanelRec gPanel[kMaxPanels];
 CtrlRec gCtrl[kMaxCtrls];
@@ -35,10 +32,6 @@ static QApplication* gApp = nullptr;
 static int gOwnArgc = 1;
 static char gOwnArg0[] = "korvex";
 static char* gOwnArgv[] = {gOwnArg0, nullptr};
-static QTimer* gWakeTimer = nullptr;
-static QTimer* gDeadlineTimer = nullptr; // ends the sleep of WaitForEvents
-static bool gWokeByTimer = false;        // the last wake came from the timer, not from an event
-static bool gLastCallIdle = false;       // the last ProcessSystemEvents found nothing to do
 static int gQuitRequested = 0;
 static int gQuitCode = 0;
 static QPointer<QWidget> gPendingDelete[kMaxPendingDeletes];
@@ -105,67 +98,6 @@ int QuitUserInterface(int code) {
     gQuitRequested = 1;
     gQuitCode = code;
     QApplication::exit(code);
-    return 0;
-}
-
-int ProcessSystemEvents() {
-    if (QApplication::instance() == nullptr) {
-        return UIE_NOT_INITIALISED;
-    }
-    // A running 1 ms precise timer bounds the sleep of WaitForMoreEvents: the
-    // call handles what is pending at once and otherwise waits for the next
-    // event for at most about a millisecond instead of spinning. Only a call that
-    // follows an idle one sleeps: a single call between two steps of a sequence
-    // (nothing pending, nobody polling) returns at once, while a polling wait
-    // sleeps from its second pass on.
-    if (gWakeTimer == nullptr) {
-        gWakeTimer = new QTimer();
-        gWakeTimer->setTimerType(Qt::PreciseTimer);
-        gWakeTimer->setSingleShot(true);
-        gWakeTimer->setInterval(kWakeIntervalMs);
-        QObject::connect(gWakeTimer, &QTimer::timeout, [] { gWokeByTimer = true; });
-    }
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (dispatcher == nullptr) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return 0;
-    }
-    gWokeByTimer = false;
-    bool handled = false;
-    if (gLastCallIdle) {
-        if (!gWakeTimer->isActive()) {
-            gWakeTimer->start();
-        }
-        handled = dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    } else {
-        handled = dispatcher->processEvents(QEventLoop::AllEvents);
-    }
-    gLastCallIdle = !handled || gWokeByTimer;
-    return 0;
-}
-
-int WaitForEvents(double untilS) {
-    if (QApplication::instance() == nullptr) {
-        return UIE_NOT_INITIALISED;
-    }
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    // Timers count whole milliseconds: the sleep ends at the last whole
-    // millisecond before the deadline, the rest passes in plain passes.
-    const double leftMs = (untilS - Timer()) * kMsPerSecond;
-    if (dispatcher == nullptr || leftMs < 1.0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return 0;
-    }
-    if (gDeadlineTimer == nullptr) {
-        gDeadlineTimer = new QTimer();
-        gDeadlineTimer->setTimerType(Qt::PreciseTimer);
-        gDeadlineTimer->setSingleShot(true);
-        QObject::connect(gDeadlineTimer, &QTimer::timeout, [] {});
-    }
-    gDeadlineTimer->start(static_cast<int>(leftMs));
-    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    gDeadlineTimer->stop();
-    gLastCallIdle = false;
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // Files: handles, lines with CR LF ends, and numeric arrays as text files.
-#include "ui/ui_internal.h"
+#include "ui/ui_base.h"
 
 #include <QFileInfo>
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/ui.h"
+#include "ui/ui_base.h"
 
 #include <cstdint>
 
@@ -16,7 +17,6 @@ constexpr int kMaxCtrls = 4096;
 constexpr int kMaxCtrlsPerPanel = 400;
 constexpr int kCtrlSlots = 1024; // id table of a panel: a power of two, over twice kMaxCtrlsPerPanel
 constexpr int kMaxTraces = 8;
-constexpr int kTextSize = 260;
 constexpr int kFontNameSize = 64;
 constexpr int kAutoCtrlIdBase = 10000;    // controls with a callback but no constant
 constexpr int kCreatedCtrlIdBase = 20000; // controls made by NewCtrl
@@ -114,7 +114,6 @@ void ApplyTextStyle(int ci);
 void ShowNumeric(int ci);
 int ReadCtrlDouble(int ci, double* v);
 int WriteCtrlDouble(int ci, double v);
-void CopyText(char* dst, size_t size, const char* src);
 void ReplotAll(QWidget* panelWidget);
 QCustomPlot* NewPlotWidget(QWidget* parent); // a chart as the panels make it
 int RingIndexOfValue(QWidget* w, int value);

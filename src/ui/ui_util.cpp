@@ -1,5 +1,5 @@
 // Time, dates, paths and the shift of the chart buffers.
-#include "ui/ui_internal.h"
+#include "ui/ui_base.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -57,6 +57,26 @@ const char* TimeStr() {
     static char buf[kTimeSize];
     FormatTime(buf, sizeof buf, LocalNow());
     return buf;
+}
+
+void CopyText(char* dst, size_t size, const char* src) {
+    if (dst == nullptr || size == 0) {
+        return;
+    }
+    if (src == nullptr) {
+        dst[0] = '\0';
+        return;
+    }
+    size_t n = std::strlen(src);
+    if (n >= size) {
+        n = size - 1;
+        // do not cut a multi-byte character in half
+        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) {
+            n--;
+        }
+    }
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
 }
 
 void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize) {

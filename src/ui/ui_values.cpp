@@ -22,26 +22,6 @@ static const int kLedOnColor = 0x00E000;
 static const int kLedOffColor = 0x404040;
 constexpr double kTruncLimit = 9.0e18; // beyond this a double has no integer part we can keep
 
-void CopyText(char* dst, size_t size, const char* src) {
-    if (dst == nullptr || size == 0) {
-        return;
-    }
-    if (src == nullptr) {
-        dst[0] = '\0';
-        return;
-    }
-    size_t n = std::strlen(src);
-    if (n >= size) {
-        n = size - 1;
-        // do not cut a multi-byte character in half
-        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) {
-            n--;
-        }
-    }
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
 // Truncated toward zero; the caller keeps the low bits it needs.
 static int64_t TruncToInt(double v) {
     if (!std::isfinite(v) || v >= kTruncLimit || v <= -kTruncLimit) {

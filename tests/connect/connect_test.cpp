@@ -25,6 +25,7 @@
 #include "link/com232.h"
 #include "link/connect.h"
 #include "live/acquisition.h"
+#include "shell/connectpanel.h"
 #include "shell/navigation.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"

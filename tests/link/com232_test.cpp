@@ -9,6 +9,7 @@
 #include "params/params.h"
 #include "params/transfer.h"
 #include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"

@@ -11,6 +11,7 @@
 #include "params/params.h"
 #include "params/transfer.h"
 #include "shell/panelrules.h"
+#include "shell/paramview.h"
 #include "shell/paths.h"
 #include "ui/panels.h"
 #include "ui/ui.h"

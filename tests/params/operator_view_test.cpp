@@ -22,6 +22,7 @@
 #include "params/transfer.h"
 #include "sensor_link.h"
 #include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "shell/paths.h"
 #include "shell/statusline.h"
 #include "sim_sensor.h"

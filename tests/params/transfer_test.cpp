@@ -14,6 +14,7 @@
 #include "params/transfer.h"
 #include "sensor_link.h"
 #include "shell/panelrules.h"
+#include "shell/paramview.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
 #include "ui/ui.h"

@@ -16,6 +16,7 @@
 #include "params/transfer.h"
 #include "shell/logo.h"
 #include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
 #include "sim_sensor.h"

@@ -18,6 +18,7 @@
 #include "params/transfer.h"
 #include "sensor_link.h"
 #include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
 #include "sim_sensor.h"

@@ -43,3 +43,15 @@ wait_exit() {
   done
   kill -9 "$pid" 2>/dev/null; EXIT_STATUS=timeout; return 1
 }
+
+# Starts korvex-sim on a free TCP port with its trace in $2 ($1: the program's
+# folder), writes a ComSettings.cfg for it there; sets SIM_PID and SIM_PORT.
+start_sim_for_program() {
+  local dir=$1 trace=$2
+  "$BIN/korvex-sim" --tcp 0 --trace "$trace" > "$dir/sim.out" 2>&1 &
+  SIM_PID=$!
+  for _ in $(seq 1 50); do grep -q '^tcp ' "$dir/sim.out" 2>/dev/null && break; sleep 0.1; done
+  SIM_PORT=$(awk '/^tcp /{print $3; exit}' "$dir/sim.out")
+  [ -n "$SIM_PORT" ] || fail "korvex-sim did not report its port"
+  printf '1\r\n1\r\n1\r\n127.0.0.1\r\n%s\r\n' "$SIM_PORT" > "$dir/ComSettings.cfg"
+}

@@ -1,7 +1,7 @@
 // The connect procedure of the connection panel: the interface fields, one
 // connection attempt, the baud-rate change, and the panel side of the two
 // settings files.
-#include "link/connect.h"
+#include "shell/connectpanel.h"
 
 #include <cstring>
 

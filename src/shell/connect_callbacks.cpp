@@ -2,8 +2,7 @@
 #include <cstring>
 
 #include "link/com232.h"
-#include "link/connect.h"
-#include "live/acquisition.h"
+#include "shell/connectpanel.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"

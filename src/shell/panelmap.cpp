@@ -1,5 +1,6 @@
 // Which PARAP control feeds which parameter word, and the TTP table cells.
 #include "params/params.h"
+#include "shell/paramview.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 

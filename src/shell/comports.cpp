@@ -1,7 +1,7 @@
 // The COM selector of the connection panel: the port numbers with a device on
 // this machine first, named after it, then the plain numbers. The ring's values
 // stay the port numbers, so ComPort and the settings file keep theirs.
-#include "link/connect.h"
+#include "shell/connectpanel.h"
 
 #include "ui/panels.h"
 #include "ui/rs232.h"

@@ -1,0 +1,34 @@
+// korvex: the sensor's identification, parameter backup and restore and data
+// frames from a shell, on the link library alone (no window, no panels).
+#pragma once
+
+#include <cstdint>
+
+// Exit status of every command.
+constexpr int kExitOk = 0;
+constexpr int kExitSensor = 1; // the sensor did not answer or refused; the step is named on stderr
+constexpr int kExitUsage = 2;  // bad usage or a bad file
+
+constexpr int kCliPathBytes = 4096;
+
+// What the command line asked for.
+struct CliRequest {
+    char command[16];
+    int eeprom; // get/send: the sensor's EEPROM instead of its RAM
+    char file[kCliPathBytes];
+    int32_t count;    // read: data frames
+    double intervalS; // read: from one request to the next, seconds
+    char trace[kCliPathBytes];
+};
+
+extern CliRequest Cli;
+
+// Every message goes to stderr, prefixed "korvex: ".
+void CliError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The commands; each returns its exit status. The link is set up (LinkKind,
+// ComPort, BaudCode, ServerName, TcpPort) before.
+int RunIdentify();
+int RunGet();
+int RunSend();
+int RunRead();

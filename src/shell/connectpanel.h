@@ -1,0 +1,30 @@
+// The connection panel INTERFACEP: the interface fields, one connection
+// attempt, the baud-rate change, and the panel side of the two settings files.
+#pragma once
+
+#include "link/connect.h"
+
+// Sensor ID text of the ID field, copied into the ID displays of four panels.
+extern char SensorId[kSensorIdMax + 1];
+
+void LoadComSettings();
+// Fills the COM selector (present devices first) and selects port number selected in it.
+void FillComPortList(int selected);
+int SaveComSettings(); // 1 when ComSettings.cfg was written
+void LoadServerHistory();
+int SaveServerHistory(); // 1 when IPComboBox.cfg was written
+void ApplyLinkKindView();
+void TryToConnect();
+void ChangeSensorBaudRate();
+
+int CBF_ButtonConnect(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_ButtonTryToConnect(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_ButtonAccept(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_ButtonChangeBaudrate(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_EditCommunicationProtocol(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_EditSelectComPort(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_EditSelectBaudrate(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_StringIpAdress(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_StringPortNumber(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_EditID(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_INTERFACEP(int panel, int control, int event, int eventData1, int eventData2);

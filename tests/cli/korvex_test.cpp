@@ -1,0 +1,377 @@
+// korvex as a shell runs it: the built program against korvex-sim in its own
+// process, over TCP and over a pseudo-terminal; exit status, stdout and stderr.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "live/dataframe.h"
+#include "monrec/recordformat.h"
+#include "params/paramfile.h"
+
+namespace {
+
+constexpr int kSimStartMs = 5000;
+constexpr int kRunMs = 60000;
+constexpr int kPtyComPort = 7;
+constexpr int kParameterLines = 140;
+
+enum class Line { Tcp, Pty };
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, sep))
+        parts.push_back(part);
+    return parts;
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The simulated sensor as its own process; stopped when this goes.
+class SimProcess {
+  public:
+    ~SimProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kSimStartMs);
+        }
+    }
+
+    bool Start(Line line, const QStringList& options) {
+        QStringList args = options;
+        if (line == Line::Tcp)
+            args << "--tcp"
+                 << "0";
+        else
+            args << "--pty";
+        args << "--noise"
+             << "0"
+             << "--trace" << QString::fromStdString(TracePath());
+        process_.start(QString::fromStdString(BinDir() + "/korvex-sim"), args);
+        if (!process_.waitForStarted(kSimStartMs)) return false;
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(kSimStartMs)) return false;
+        const std::string first = process_.readLine().trimmed().toStdString();
+        if (line == Line::Tcp) {
+            const std::vector<std::string> words = Split(first, ' ');
+            if (words.size() != 3 || words[0] != "tcp") return false;
+            link_ = {"--tcp", QString::fromStdString(words[1] + ":" + words[2])};
+        } else {
+            ptyPath_ = first;
+            link_ = {"--com", QString::number(kPtyComPort)};
+        }
+        return true;
+    }
+
+    // The options that reach this sensor.
+    QStringList Link() const { return link_; }
+    std::string PtyPath() const { return ptyPath_; }
+    std::string TracePath() const { return dir_.path().toStdString() + "/sim.trace"; }
+
+  private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QStringList link_;
+    std::string ptyPath_;
+};
+
+Result Korvex(const QStringList& args, const std::string& ptyPath = "", const std::string& traceEnv = "") {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("KORVEX_TRACE");
+    if (!ptyPath.empty())
+        env.insert(QString("KORVEX_COM%1").arg(kPtyComPort), QString::fromStdString(ptyPath));
+    if (!traceEnv.empty()) env.insert("KORVEX_TRACE", QString::fromStdString(traceEnv));
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(BinDir() + "/korvex"), args);
+    Result r;
+    if (!p.waitForFinished(kRunMs) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+// The lines of a trace file of the given kind, without the time stamp and any note.
+std::vector<std::string> TraceFrames(const std::string& path, const std::string& kind) {
+    std::vector<std::string> frames;
+    for (const std::string& line : Split(ReadAll(path), '\n')) {
+        if (line.size() < 12 || line.compare(11, kind.size() + 1, kind + " ") != 0) continue;
+        std::string rest = line.substr(11);
+        const size_t note = rest.find("  (");
+        if (note != std::string::npos) rest.resize(note);
+        frames.push_back(rest);
+    }
+    return frames;
+}
+
+class KorvexOverLine : public ::testing::TestWithParam<Line> {
+  protected:
+    QTemporaryDir dir;
+    SimProcess sim;
+
+    std::string Path(const char* name) const { return dir.path().toStdString() + "/" + name; }
+    Result Run(const QString& command, QStringList args) {
+        return Korvex(QStringList{command} + sim.Link() + args, sim.PtyPath());
+    }
+};
+
+// One backup, a changed value sent back, a second backup: the sensor holds the
+// file exactly, in RAM and in its EEPROM.
+TEST_P(KorvexOverLine, GetSendGetRoundTrip) {
+    ASSERT_TRUE(sim.Start(GetParam(), {}));
+    for (const QString& store : {QString(), QString("--eeprom")}) {
+        SCOPED_TRACE(store.toStdString());
+        QStringList opt = store.isEmpty() ? QStringList{} : QStringList{store};
+        Result first = Run("get", opt + QStringList{"-o", QString::fromStdString(Path("first.ini"))});
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out, "");
+        std::vector<std::string> lines = Split(ReadAll(Path("first.ini")), '\n');
+        ASSERT_EQ(lines.size(), static_cast<size_t>(kParameterLines));
+        EXPECT_EQ(lines[0].size(), 6u) << "five-wide field and CR";
+
+        // POWER (word 0) and one teach word of row 12 changed
+        lines[0] = "  444\r";
+        lines[16 + 4 * 11 + 1] = "  321\r";
+        std::string changed;
+        for (const std::string& l : lines)
+            changed += l + "\n";
+        WriteAll(Path("changed.ini"), changed);
+        Result send = Run("send", opt + QStringList{QString::fromStdString(Path("changed.ini"))});
+        ASSERT_EQ(send.status, 0) << send.err;
+        EXPECT_EQ(send.out, "");
+
+        Result second = Run("get", opt + QStringList{"-o", QString::fromStdString(Path("second.ini"))});
+        ASSERT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(ReadAll(Path("second.ini")), changed);
+        int count = 0; // the program's own reader takes the file
+        EXPECT_EQ(ReadParameterFile(Path("second.ini").c_str(), &count), PARAMFILE_OK);
+        EXPECT_EQ(count, kParameterLines);
+    }
+}
+
+TEST_P(KorvexOverLine, SilentSensorNamesTheIdentification) {
+    ASSERT_TRUE(sim.Start(GetParam(), {"--silent"}));
+    Result r = Run("identify", {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const char* wait = GetParam() == Line::Tcp ? "5.0 s" : "3.0 s";
+    EXPECT_EQ(r.err, std::string("korvex: no answer to the identification after ") + wait + "\n");
+}
+
+// Requests: stream off, identification, parameter words, then row 1 is the fourth.
+TEST_P(KorvexOverLine, GetNamesTheRowThatGotNoAnswerAndWritesNoFile) {
+    ASSERT_TRUE(sim.Start(GetParam(), {"--answer-first", "14"}));
+    Result r = Run("get", {"-o", QString::fromStdString(Path("p.ini"))});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvex: no answer to row 12 of the teach table after 3.0 s\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("p.ini"))));
+}
+
+TEST_P(KorvexOverLine, WrongEchoIsARefusal) {
+    ASSERT_TRUE(sim.Start(GetParam(), {}));
+    ASSERT_EQ(Run("get", {"-o", QString::fromStdString(Path("p.ini"))}).status, 0);
+    SimProcess refusing;
+    ASSERT_TRUE(refusing.Start(GetParam(), {"--wrong-echo"}));
+    Result r =
+        Korvex(QStringList{"send"} + refusing.Link() + QStringList{QString::fromStdString(Path("p.ini"))},
+               refusing.PtyPath());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "korvex: the sensor refused the parameter words: its answer does not echo the request\n");
+}
+
+// Header first, then one line per frame that reads back through the record format.
+TEST_P(KorvexOverLine, ReadPrintsRecordLines) {
+    ASSERT_TRUE(sim.Start(GetParam(), {}));
+    Result r = Run("read", {"--count", "3", "--interval", "0.05"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = Split(r.out, '\n');
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0] + "\n", kRecordHeader);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> f = Split(lines[i].substr(0, lines[i].size() - 1), '\t');
+        ASSERT_EQ(f.size(), 11u) << lines[i];
+        MeasuredFrame m{};
+        m.chRef = static_cast<uint16_t>(std::stoul(f[2]));
+        m.chDir = static_cast<uint16_t>(std::stoul(f[3]));
+        m.chDif = static_cast<uint16_t>(std::stoul(f[4]));
+        m.norm = static_cast<uint16_t>(std::stoul(f[5]));
+        m.intensity = static_cast<uint16_t>(std::stoul(f[6]));
+        m.gf = std::stod(f[7]);
+        m.pp = std::stod(f[8]);
+        m.vectorNo = static_cast<uint16_t>(std::stoul(f[9]));
+        m.temp = static_cast<uint16_t>(std::stoul(f[10]));
+        char again[kRecordLineBytes];
+        ASSERT_GT(FormatRecordLine(again, sizeof again, f[0].c_str(), f[1].c_str(), m), 0);
+        EXPECT_EQ(std::string(again), lines[i] + "\n");
+        EXPECT_EQ(m.chDir, 3750) << "the simulated sensor at POWER 600";
+        EXPECT_EQ(f[0].size(), 10u) << "MM-DD-YYYY";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KorvexOverLine, ::testing::Values(Line::Tcp, Line::Pty),
+                         [](const auto& info) { return info.param == Line::Tcp ? "Tcp" : "Pty"; });
+
+// A file that is no whole parameter file never reaches the sensor: korvex does
+// not even connect.
+TEST(KorvexFile, BadFileIsRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    std::string full;
+    for (int i = 0; i < kParameterLines; ++i)
+        full += "    1\r\n";
+    const Case cases[] = {
+        {"short", "  600\r\n    0\r\n", "holds only 2 of 140 values; nothing was sent"},
+        {"letters", full.substr(0, 7 * 20) + "  abc\r\n" + full, "cannot be read"},
+        {"above 65535", "70000\r\n" + full, "cannot be read"},
+        {"missing", "", "cannot be read"},
+    };
+    QTemporaryDir dir;
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(Line::Tcp, {}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path().toStdString() + "/bad.ini";
+        QFile::remove(QString::fromStdString(path));
+        if (std::string(c.name) != "missing") WriteAll(path, c.text);
+        Result r = Korvex(QStringList{"send"} + sim.Link() + QStringList{QString::fromStdString(path)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadAll(sim.TracePath()).find("client connected"), std::string::npos);
+}
+
+TEST(KorvexUsage, BadUsageIsStatusTwoAndHelpIsPerCommand) {
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "Usage: korvex COMMAND"},
+        {{"fetch", "--tcp", "h:1"}, "unknown command \"fetch\""},
+        {{"identify"}, "give the link"},
+        {{"identify", "--tcp", "nohost"}, "--tcp wants HOST:PORT"},
+        {{"identify", "--tcp", "h:1", "--com", "2"}, "give one link"},
+        {{"identify", "--com", "65"}, "--com wants a port number"},
+        {{"identify", "--com", "1", "--baud", "12345"}, "--baud wants"},
+        {{"identify", "--tcp", "h:1", "--baud", "9600"}, "--baud goes with --com only"},
+        {{"get", "--tcp", "h:1"}, "-o FILE"},
+        {{"send", "--tcp", "h:1"}, "give the parameter file"},
+        {{"read", "--tcp", "h:1", "--count", "0"}, "--count wants"},
+        {{"read", "--tcp", "h:1", "--interval", "-1"}, "--interval wants"},
+        {{"identify", "--tcp", "h:1", "--eeprom"}, "unknown option \"--eeprom\""},
+        {{"read", "--tcp"}, "--tcp needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Result r = Korvex(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    for (const char* command : {"identify", "get", "send", "read"}) {
+        Result r = Korvex({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(std::string("Usage: korvex ") + command, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--tcp HOST:PORT"), std::string::npos);
+    }
+    EXPECT_EQ(Korvex({"--help"}).status, 0);
+}
+
+// A link that cannot be opened is the sensor's failure (status 1), with the
+// platform's text for it.
+TEST(KorvexLink, LinkThatCannotBeOpenedIsStatusOne) {
+    QTcpServer closed; // a port nobody listens on any more
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
+    struct Case {
+        QStringList args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"identify", "--tcp", "127.0.0.1:" + port},
+         "korvex: cannot connect to 127.0.0.1:" + port.toStdString() + ": UnableToEstablishConnection\n"},
+        {{"read", "--com", "64"}, "korvex: cannot open COM64: No serial port found\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Result r = Korvex(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+// korvex's trace holds the same frames in the same order as the sensor's, with
+// the connection events as lines of their own; KORVEX_TRACE does the same as --trace.
+TEST(KorvexTrace, ReadsBesideTheSensorsTrace) {
+    QTemporaryDir dir;
+    for (bool byVariable : {false, true}) {
+        SCOPED_TRACE(byVariable ? "KORVEX_TRACE" : "--trace");
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start(Line::Tcp, {}));
+        const std::string trace = dir.path().toStdString() + "/korvex.trace";
+        QStringList args = QStringList{"get"} + sim.Link() +
+                           QStringList{"-o", QString::fromStdString(dir.path().toStdString() + "/p.ini")};
+        if (!byVariable) args << "--trace" << QString::fromStdString(trace);
+        Result r = Korvex(args, "", byVariable ? trace : "");
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        const std::vector<std::string> sent = TraceFrames(trace, "REQUEST");
+        ASSERT_EQ(sent.size(), 2u + 1u + 31u); // stream off, identification, parameters, rows
+        EXPECT_EQ(sent, TraceFrames(sim.TracePath(), "REQUEST"));
+        EXPECT_EQ(TraceFrames(trace, "ANSWER"), TraceFrames(sim.TracePath(), "ANSWER"));
+        const std::string text = ReadAll(trace);
+        EXPECT_NE(text.find("NOTE     cmd   0 (" + sim.Link()[1].toStdString() + ": connected)"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("(read teach row)"), std::string::npos);
+        EXPECT_NE(text.find("(disconnected)"), std::string::npos);
+    }
+}
+
+TEST(KorvexBuild, LinksNoWidgets) {
+    QProcess ldd;
+    ldd.start("ldd", {QString::fromStdString(BinDir() + "/korvex")});
+    if (!ldd.waitForFinished(kRunMs)) GTEST_SKIP() << "no ldd here";
+    const std::string libs = ldd.readAllStandardOutput().toStdString();
+    EXPECT_NE(libs.find("libQt6Core"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("libQt6Widgets"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("libQt6Gui"), std::string::npos) << libs;
+}
+
+} // namespace

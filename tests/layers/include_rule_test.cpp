@@ -1,0 +1,130 @@
+// The layers of src/ as their includes show them: the link and the parameter
+// model reach nothing above them, the platform files they build on use no
+// widgets, and the calibration goes to the navigation only through the
+// reactions the program installs. Reads the source files beside this test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path SourceRoot() {
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "src";
+}
+
+// The quoted and the angle-bracket includes of one file.
+std::vector<std::string> IncludesOf(const fs::path& file) {
+    std::vector<std::string> names;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t hash = line.find_first_not_of(" \t");
+        if (hash == std::string::npos || line.compare(hash, 8, "#include") != 0) continue;
+        const size_t open = line.find_first_of("\"<", hash + 8);
+        if (open == std::string::npos) continue;
+        const size_t close = line.find_first_of("\">", open + 1);
+        if (close == std::string::npos) continue;
+        names.push_back(line.substr(open + 1, close - open - 1));
+    }
+    return names;
+}
+
+std::vector<fs::path> SourcesUnder(const std::string& folder) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(SourceRoot() / folder))
+        if (e.path().extension() == ".cpp" || e.path().extension() == ".h") files.push_back(e.path());
+    return files;
+}
+
+struct Rule {
+    std::vector<std::string> files;     // folders ("link/") or single files ("ui/tcp.cpp")
+    std::vector<std::string> forbidden; // include prefixes none of them may use
+};
+
+std::vector<fs::path> FilesOf(const Rule& rule) {
+    std::vector<fs::path> out;
+    for (const std::string& f : rule.files) {
+        if (f.back() == '/') {
+            for (const fs::path& p : SourcesUnder(f))
+                out.push_back(p);
+        } else {
+            out.push_back(SourceRoot() / f);
+        }
+    }
+    return out;
+}
+
+// Qt's widget and painting headers: none of them belongs into the core.
+const std::vector<std::string> kWindowHeaders = {
+    "QApplication",  "QWidget",     "QColor",  "QPixmap",         "QPainter",
+    "QMessageBox",   "QFileDialog", "QLabel",  "QStyle",          "QMenu",
+    "qcustomplot.h", "QUiLoader",   "QAction", "QAbstractButton", "QAbstractSpinBox",
+};
+
+const std::vector<std::string> kAbove = {"shell/", "live/", "calib/", "monrec/", "cli/"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Rule kRules[] = {
+    // the link: nothing of the parameter model or anything above, no panels
+    {{"link/"},
+     Join(Join(kAbove, {"params/", "ui/panels.h", "ui/ui_internal.h", "ui/ui_test.h"}), kWindowHeaders)},
+    // the parameter model and its transfers: nothing above, no panels
+    {{"params/"}, Join(Join(kAbove, {"ui/panels.h", "ui/ui_internal.h", "ui/ui_test.h"}), kWindowHeaders)},
+    // the platform layer's files the core is built from
+    {{"ui/ui.h", "ui/ui_base.h", "ui/ui_util.cpp", "ui/ui_wait.cpp", "ui/ui_files.cpp", "ui/rs232.h",
+      "ui/rs232.cpp", "ui/tcp.h", "ui/tcp.cpp"},
+     Join(Join(kAbove, {"link/", "params/", "ui/panels.h", "ui/ui_internal.h", "ui/ui_test.h"}),
+          kWindowHeaders)},
+    // the data frame and the record line that korvex read prints
+    {{"live/dataframe.h", "live/dataframe.cpp", "monrec/recordformat.h", "monrec/recordformat.cpp"},
+     Join({"shell/", "calib/", "params/", "ui/", "live/acquisition.h", "live/livedisplay.h",
+           "monrec/recorder.h"},
+          kWindowHeaders)},
+    // the command line builds on the core alone
+    {{"cli/"},
+     Join({"shell/", "calib/", "ui/panels.h", "ui/ui_internal.h", "ui/ui_test.h", "live/acquisition.h",
+           "monrec/recorder.h"},
+          kWindowHeaders)},
+    // a calibration reaches the navigation through the program's reactions
+    {{"calib/"}, {"shell/navigation.h"}},
+};
+
+TEST(IncludeRule, CoreFoldersIncludeNothingAboveThem) {
+    ASSERT_TRUE(fs::is_directory(SourceRoot() / "link")) << SourceRoot();
+    int checked = 0;
+    for (const Rule& rule : kRules) {
+        for (const fs::path& file : FilesOf(rule)) {
+            ASSERT_TRUE(fs::exists(file)) << file;
+            ++checked;
+            for (const std::string& name : IncludesOf(file))
+                for (const std::string& bad : rule.forbidden)
+                    EXPECT_NE(name.rfind(bad, 0), 0u)
+                        << fs::relative(file, SourceRoot()).string() << " includes " << name;
+        }
+    }
+    EXPECT_GT(checked, 20) << "the rule reads the files it is about";
+}
+
+// The include reader itself: a file of the link that reaches the panels is caught.
+TEST(IncludeRule, ReaderFindsEveryKindOfInclude) {
+    const fs::path file = fs::temp_directory_path() / "include_rule_sample.cpp";
+    {
+        std::ofstream out(file);
+        out << "#include \"link/com232.h\"\n  #include <QWidget>\n// #include \"not/this.h\"\n"
+               "#include \"ui/panels.h\" // a comment\n";
+    }
+    const std::vector<std::string> names = IncludesOf(file);
+    fs::remove(file);
+    EXPECT_EQ(names, (std::vector<std::string>{"link/com232.h", "QWidget", "ui/panels.h"}));
+}
+
+} // namespace
