@@ -2,10 +2,12 @@
 // process, over TCP and over a pseudo-terminal; exit status, stdout and stderr.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr int kSimStartMs = 5000;
+constexpr int kTracePollMs = 10; // between looks at the sensor's trace file
 constexpr int kRunMs = 60000;
 constexpr int kPtyComPort = 7;
 constexpr int kParameterLines = 140;
@@ -128,6 +131,20 @@ std::vector<std::string> TraceFrames(const std::string& path, const std::string&
         const size_t note = rest.find("  (");
         if (note != std::string::npos) rest.resize(note);
         frames.push_back(rest);
+    }
+    return frames;
+}
+
+// The frames of one kind in the simulated sensor's trace, once it holds at least
+// `count` of them: the sensor writes its line just after the bytes went out, so
+// on a loaded machine the client may be done before the last line is written.
+std::vector<std::string> SimTraceFrames(const std::string& path, const std::string& kind, size_t count) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::string> frames = TraceFrames(path, kind);
+    while (frames.size() < count && clock.elapsed() < kSimStartMs) {
+        QThread::msleep(kTracePollMs);
+        frames = TraceFrames(path, kind);
     }
     return frames;
 }
@@ -353,8 +370,9 @@ TEST(KorvexTrace, ReadsBesideTheSensorsTrace) {
 
         const std::vector<std::string> sent = TraceFrames(trace, "REQUEST");
         ASSERT_EQ(sent.size(), 2u + 1u + 31u); // stream off, identification, parameters, rows
-        EXPECT_EQ(sent, TraceFrames(sim.TracePath(), "REQUEST"));
-        EXPECT_EQ(TraceFrames(trace, "ANSWER"), TraceFrames(sim.TracePath(), "ANSWER"));
+        EXPECT_EQ(sent, SimTraceFrames(sim.TracePath(), "REQUEST", sent.size()));
+        const std::vector<std::string> answers = TraceFrames(trace, "ANSWER");
+        EXPECT_EQ(answers, SimTraceFrames(sim.TracePath(), "ANSWER", answers.size()));
         const std::string text = ReadAll(trace);
         EXPECT_NE(text.find("NOTE     cmd   0 (" + sim.Link()[1].toStdString() + ": connected)"),
                   std::string::npos)
