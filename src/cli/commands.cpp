@@ -55,12 +55,6 @@ int Connect() {
     return kExitOk;
 }
 
-void WaitProcessingEvents(double seconds) {
-    const double start = Timer();
-    while (Timer() - start < seconds)
-        ProcessSystemEvents();
-}
-
 } // namespace
 
 CliRequest Cli;

@@ -425,6 +425,12 @@ void AwaitStreamFrame() {
         LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
 }
 
+void WaitProcessingEvents(double seconds) {
+    const double start = Timer();
+    while (Timer() - start < seconds && !EndFlag)
+        WaitForEvents(start + seconds);
+}
+
 void FlushSerialLink() {
     if (LinkKind == kLinkKindRs232) FlushSerialQueues();
 }
@@ -440,9 +446,7 @@ void StreamOff() {
 
 void IdentifySensor() {
     StreamOff();
-    const double pauseStart = Timer();
-    while (Timer() - pauseStart < kLinkIdentifyPauseS && !EndFlag)
-        WaitForEvents(pauseStart + kLinkIdentifyPauseS);
+    WaitProcessingEvents(kLinkIdentifyPauseS);
     if (EndFlag) return;
 
     BuildRequest(kCmdIdentify, 0, 0, 0);

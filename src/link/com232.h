@@ -89,6 +89,9 @@ void AwaitAcknowledge(int n);      // wait, then CheckAcknowledge(n): LinkOk 1, 
 void DataTransaction();            // write and wait; the caller tests BytesOutstanding
 void AwaitStreamFrame();           // one streamed frame, no time-out, ends when RunFlag is 0
 void StreamOff();                  // command 50 with index 0, no answer awaited
-void FlushSerialLink();            // RS-232: both queues emptied, what they held into the trace
-void IdentifySensor();             // command 7 at the end of a connect; LinkOk 1 on an answer
-void LinkTimeout();                // RunFlag 0, LinkOk 0, "TIMEOUT", then the program's reaction
+// Waits the given seconds while events are processed; ends at once when the
+// program ends (EndFlag).
+void WaitProcessingEvents(double seconds);
+void FlushSerialLink(); // RS-232: both queues emptied, what they held into the trace
+void IdentifySensor();  // command 7 at the end of a connect; LinkOk 1 on an answer
+void LinkTimeout();     // RunFlag 0, LinkOk 0, "TIMEOUT", then the program's reaction

@@ -6,7 +6,6 @@
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"
-#include "ui/rs232.h"
 #include "ui/ui.h"
 
 namespace {
@@ -30,10 +29,7 @@ void PauseProcessingEvents(double start) {
 void RunAcquisition() {
     SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 0);
     // Stale bytes in the serial queues would shift every answer of the run.
-    if (LinkKind == kLinkKindRs232) {
-        FlushInQ(ComPort);
-        FlushOutQ(ComPort);
-    }
+    FlushSerialLink();
     RunFlag = 1;
     while (RunFlag == 1) {
         BuildRequest(kCmdReadData, 0, 0, 0);

@@ -7,17 +7,11 @@
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"
-#include "ui/rs232.h"
 #include "ui/ui.h"
-
-namespace {} // namespace
 
 void ReadProfile() {
     RunFlag = 0; // a GO loop that runs ends after its cycle
-    if (LinkKind == kLinkKindRs232) {
-        FlushInQ(ComPort);
-        FlushOutQ(ComPort);
-    }
+    FlushSerialLink();
     // A missing block keeps its old points; the readout goes on with the next one.
     for (int b = 0; b < kProfileBlocks; ++b) {
         BuildRequest(kCmdReadProfileBlock, static_cast<uint16_t>(b), 0, 0);

@@ -30,12 +30,6 @@ void NameRowStep(uint16_t row) {
     std::snprintf(TransferStep, sizeof TransferStep, "row %u of the teach table", row + 1u);
 }
 
-void WaitProcessingEvents(double seconds) {
-    const double start = Timer();
-    while (Timer() - start < seconds && !EndFlag)
-        WaitForEvents(start + seconds);
-}
-
 } // namespace
 
 void SendParameterSet() {
