@@ -35,11 +35,8 @@ namespace {
 class OperatorView : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(ResetParameterPanels());
-        sensor_ = ConnectedSensor();
+        sensor_ = StartAtFactoryState();
         ASSERT_NE(sensor_, nullptr);
-        ResetSensor(sensor_);
-        TransferTarget = TargetRam;
         // what the panel keeps showing when a word has no item
         SetCtrlVal(hPARAP, PARAP_AVERAGE, 64);
         SetCtrlVal(hPARAP, PARAP_BIAS, 2);

@@ -4,6 +4,8 @@
 
 #include "app_fixture.h"
 #include "link/com232.h"
+#include "panel_helpers.h"
+#include "params/transfer.h"
 #include "sim_sensor.h"
 
 void ResetSensor(sim::SimSensor* sensor) {
@@ -28,4 +30,13 @@ std::vector<uint16_t> RowsRequested(const sim::SimSensor* sensor, uint16_t comma
         if (e.kind == sim::TraceKind::Request && e.command == command && e.bytes.size() >= 6)
             rows.push_back(static_cast<uint16_t>(e.bytes[4] << 8 | e.bytes[5]));
     return rows;
+}
+
+sim::SimSensor* StartAtFactoryState() {
+    if (!ResetParameterPanels()) return nullptr;
+    sim::SimSensor* sensor = ConnectedSensor();
+    if (sensor == nullptr) return nullptr;
+    ResetSensor(sensor);
+    TransferTarget = TargetRam;
+    return sensor;
 }

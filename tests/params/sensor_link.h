@@ -14,6 +14,10 @@ class SimSensor;
 // Faults off, trace cleared, the sensor's RAM and EEPROM at factory state.
 void ResetSensor(sim::SimSensor* sensor);
 
+// Where a transfer test starts: the panels at their defaults, the sensor connected
+// and at factory state, RAM the target. nullptr when the panels or the link fail.
+sim::SimSensor* StartAtFactoryState();
+
 // The command words the sensor received since the last reset.
 std::vector<uint16_t> Commands(const sim::SimSensor* sensor);
 // The commands of a transfer: head, then 31 times the row command, then the tail.

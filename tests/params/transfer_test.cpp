@@ -31,11 +31,8 @@ std::string StatusText(int panel, int ctrl) {
 class Transfer : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(ResetParameterPanels());
-        sensor_ = ConnectedSensor();
+        sensor_ = StartAtFactoryState();
         ASSERT_NE(sensor_, nullptr);
-        ResetSensor(sensor_);
-        TransferTarget = TargetRam;
         SetCtrlVal(hDATAP, DATAP_STATUS, "");
         SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, "");
     }
