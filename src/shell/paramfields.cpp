@@ -25,7 +25,9 @@ bool RangeTooSmall(uint16_t begin, uint16_t end, uint16_t minWidth) {
     return begin >= end || end - begin < minWidth;
 }
 
-int HelpOnRightClick(int event, const char* callbackName) {
+// What every parameter field does last: its help on a right click, and on a
+// commit the marks of the fields that differ from what was last sent or read.
+int FinishFieldEvent(int event, const char* callbackName) {
     if (event == EVENT_RIGHT_CLICK) ShowHelpText(callbackName);
     if (event == EVENT_COMMIT) MarkEditedParameters();
     return 0;
@@ -39,21 +41,21 @@ int CBF_EditPmode(int, int, int event, int, int) {
         GetCtrlVal(hPARAP, PARAP_PMODE, &pmode);
         SetCtrlAttribute(hPARAP, PARAP_POWER, ATTR_DIMMED, pmode == 0 ? 0 : 1);
     }
-    return HelpOnRightClick(event, "CBF_EditPmode");
+    return FinishFieldEvent(event, "CBF_EditPmode");
 }
 
 int CBF_ProfileBegEnd(int, int, int event, int, int) {
     if (event == EVENT_COMMIT &&
         RangeTooSmall(FieldWord(PARAP_PROFILEBEGIN), FieldWord(PARAP_PROFILEEND), kMinProfileRangePercent))
         MessagePopup("INFO!", kProfileRangeNotice);
-    return HelpOnRightClick(event, "CBF_ProfileBegEnd");
+    return FinishFieldEvent(event, "CBF_ProfileBegEnd");
 }
 
 int CBF_AnaOutBegEnd(int, int, int event, int, int) {
     if (event == EVENT_COMMIT &&
         RangeTooSmall(FieldWord(PARAP_ANALOGBEGIN), FieldWord(PARAP_ANALOGEND), kMinAnalogRangeUnits))
         MessagePopup("INFO!", kAnalogRangeNotice);
-    return HelpOnRightClick(event, "CBF_AnaOutBegEnd");
+    return FinishFieldEvent(event, "CBF_AnaOutBegEnd");
 }
 
 int CBF_EditMaxNo(int, int, int event, int, int) {
@@ -61,45 +63,45 @@ int CBF_EditMaxNo(int, int, int event, int, int) {
         CheckMaxVec();
         ColourTeachRows();
     }
-    return HelpOnRightClick(event, "CBF_EditMaxNo");
+    return FinishFieldEvent(event, "CBF_EditMaxNo");
 }
 
 int CBF_EditDigitalOutmode(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) CheckMaxVec(); // the rows keep their colours
-    return HelpOnRightClick(event, "CBF_EditDigitalOutmode");
+    return FinishFieldEvent(event, "CBF_EditDigitalOutmode");
 }
 
 int CBF_EditTrigger(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ApplyTriggerView();
-    return HelpOnRightClick(event, "CBF_EditTrigger");
+    return FinishFieldEvent(event, "CBF_EditTrigger");
 }
 
 int CBF_Evalmode(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ApplyEvalModeView();
-    return HelpOnRightClick(event, "CBF_Evalmode");
+    return FinishFieldEvent(event, "CBF_Evalmode");
 }
 
 int CBF_ExternTeach(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ApplyExternTeachView();
-    return HelpOnRightClick(event, "CBF_ExternTeach");
+    return FinishFieldEvent(event, "CBF_ExternTeach");
 }
 
 // Fields whose values are only read with the parameter set.
 int CBF_SlidePower(int, int, int event, int, int) {
-    return HelpOnRightClick(event, "CBF_SlidePower");
+    return FinishFieldEvent(event, "CBF_SlidePower");
 }
 int CBF_EditAverage(int, int, int event, int, int) {
-    return HelpOnRightClick(event, "CBF_EditAverage");
+    return FinishFieldEvent(event, "CBF_EditAverage");
 }
 int CBF_EditHold(int, int, int event, int, int) {
-    return HelpOnRightClick(event, "CBF_EditHold");
+    return FinishFieldEvent(event, "CBF_EditHold");
 }
 int CBF_EditIntlim(int, int, int event, int, int) {
-    return HelpOnRightClick(event, "CBF_EditIntlim");
+    return FinishFieldEvent(event, "CBF_EditIntlim");
 }
 int CBF_EditBias(int, int, int event, int, int) {
-    return HelpOnRightClick(event, "CBF_EditBias");
+    return FinishFieldEvent(event, "CBF_EditBias");
 }
 int CBF_EditStTrsh(int, int, int event, int, int) {
-    return HelpOnRightClick(event, "CBF_EditStTrsh");
+    return FinishFieldEvent(event, "CBF_EditStTrsh");
 }
