@@ -32,6 +32,30 @@ for f in usr/lib/korvex2refv48/$app usr/lib/korvex2refv48/$app.uir usr/bin/$app 
   [ -e "$root/$f" ] || fail "the package lacks $f"
 done
 ls "$root"/usr/lib/korvex2refv48/logo_*.png > /dev/null 2>&1 || fail "the package lacks the logos"
+
+# the documents a packager expects: copyright, changelog, manual pages, icons at the usual sizes
+doc=usr/share/doc/korvex2refv48
+for f in $doc/copyright $doc/changelog.gz; do [ -s "$root/$f" ] || fail "the package lacks $f"; done
+gzip -t "$root/$doc/changelog.gz" || fail "$doc/changelog.gz is not gzip"
+zcat "$root/$doc/changelog.gz" | head -1 | grep -q "^korvex2refv48 ($(dpkg-deb -f "$deb" Version))" ||
+  fail "the changelog does not start with this version"
+for page in korvex korvex-sim $app; do
+  f="$root/usr/share/man/man1/$page.1.gz"
+  [ -s "$f" ] || fail "the package lacks the manual page of $page"
+  MANPATH="$root/usr/share/man" MANWIDTH=100 man "$page" 2> "$scratch/man.err" | grep -q "^NAME" ||
+    { cat "$scratch/man.err" >&2; fail "man $page shows no page"; }
+done
+MANPATH="$root/usr/share/man" MANWIDTH=100 man korvex | grep -q "COMMAND: GET" || fail "man korvex lacks the commands"
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/korvex2refv48.png"
+  [ -s "$icon" ] || fail "the package lacks the ${size}x${size} icon"
+  file "$icon" | grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon is $(file -b "$icon")"
+done
+
+# Debian's own check: no error; warnings are printed for the log and kept at none
+command -v lintian > /dev/null || fail "no lintian here (tools/install-deps.sh installs it)"
+lintian --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log" >&2; fail "lintian found errors or warnings"; }
 [ -L "$root/usr/bin/$app" ] || fail "usr/bin/$app is not a link to the program's folder"
 contents=$(dpkg-deb -c "$deb")
 if echo "$contents" | grep -qE '/(test_|bench_|x11-close|ui_fixture)'; then fail "a test or benchmark is in the package"; fi
