@@ -27,6 +27,20 @@ void StartFailure(const char* why) {
     std::fprintf(stderr, "Korvex2RefV48: %s\n", why);
 }
 
+int TakeInstanceLock() {
+    long long holder = 0;
+    const int taken = LockInstance(DataDir, kInstanceLockFile, &holder);
+    if (taken != 0) return 1; // taken, or a folder where no lock can be made: the start goes on
+    char message[kInstanceMessageBytes];
+    std::snprintf(message, sizeof message,
+                  " The program is already running (process %lld) and holds the sensor. \n"
+                  " This second start ends, so that the sensor stays with it. ",
+                  holder);
+    MessagePopup("ATTENTION!", message);
+    StartFailure("the program is already running");
+    return 0;
+}
+
 void InitApplication() {
     // Start-up state; everything else starts at zero.
     TcpConnected = 0;
@@ -62,6 +76,7 @@ int KorvexMain(int argc, char** argv) {
         StartFailure("the program folder is too long for its file paths");
         return kExitFailure;
     }
+    if (!TakeInstanceLock()) return kExitFailure; // it has said why
     if (LoadAllPanels(kResourceFile) < 0) return kExitFailure; // it has said why
     const int traceResult = OpenLinkTraceFromArgs(argc, argv); // --trace FILE or KORVEX_TRACE
 

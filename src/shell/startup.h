@@ -4,9 +4,15 @@
 constexpr const char* kResourceFile = "Korvex2RefV48.uir";
 constexpr const char* kProgramTitle = "KORVEX-2DEV-Rerer V4.8";
 constexpr int kExitFailure = -1;
+constexpr const char* kInstanceLockFile = "Korvex2RefV48.lock"; // in the data folder
+constexpr int kInstanceMessageBytes = 200;
 
 // Nothing is shown when the program cannot start: one line on stderr says why.
 void StartFailure(const char* why);
+
+// One program per data folder drives the sensor: a second start is told, says so on
+// stderr and returns 0; 1 when this start goes on.
+int TakeInstanceLock();
 
 // Registers the callback and panel tables and loads the fourteen panels in their
 // order (MAINP first, then its children, then the top-level windows).

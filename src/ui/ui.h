@@ -303,6 +303,11 @@ int GetProjectDir(char* dir,
 // The directory the program writes its files to: its own when it can write there, else
 // the per-user application data folder (made when missing); negative if neither works.
 int GetDataDir(char* dir, size_t size);
+// One running copy per folder: takes the lock file NAME in DIR for the rest of the
+// process (a lock left by a process that ended is taken over). Returns 1 when taken,
+// 0 when another running process holds it (its process id in *holder when known),
+// negative when the lock cannot be made at all (a folder that cannot be written).
+int LockInstance(const char* dir, const char* name, long long* holder);
 void Sleep(int milliseconds);
 void Delay(double seconds); // sleeps without processing events
 char PathSeparator();       // '/' here, '\\' on Windows

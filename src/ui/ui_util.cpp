@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <chrono>
+#include <memory>
 #include <cstring>
 #include <thread>
 
@@ -132,6 +134,25 @@ int GetDataDir(char* dir, size_t size) {
         return UIE_FILE_NOT_FOUND;
     }
     return CopyPathOut(dir, size, QDir::toNativeSeparators(data));
+}
+
+int LockInstance(const char* dir, const char* name, long long* holder) {
+    if (holder != nullptr) *holder = 0;
+    // Held until the process ends, whose static destruction removes the file; a process
+    // that crashed leaves it behind, and the next start finds its process gone.
+    static std::unique_ptr<QLockFile> held;
+    if (held) return 1;
+    auto lock = std::make_unique<QLockFile>(QDir(QString::fromUtf8(dir)).filePath(QString::fromUtf8(name)));
+    lock->setStaleLockTime(0); // only a lock whose process is gone is stale, however old
+    if (lock->tryLock(0)) {
+        held = std::move(lock);
+        return 1;
+    }
+    if (lock->error() != QLockFile::LockFailedError) return UIE_FILE_NOT_FOUND;
+    qint64 pid = 0;
+    QString host, application;
+    if (holder != nullptr && lock->getLockInfo(&pid, &host, &application)) *holder = pid;
+    return 0;
 }
 
 void Sleep(int milliseconds) {

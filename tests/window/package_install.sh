@@ -42,10 +42,10 @@ zcat "$root/$doc/changelog.gz" | head -1 | grep -q "^korvex2refv48 ($(dpkg-deb -
 for page in korvex korvex-sim $app; do
   f="$root/usr/share/man/man1/$page.1.gz"
   [ -s "$f" ] || fail "the package lacks the manual page of $page"
-  MANPATH="$root/usr/share/man" MANWIDTH=100 man "$page" 2> "$scratch/man.err" | grep -q "^NAME" ||
+  MANPATH="$root/usr/share/man" MANWIDTH=100 timeout 60 man "$page" 2> "$scratch/man.err" | grep -q "^NAME" ||
     { cat "$scratch/man.err" >&2; fail "man $page shows no page"; }
 done
-MANPATH="$root/usr/share/man" MANWIDTH=100 man korvex | grep -q "COMMAND: GET" || fail "man korvex lacks the commands"
+MANPATH="$root/usr/share/man" MANWIDTH=100 timeout 60 man korvex | grep -q "COMMAND: GET" || fail "man korvex lacks the commands"
 for size in 16 22 24 32 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/korvex2refv48.png"
   [ -s "$icon" ] || fail "the package lacks the ${size}x${size} icon"
@@ -54,8 +54,10 @@ done
 
 # Debian's own check: no error; warnings are printed for the log and kept at none
 command -v lintian > /dev/null || fail "no lintian here (tools/install-deps.sh installs it)"
-lintian --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
-  { cat "$scratch/lintian.log" >&2; fail "lintian found errors or warnings"; }
+SECONDS=0
+timeout 240 lintian --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log" >&2; fail "lintian found errors or warnings, or did not end (${SECONDS} s)"; }
+echo "lintian: no error, no warning (${SECONDS} s)"
 [ -L "$root/usr/bin/$app" ] || fail "usr/bin/$app is not a link to the program's folder"
 contents=$(dpkg-deb -c "$deb")
 if echo "$contents" | grep -qE '/(test_|bench_|x11-close|ui_fixture)'; then fail "a test or benchmark is in the package"; fi
