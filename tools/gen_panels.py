@@ -8,6 +8,9 @@ can never drift apart. Edit the description here and run:
 
     python3 tools/gen_panels.py
 
+`python3 tools/gen_panels.py --check` writes nothing and fails when a file differs
+from what this script makes (a test runs it).
+
 Conventions of the files: src/ui/panels/README.md.
 """
 
@@ -1012,8 +1015,24 @@ def controls(ws):
         yield from controls(w.children)
 
 
+# With --check nothing is written: each file that differs from what this script makes
+# is named, and the exit status is 1 (a hand edit of a generated file, or a description
+# changed without running the script).
+CHECK = "--check" in sys.argv
+STALE = []
+
+
 def write(path, text):
-    with open(path, "w", encoding="utf-8") as f:
+    if CHECK:
+        try:
+            with open(path, encoding="utf-8", newline="") as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            STALE.append(os.path.relpath(path, ROOT))
+        return
+    with open(path, "w", encoding="utf-8", newline="") as f:
         f.write(text)
 
 
@@ -1119,6 +1138,10 @@ def main():
     write(os.path.join(ROOT, "src", "ui", "panels.cpp"), source_text())
     if "--callbacks" in sys.argv:
         print("\n".join(callbacks_used()))
+    if CHECK:
+        for path in STALE:
+            print("not what tools/gen_panels.py makes: %s" % path)
+        sys.exit(1 if STALE else 0)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What can be checked here of the build for other systems (Windows above all):
-# 1. a build of the program alone, with tests, benchmarks and simulator off, where
-#    finding GoogleTest or X11 would fail the configuration, and whose program
-#    links no Unix-only library;
-# 2. a syntax check of the program's sources (and the simulator's, less its
-#    pseudo-terminal part) for Windows, _WIN32 branches included, with the MinGW-w64
+# 1. a build of every target with tests, benchmarks and simulator off, where
+#    finding GoogleTest or X11 would fail the configuration, none of whose programs
+#    links a Unix-only library;
+# 2. a syntax check of the sources of every target a Windows build makes (the program,
+#    korvex, the tools, and the simulator less its pseudo-terminal part) for Windows, _WIN32 branches included, with the MinGW-w64
 #    compiler against this machine's Qt headers. No Windows Qt is here, so nothing
 #    is linked for Windows and Qt's own Windows-only headers are not checked.
 set -euo pipefail
@@ -19,17 +19,21 @@ echo "== build without tests, benchmarks and simulator"
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Debug -DKORVEX_TESTS=OFF -DKORVEX_BENCHMARKS=OFF \
   -DKORVEX_SIMULATOR=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON > "$log" 2>&1 || { cat "$log"; exit 1; }
-cmake --build "$out" -j"$jobs" --target Korvex2RefV48 >> "$log" 2>&1 || { tail -40 "$log"; exit 1; }
-for f in Korvex2RefV48 Korvex2RefV48.uir; do
+# every target such a build makes (the program, korvex, the tools), as a Windows build would
+cmake --build "$out" -j"$jobs" >> "$log" 2>&1 || { tail -40 "$log"; exit 1; }
+for f in Korvex2RefV48 Korvex2RefV48.uir korvex; do
   [ -e "$out/bin/$f" ] || { echo "FAIL: $out/bin/$f missing"; exit 1; }
 done
-if ls "$out"/bin/test_* "$out"/bin/bench_* "$out"/bin/korvex-sim > /dev/null 2>&1; then
-  echo "FAIL: a test, benchmark or the simulator was built"; exit 1
+if ls "$out"/bin/test_* "$out"/bin/bench_* "$out"/bin/korvex-sim "$out"/bin/korvex-raw-client > /dev/null 2>&1; then
+  echo "FAIL: a test, benchmark, the simulator or the benchmarks' bare client was built"; exit 1
 fi
-if readelf -d "$out/bin/Korvex2RefV48" | grep -q 'libutil'; then
-  echo "FAIL: the program links libutil"; exit 1
-fi
-echo "ok: program and resource file built; no test, benchmark, simulator, GoogleTest, X11 or libutil"
+for f in "$out"/bin/*; do
+  [ -x "$f" ] && [ -f "$f" ] || continue
+  if readelf -d "$f" 2> /dev/null | grep -q 'libutil'; then
+    echo "FAIL: $(basename "$f") links libutil"; exit 1
+  fi
+done
+echo "ok: every target built ($(cd "$out/bin" && ls | tr '\n' ' ')); no test, benchmark, simulator, GoogleTest, X11 or libutil"
 
 echo "== syntax check for Windows (x86_64-w64-mingw32)"
 cxx=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++ || true)
@@ -45,7 +49,8 @@ ln -s /usr/include/qcustomplot.h "$plot/qcustomplot.h"
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Isrc -Isim -isystem "$plot" -isystem "$qt")
 for m in QtCore QtGui QtWidgets QtNetwork QtSerialPort QtUiTools QtPrintSupport; do flags+=(-isystem "$qt/$m"); done
 files=()
-for f in src/*/*.cpp sim/*.cpp; do
+# the sources of every target a Windows build makes: program, korvex, tools, the simulator
+for f in src/*/*.cpp sim/*.cpp tools/*.cpp; do
   case "$f" in sim/sim_pty_posix.cpp | sim/sim_process.cpp) continue ;; esac
   files+=("$f")
 done

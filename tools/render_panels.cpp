@@ -6,6 +6,10 @@
 // The resource file is taken from beside the program unless given. Charts get
 // the axis ranges, labels and empty traces their properties ask for, as the
 // program shows them before the first data arrive.
+// The program's names first: on Windows, Qt's headers bring <windows.h>, whose
+// macros (DeleteFile) would rename the platform layer's declarations.
+#include "ui/panels.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,8 +18,6 @@
 #include <qcustomplot.h>
 
 #include <cstdio>
-
-#include "ui/panels.h"
 
 namespace {
 
