@@ -1,5 +1,8 @@
 #include "sim_cli.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -84,102 +87,156 @@ const char* SimUsage() {
            "  --help                show this text\n";
 }
 
+namespace {
+
+// An option that takes a value: what it needs (said when the value is missing or
+// bad) and how the value goes into the command line (false: a bad value).
+struct ValueOption {
+    const char* name;
+    const char* needs;
+    bool (*apply)(const char* value, SimCommandLine* out);
+};
+
+bool SetDouble(const char* value, double* field) {
+    double d = 0.0;
+    if (!ParseDouble(value, &d) || d < 0.0) return false;
+    *field = d;
+    return true;
+}
+
+constexpr long kMaxCount = 2147483647L;
+
+const ValueOption kValueOptions[] = {
+    {"tcp", "a port 0..65535",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 0, kMaxTcpPort, &c->tcpPort); }},
+    {"id", "a text of at most 36 bytes",
+     [](const char* v, SimCommandLine* c) {
+         if (std::strlen(v) > static_cast<size_t>(kIdBytes)) return false;
+         c->options.idText = v;
+         return true;
+     }},
+    {"gloss", "a number >= 0",
+     [](const char* v, SimCommandLine* c) { return SetDouble(v, &c->options.target.gloss); }},
+    {"dir-gain", "a number >= 0",
+     [](const char* v, SimCommandLine* c) { return SetDouble(v, &c->options.target.dirPerPower); }},
+    {"dif-gain", "a number >= 0",
+     [](const char* v, SimCommandLine* c) { return SetDouble(v, &c->options.target.difPerPower); }},
+    {"ref-gain", "a number >= 0",
+     [](const char* v, SimCommandLine* c) { return SetDouble(v, &c->options.target.refPerPower); }},
+    {"swing", "a number >= 0",
+     [](const char* v, SimCommandLine* c) { return SetDouble(v, &c->options.target.profileSwing); }},
+    {"temp", "a number 0..65535",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 0, 65535, &c->options.target.temperature); }},
+    {"noise", "a number 0..1000",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 0, 1000, &c->options.target.noise); }},
+    {"seed", "a number >= 0",
+     [](const char* v, SimCommandLine* c) {
+         int seed = 0;
+         if (!ParseInt(v, 0, kMaxCount, &seed)) return false;
+         c->options.target.seed = static_cast<uint32_t>(seed);
+         return true;
+     }},
+    {"stream-interval", "1..60000 ms",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 1, 60000, &c->options.streamIntervalMs); }},
+    {"answer-first", "a count >= 0",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 0, kMaxCount, &c->options.answerFirst); }},
+    {"drop", "a command code 0..65535",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 0, 65535, &c->options.dropCommand); }},
+    {"wrong-echo", "a word number 1..17",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 1, 17, &c->options.wrongEchoWord); }},
+    {"split", "BYTES[,GAP_MS] with BYTES >= 1",
+     [](const char* v, SimCommandLine* c) {
+         SimOptions& o = c->options;
+         return ParsePair(v, &o.splitAt, &o.splitGapMs, 1024, 60000) && o.splitAt >= 1;
+     }},
+    {"extra", "a count 0..1024",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 0, 1024, &c->options.extraBytes); }},
+    {"stray", "COUNT[,MS] with MS >= 1",
+     [](const char* v, SimCommandLine* c) {
+         SimOptions& o = c->options;
+         return ParsePair(v, &o.strayBytes, &o.strayIntervalMs, 1024, 60000) && o.strayIntervalMs >= 1;
+     }},
+    {"close-after", "a count >= 0",
+     [](const char* v, SimCommandLine* c) {
+         return ParseInt(v, 0, kMaxCount, &c->options.closeAfterFrames);
+     }},
+    {"delay", "0..600000 ms",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 0, 600000, &c->options.delayMs); }},
+    {"eeprom-busy", "0..600000 ms",
+     [](const char* v, SimCommandLine* c) { return ParseInt(v, 0, 600000, &c->options.eepromBusyMs); }},
+    {"trace", "a file name",
+     [](const char* v, SimCommandLine* c) {
+         if (*v == '\0') return false;
+         c->options.tracePath = v;
+         return true;
+     }},
+};
+
+const char* const kFlags[] = {"pty", "silent", "close-mid-frame", "resync"};
+
+// --wrong-echo takes its word only when one follows (a value that is not an option);
+// the parser knows no optional values, so the word is joined to the option here.
+QStringList JoinOptionalValues(int argc, const char* const* argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (i > 0 && arg == QLatin1String("--wrong-echo")) {
+            const bool word = i + 1 < argc && argv[i + 1][0] != '-';
+            args << QStringLiteral("--wrong-echo=") +
+                        (word ? QString::fromLocal8Bit(argv[++i]) : QStringLiteral("1"));
+        } else {
+            args << arg;
+        }
+    }
+    return args;
+}
+
+} // namespace
+
 int ParseSimCommandLine(int argc, const char* const* argv, SimCommandLine* out, std::string* error) {
-    SimOptions& o = out->options;
     auto fail = [error](const std::string& msg) {
         *error = msg;
         return -1;
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto needValue = [&]() -> bool { return next != nullptr; };
-        auto bad = [&](const char* what) { return fail("korvex-sim: " + arg + " needs " + what); };
-        double d = 0.0;
-        if (arg == "--help" || arg == "-h") {
-            out->help = true;
-        } else if (arg == "--tcp") {
-            if (!needValue() || !ParseInt(next, 0, kMaxTcpPort, &out->tcpPort)) return bad("a port 0..65535");
-            ++i;
-        } else if (arg == "--pty") {
-            out->pty = true;
-        } else if (arg == "--id") {
-            if (!needValue() || std::strlen(next) > static_cast<size_t>(kIdBytes))
-                return bad("a text of at most 36 bytes");
-            o.idText = next;
-            ++i;
-        } else if (arg == "--gloss" || arg == "--dir-gain" || arg == "--dif-gain" || arg == "--ref-gain" ||
-                   arg == "--swing") {
-            if (!needValue() || !ParseDouble(next, &d) || d < 0.0) return bad("a number >= 0");
-            if (arg == "--gloss") o.target.gloss = d;
-            if (arg == "--dir-gain") o.target.dirPerPower = d;
-            if (arg == "--dif-gain") o.target.difPerPower = d;
-            if (arg == "--ref-gain") o.target.refPerPower = d;
-            if (arg == "--swing") o.target.profileSwing = d;
-            ++i;
-        } else if (arg == "--temp") {
-            if (!needValue() || !ParseInt(next, 0, 65535, &o.target.temperature))
-                return bad("a number 0..65535");
-            ++i;
-        } else if (arg == "--noise") {
-            if (!needValue() || !ParseInt(next, 0, 1000, &o.target.noise)) return bad("a number 0..1000");
-            ++i;
-        } else if (arg == "--seed") {
-            int seed = 0;
-            if (!needValue() || !ParseInt(next, 0, 2147483647L, &seed)) return bad("a number >= 0");
-            o.target.seed = static_cast<uint32_t>(seed);
-            ++i;
-        } else if (arg == "--stream-interval") {
-            if (!needValue() || !ParseInt(next, 1, 60000, &o.streamIntervalMs)) return bad("1..60000 ms");
-            ++i;
-        } else if (arg == "--silent") {
-            o.silent = true;
-        } else if (arg == "--answer-first") {
-            if (!needValue() || !ParseInt(next, 0, 2147483647L, &o.answerFirst)) return bad("a count >= 0");
-            ++i;
-        } else if (arg == "--drop") {
-            if (!needValue() || !ParseInt(next, 0, 65535, &o.dropCommand))
-                return bad("a command code 0..65535");
-            ++i;
-        } else if (arg == "--wrong-echo") {
-            o.wrongEchoWord = 1;
-            if (next && next[0] != '-') {
-                if (!ParseInt(next, 1, 17, &o.wrongEchoWord)) return bad("a word number 1..17");
-                ++i;
-            }
-        } else if (arg == "--split") {
-            if (!needValue() || !ParsePair(next, &o.splitAt, &o.splitGapMs, 1024, 60000) || o.splitAt < 1)
-                return bad("BYTES[,GAP_MS] with BYTES >= 1");
-            ++i;
-        } else if (arg == "--extra") {
-            if (!needValue() || !ParseInt(next, 0, 1024, &o.extraBytes)) return bad("a count 0..1024");
-            ++i;
-        } else if (arg == "--stray") {
-            if (!needValue() || !ParsePair(next, &o.strayBytes, &o.strayIntervalMs, 1024, 60000) ||
-                o.strayIntervalMs < 1)
-                return bad("COUNT[,MS] with MS >= 1");
-            ++i;
-        } else if (arg == "--close-after") {
-            if (!needValue() || !ParseInt(next, 0, 2147483647L, &o.closeAfterFrames))
-                return bad("a count >= 0");
-            ++i;
-        } else if (arg == "--close-mid-frame") {
-            o.closeMidFrame = true;
-        } else if (arg == "--delay") {
-            if (!needValue() || !ParseInt(next, 0, 600000, &o.delayMs)) return bad("0..600000 ms");
-            ++i;
-        } else if (arg == "--eeprom-busy") {
-            if (!needValue() || !ParseInt(next, 0, 600000, &o.eepromBusyMs)) return bad("0..600000 ms");
-            ++i;
-        } else if (arg == "--resync") {
-            o.resync = true;
-        } else if (arg == "--trace") {
-            if (!needValue() || !*next) return bad("a file name");
-            o.tracePath = next;
-            ++i;
-        } else {
-            return fail("korvex-sim: unknown option '" + arg + "' (see --help)");
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    for (const char* flag : kFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(flag)));
+    for (const ValueOption& v : kValueOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(v.name), QString(), QStringLiteral("VALUE")));
+
+    if (!parser.parse(JoinOptionalValues(argc, argv))) {
+        // a value option at the end without its value, or an option nobody knows
+        for (const ValueOption& v : kValueOptions) {
+            const QString missing =
+                QStringLiteral("Missing value after '--%1'.").arg(QString::fromLatin1(v.name));
+            if (parser.errorText() == missing ||
+                parser.errorText() ==
+                    QStringLiteral("Missing value after '-%1'.").arg(QString::fromLatin1(v.name)))
+                return fail(std::string("korvex-sim: --") + v.name + " needs " + v.needs);
         }
+        const QStringList unknown = parser.unknownOptionNames();
+        const std::string name =
+            unknown.isEmpty() ? parser.errorText().toStdString() : "--" + unknown.first().toStdString();
+        return fail("korvex-sim: unknown option '" + name + "' (see --help)");
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail("korvex-sim: unknown option '" + parser.positionalArguments().first().toStdString() +
+                    "' (see --help)");
+
+    out->help = parser.isSet(QStringLiteral("help"));
+    out->pty = parser.isSet(QStringLiteral("pty"));
+    SimOptions& o = out->options;
+    o.silent = parser.isSet(QStringLiteral("silent"));
+    o.closeMidFrame = parser.isSet(QStringLiteral("close-mid-frame"));
+    o.resync = parser.isSet(QStringLiteral("resync"));
+    for (const ValueOption& v : kValueOptions) {
+        const QString name = QString::fromLatin1(v.name);
+        if (!parser.isSet(name)) continue;
+        const std::string value = parser.value(name).toLocal8Bit().toStdString();
+        if (!v.apply(value.c_str(), out))
+            return fail(std::string("korvex-sim: --") + v.name + " needs " + v.needs);
     }
     if (!out->help && out->tcpPort < 0 && !out->pty)
         return fail("korvex-sim: give --tcp PORT and/or --pty (see --help)");

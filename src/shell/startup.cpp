@@ -76,7 +76,7 @@ int KorvexMain(int argc, char** argv) {
         StartFailure("the program folder is too long for its file paths");
         return kExitFailure;
     }
-    if (!TakeInstanceLock()) return kExitFailure; // it has said why
+    if (!TakeInstanceLock()) return kExitFailure;              // it has said why
     if (LoadAllPanels(kResourceFile) < 0) return kExitFailure; // it has said why
     const int traceResult = OpenLinkTraceFromArgs(argc, argv); // --trace FILE or KORVEX_TRACE
 

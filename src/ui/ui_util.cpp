@@ -9,8 +9,8 @@
 #include <QTemporaryFile>
 
 #include <chrono>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 constexpr size_t kDateSize = 16; // room for "MM-DD-YYYY"
