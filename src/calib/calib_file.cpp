@@ -26,8 +26,8 @@ int ChooseCalibFile(int button) {
 } // namespace
 
 int WriteCalibTableFile(const char* path, const double cells[kCalibRows][kCalibColumns]) {
-    return ArrayToFile(path, cells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER, VAL_GROUPS_AS_COLUMNS,
-                       VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
+    return ArrayToFile(path, cells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
+                       VAL_GROUPS_AS_COLUMNS, VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
 }
 
 void SaveCalibFile() {

@@ -15,12 +15,13 @@
 
 namespace {
 
-constexpr int kBaudAckWords = 3; // mark, command and the new baud code come back
-constexpr int kUnreadMessageBytes = 640;  // a message below with a path of the platform's longest
-constexpr const char* kSettingsUnreadText = "Connection settings could not be read from ComSettings.cfg! \n%s \n"
-                                            "The file cannot be opened, is empty or is damaged. \n"
-                                            "The default settings are used; the file is kept \n"
-                                            "until ACCEPT stores new settings.";
+constexpr int kBaudAckWords = 3;         // mark, command and the new baud code come back
+constexpr int kUnreadMessageBytes = 640; // a message below with a path of the platform's longest
+constexpr const char* kSettingsUnreadText =
+    "Connection settings could not be read from ComSettings.cfg! \n%s \n"
+    "The file cannot be opened, is empty or is damaged. \n"
+    "The default settings are used; the file is kept \n"
+    "until ACCEPT stores new settings.";
 constexpr const char* kServersUnreadText = "Server list could not be read from IPComboBox.cfg! \n%s \n"
                                            "The file cannot be opened, is empty or is damaged. \n"
                                            "The list starts empty; the file is kept \n"

@@ -33,8 +33,8 @@ constexpr const char* kDialogTitle = "Parameter";
 // was chosen.
 int ChooseParameterFile(int button) {
     char chosen[kPathBufferBytes] = "";
-    const int result = FileSelectPopup(ParameterFilePath, kDefaultName, kFilter, kDialogTitle, button, 0, 0, 1,
-                                       1, chosen, sizeof chosen);
+    const int result = FileSelectPopup(ParameterFilePath, kDefaultName, kFilter, kDialogTitle, button, 0, 0,
+                                       1, 1, chosen, sizeof chosen);
     if (result < VAL_NO_FILE_SELECTED) MessagePopup(kPathTooLongTitle, kPathTooLongText);
     if (result < 1 || chosen[0] == '\0') return 0;
     std::strncpy(ParameterFilePath, chosen, kPathBufferBytes - 1);

@@ -331,7 +331,7 @@ int WriteLine(int handle, const char* buf,
 int WriteFile(int handle, const char* buf, int count);
 int CloseFile(int handle);
 int DeleteFile(const char* path);
-int GetFileInfo(const char* path, long* size);  // 1 exists, 0 not
+int GetFileInfo(const char* path, long* size); // 1 exists, 0 not
 // The one way to replace a file whole (settings, parameter and table files): the
 // count bytes go to a temporary file in the same folder, reach the disk, and take
 // the file's name only when all of them are there. Returns 0, or -1 when anything

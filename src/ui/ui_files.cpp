@@ -195,16 +195,19 @@ int WriteWholeFile(const char* path, const void* bytes, long count) {
         if (f == nullptr) {
             return -1;
         }
-        const bool written = count == 0 || std::fwrite(bytes, 1, static_cast<size_t>(count), f) == static_cast<size_t>(count);
+        const bool written =
+            count == 0 || std::fwrite(bytes, 1, static_cast<size_t>(count), f) == static_cast<size_t>(count);
         return std::fclose(f) == 0 && written ? 0 : -1;
     }
     // QSaveFile writes beside the file, syncs it to the disk and renames it on
     // commit; without a commit (a failed write) the temporary file goes away.
+    // Unbuffered and flushed here: Qt 6.4 commits a file whose buffered bytes
+    // failed to go out in commit's own flush (a full disk left it empty).
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return -1;
     }
-    if (count > 0 && file.write(static_cast<const char*>(bytes), count) != count) {
+    if ((count > 0 && file.write(static_cast<const char*>(bytes), count) != count) || !file.flush()) {
         file.cancelWriting();
         return -1;
     }
@@ -286,7 +289,8 @@ int ArrayToFile(const char* path, const void* array, int dataType, int numElemen
     // The whole text first: a file that is replaced only ever holds all of it.
     std::string text;
     if (fileType == VAL_BINARY) {
-        text.assign(static_cast<const char*>(array), static_cast<size_t>(numElements) * static_cast<size_t>(es));
+        text.assign(static_cast<const char*>(array),
+                    static_cast<size_t>(numElements) * static_cast<size_t>(es));
     } else {
         int perGroup = numElements / numGroups;
         int lines = layout == VAL_GROUPS_AS_ROWS ? numGroups : perGroup;

@@ -150,9 +150,9 @@ int ConfirmPopup(const char* title, const char* message) {
 
 // One pass of the file dialog (or of the script): the result and the path as
 // FileSelectPopup gives them; startFile (may be empty) is preselected.
-static int ChooseFileOnce(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
-                          int buttonLabel, int restrictDir, int restrictExt, int allowMakeDir, const QString& startFile,
-                          char* pathOut, size_t pathSize) {
+static int ChooseFileOnce(const char* defaultDir, const char* defaultName, const char* filter,
+                          const char* title, int buttonLabel, int restrictDir, int restrictExt,
+                          int allowMakeDir, const QString& startFile, char* pathOut, size_t pathSize) {
     if (gScript) {
         Record("file", title, defaultName);
         gPopups.back().button = buttonLabel == VAL_SAVE_BUTTON ? "Save" : "Open";
@@ -240,7 +240,8 @@ int FileSelectPopup(const char* defaultDir, const char* defaultName, const char*
         const QString path = QString::fromUtf8(chosen);
         if (buttonLabel == VAL_SAVE_BUTTON && QFileInfo(path).isFile()) {
             char question[kTextSize * 4 + 64];
-            std::snprintf(question, sizeof question, " The file already exists: \n %s \n \n Replace it?", chosen);
+            std::snprintf(question, sizeof question, " The file already exists: \n %s \n \n Replace it?",
+                          chosen);
             if (ConfirmPopup("CONFIRM!", question) != 1) {
                 startFile = path;
                 continue;

@@ -249,7 +249,6 @@ TEST_F(SettingsFiles, HistoryThatCannotBeWrittenKeepsTheList) {
     EXPECT_EQ(ServerHistoryCount, 0);
 }
 
-
 // Whole records as the program writes them, and more of them than it keeps.
 TEST_F(SettingsFiles, HistoryOfWholeRecordsIsReadUpToTen) {
     std::string bytes;
@@ -293,14 +292,14 @@ std::string Records(int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedHistory,
-    ::testing::Values(
-        DamagedCase{"empty", ""}, DamagedCase{"short_lines", "a\r\nb\r\n"},
-        DamagedCase{"truncated_second_record", Records(2).substr(0, 152)},
-        DamagedCase{"line_end_missing", Records(3).substr(0, 305) + "\0"},
-        DamagedCase{"short_lines_of_a_record_size", "a\r\nb\r\nc\r\n" + std::string(91, 'z') + "\r\n"},
-        DamagedCase{"over_long_record", std::string(202, 'x') + "\r\n" + Record("b")},
-        DamagedCase{"more_after_the_records", Records(2) + Records(1).substr(0, 100) + "\n\n"},
-        DamagedCase{"huge_without_line_ends", std::string(102 << 16, 'q')}),
+    ::testing::Values(DamagedCase{"empty", ""}, DamagedCase{"short_lines", "a\r\nb\r\n"},
+                      DamagedCase{"truncated_second_record", Records(2).substr(0, 152)},
+                      DamagedCase{"line_end_missing", Records(3).substr(0, 305) + "\0"},
+                      DamagedCase{"short_lines_of_a_record_size",
+                                  "a\r\nb\r\nc\r\n" + std::string(91, 'z') + "\r\n"},
+                      DamagedCase{"over_long_record", std::string(202, 'x') + "\r\n" + Record("b")},
+                      DamagedCase{"more_after_the_records", Records(2) + Records(1).substr(0, 100) + "\n\n"},
+                      DamagedCase{"huge_without_line_ends", std::string(102 << 16, 'q')}),
     [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.what); });
 
 } // namespace

@@ -89,12 +89,14 @@ TEST(Startup, AnUnreadableSettingsFileIsSaidAndKeptToTheEnd) {
          "The file cannot be opened, is empty or is damaged. \nThe default settings are used; the file is "
          "kept \nuntil ACCEPT stores new settings."},
         {"damaged ComSettings.cfg", "ComSettings.cfg", "1\r\n3\r\n2\r\nplant-4", nullptr},
-        {"not a ComSettings.cfg", "ComSettings.cfg", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), nullptr},
+        {"not a ComSettings.cfg", "ComSettings.cfg", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         nullptr},
         {"empty IPComboBox.cfg", "IPComboBox.cfg", "",
          "Server list could not be read from IPComboBox.cfg! \n%s \n"
          "The file cannot be opened, is empty or is damaged. \nThe list starts empty; the file is kept "
          "\nuntil a server name is entered."},
-        {"damaged IPComboBox.cfg", "IPComboBox.cfg", "plant-4" + std::string(93, '\0') + "\r\nplant-", nullptr},
+        {"damaged IPComboBox.cfg", "IPComboBox.cfg", "plant-4" + std::string(93, '\0') + "\r\nplant-",
+         nullptr},
     };
     const char* text = nullptr;
     for (const auto& c : cases) {
