@@ -331,14 +331,16 @@ int WriteLine(int handle, const char* buf,
 int WriteFile(int handle, const char* buf, int count);
 int CloseFile(int handle);
 int DeleteFile(const char* path);
-int GetFileInfo(const char* path, long* size); // 1 exists, 0 not
+int GetFileInfo(const char* path, long* size);  // 1 exists, 0 not
+int SetFileLength(const char* path, long size); // cuts or extends the file: 0, or -1
 // The one way to replace a file whole (settings, parameter and table files): the
 // count bytes go to a temporary file in the same folder, reach the disk, and take
 // the file's name only when all of them are there. Returns 0, or -1 when anything
 // failed: the old file (or none) is then as it was and no temporary file is left.
-// A process that ends in the middle leaves the old file whole as well.
+// A process killed in the middle leaves the old file whole as well (killed between
+// the last two steps, a whole new copy under a temporary name beside it). A device
+// (/dev/null) is written as it is; record files that grow use OpenFile's append.
 int WriteWholeFile(const char* path, const void* bytes, long count);
-int SetFileLength(const char* path, long size); // cuts or extends the file: 0, or -1
 
 enum ArrayGrouping { VAL_GROUPS_TOGETHER = 0, VAL_DATA_MULTIPLEXED = 1 };
 enum ArrayLayout { VAL_GROUPS_AS_COLUMNS = 0, VAL_GROUPS_AS_ROWS = 1 };
