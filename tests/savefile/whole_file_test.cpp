@@ -403,6 +403,8 @@ TEST_F(KorvexGetFile, KilledAtAnyMomentLeavesAWholeBackup) {
 // ignored, it leaves the old backup whole; the shell or korvex says so.
 TEST_F(KorvexGetFile, AFileSizeLimitKeepsTheOldBackup) {
     const long size = static_cast<long>(old_.size());
+    Outcome o;
+    int runs = 0;
     for (bool ignoreSignal : {false, true}) {
         for (long limit = 0; limit < size; limit += 37) {
             SCOPED_TRACE(testing::Message()
@@ -418,8 +420,10 @@ TEST_F(KorvexGetFile, AFileSizeLimitKeepsTheOldBackup) {
             });
             Start(korvex);
             ASSERT_TRUE(korvex.waitForFinished(kRunMs));
-            EXPECT_EQ(ReadAll(target_), old_);
-            EXPECT_EQ(Entries(Folder().toStdString()), std::vector<std::string>{"backup.ini"});
+            ++runs;
+            ++(ReadAll(target_) == old_ ? o.oldWhole : o.lost);
+            const std::string both[] = {old_};
+            CountBeside(Folder(), "backup.ini", both, 1, &o);
             if (ignoreSignal) {
                 EXPECT_EQ(korvex.exitStatus(), QProcess::NormalExit);
                 EXPECT_EQ(korvex.exitCode(), 2);
@@ -430,6 +434,11 @@ TEST_F(KorvexGetFile, AFileSizeLimitKeepsTheOldBackup) {
             }
         }
     }
+    const std::string figure = Figure("korvex get -o under a file-size limit", o, runs);
+    std::printf("%s\n", figure.c_str());
+    RecordProperty("kept", figure);
+    EXPECT_EQ(o.oldWhole, runs) << figure;
+    EXPECT_EQ(o.wholeBeside + o.fragmentBeside, 0) << figure;
 }
 
 } // namespace
