@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -110,16 +111,14 @@ std::vector<std::string> Entries(const std::string& dir) {
     return names;
 }
 
-// Waits until the micro-second of the kill has come (the kill point, not a wait
-// for something to happen).
-void SpinFor(int microseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.nsecsElapsed() < static_cast<qint64>(microseconds) * 1000) {
-    }
+// Lets the writer run for this long before the kill (the kill point, not a wait
+// for something to happen); sleeping leaves the cores to the writer and to others.
+void KillAfter(const QProcess& process, int microseconds) {
+    timespec pause{microseconds / 1000000, (microseconds % 1000000) * 1000L};
+    nanosleep(&pause, nullptr);
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
 }
 
-// How a run of kills came out: old and new are the whole versions found.
 // A kill between the link of the finished temporary file and its rename leaves
 // that file, whole, beside the old one: counted, never a fragment.
 struct Outcome {
@@ -214,8 +213,7 @@ TEST_P(WholeFile, AWriterKilledAtAnyMomentLeavesAWholeFile) {
         ASSERT_TRUE(child.waitForStarted(kStartMs));
         while (!child.canReadLine())
             ASSERT_TRUE(child.waitForReadyRead(kStartMs)) << "the writer did not start";
-        SpinFor((i * 7919) % spreadUs); // spread over the first writes
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        KillAfter(child, (i * 7919) % spreadUs); // spread over the first writes
         ASSERT_TRUE(child.waitForFinished(kStartMs));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the writer ended by itself: it failed";
 
@@ -375,8 +373,7 @@ TEST_F(KorvexGetFile, KilledAtAnyMomentLeavesAWholeBackup) {
         QProcess korvex;
         Start(korvex);
         ASSERT_TRUE(korvex.waitForStarted(kStartMs));
-        SpinFor(static_cast<int>((i * 7919) % spreadUs));
-        ::kill(static_cast<pid_t>(korvex.processId()), SIGKILL);
+        KillAfter(korvex, static_cast<int>((i * 7919) % spreadUs));
         ASSERT_TRUE(korvex.waitForFinished(kRunMs));
         const std::string now = ReadAll(target_);
         if (now == old_) {
