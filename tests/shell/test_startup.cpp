@@ -208,6 +208,7 @@ TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
     EndFlag = 0;
     RunFlag = 0;
     ShutdownApplication();
+    ForgetPanels();
     PumpEvents(0.2);
 }
 

@@ -95,10 +95,18 @@ TEST_F(UiTest, SaveDialogSaysSaveAndAsksBeforeAFileIsReplaced) {
     });
     timer.start();
     char path[260] = "";
-    const int first = FileSelectPopup(dir.path().toUtf8().constData(), "Parameter.ini", "*.ini", "Parameter",
-                                      VAL_SAVE_BUTTON, 0, 0, 1, 1, path, sizeof path);
-    const int second = FileSelectPopup(dir.path().toUtf8().constData(), "Parameter.ini", "*.ini", "Parameter",
-                                       VAL_SAVE_BUTTON, 0, 0, 1, 1, path, sizeof path);
+    int first = -1, second = -1;
+    // inside the event loop, as in the program: a quit left by an earlier test
+    // would otherwise end every modal dialog at once
+    QTimer::singleShot(0, [&] {
+        const QByteArray start = dir.path().toUtf8();
+        first = FileSelectPopup(start.constData(), "Parameter.ini", "*.ini", "Parameter", VAL_SAVE_BUTTON, 0,
+                                0, 1, 1, path, sizeof path);
+        second = FileSelectPopup(start.constData(), "Parameter.ini", "*.ini", "Parameter", VAL_SAVE_BUTTON, 0,
+                                 0, 1, 1, path, sizeof path);
+        QApplication::exit(0);
+    });
+    QApplication::exec();
     timer.stop();
     UiTest_SetPopupScript(true);
 
