@@ -12,12 +12,12 @@ constexpr int kOneGroup = 1;
 
 double FileCells[kCalibRows][kCalibColumns];
 
-// The dialog of both table buttons; 1 when a file was chosen (its path is
-// then in CalibFilePath).
-int ChooseCalibFile() {
+// The dialog of both table buttons (VAL_SAVE_BUTTON to save, VAL_OK_BUTTON to
+// load); 1 when a file was chosen (its path is then in CalibFilePath).
+int ChooseCalibFile(int button) {
     char startDir[kPathBufferBytes];
     Fmt(startDir, sizeof startDir, "%s", CalibFilePath);
-    int chosen = FileSelectPopup(startDir, "CalibData.cfg", "*.cfg", "CalibTable", VAL_OK_BUTTON, 0, 0, 1, 1,
+    int chosen = FileSelectPopup(startDir, "CalibData.cfg", "*.cfg", "CalibTable", button, 0, 0, 1, 1,
                                  CalibFilePath, sizeof CalibFilePath);
     if (chosen < VAL_NO_FILE_SELECTED) MessagePopup(kPathTooLongTitle, kPathTooLongText);
     return chosen > 0 ? 1 : 0;
@@ -25,19 +25,22 @@ int ChooseCalibFile() {
 
 } // namespace
 
+int WriteCalibTableFile(const char* path, const double cells[kCalibRows][kCalibColumns]) {
+    return ArrayToFile(path, cells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
+                       VAL_GROUPS_AS_COLUMNS, VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
+}
+
 void SaveCalibFile() {
-    if (!ChooseCalibFile()) return;
+    if (!ChooseCalibFile(VAL_SAVE_BUTTON)) return;
     ReadCalibTableCells(FileCells);
-    const int result =
-        ArrayToFile(CalibFilePath, FileCells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
-                    VAL_GROUPS_AS_COLUMNS, VAL_CONST_WIDTH, kFieldWidth, VAL_ASCII, VAL_TRUNCATE);
+    const int result = WriteCalibTableFile(CalibFilePath, FileCells);
     if (result < 0)
         MessagePopup("ATTENTION!",
                      "Calibration table can not be written to file! \nThe table was not saved.");
 }
 
 void LoadCalibFile() {
-    if (!ChooseCalibFile()) return;
+    if (!ChooseCalibFile(VAL_OK_BUTTON)) return;
     int count = FileToArray(CalibFilePath, FileCells, VAL_DOUBLE, kFileValues, kOneGroup, VAL_GROUPS_TOGETHER,
                             VAL_GROUPS_AS_COLUMNS, VAL_ASCII);
     // Only a complete file replaces the table: a short one would leave cells

@@ -1,6 +1,12 @@
 // CalibData.cfg: the 100 cells of the calibration table as text, one per line.
 #pragma once
 
+#include "calib/calib_table.h"
+
+// The cells into the file at path, replacing it whole: ten characters a value,
+// row by row. 0, or negative when it was not written (an old file is kept).
+int WriteCalibTableFile(const char* path, const double cells[kCalibRows][kCalibColumns]);
+
 // Asks for a file and writes the table of CALIBP2 into it.
 void SaveCalibFile();
 

@@ -17,13 +17,13 @@ constexpr int kNumberTextBytes = 16;     // a decimal 16-bit number and its term
 const char kLineEnd[] = "\r\n";
 
 // Reads one line of at most maxChars characters into buf (maxChars + 1 bytes),
-// without its CR LF. A missing line, or one that cannot be read, is empty.
-void ReadSettingsLine(int handle, char* buf, int maxChars) {
+// without its CR LF. Returns 0 when there is no line or it cannot be read (buf empty).
+int ReadSettingsLine(int handle, char* buf, int maxChars) {
     buf[0] = '\0';
     int n = ReadLine(handle, buf, maxChars);
     if (n < 0) {
         buf[0] = '\0';
-        return;
+        return 0;
     }
     if (n > maxChars) n = maxChars;
     buf[n] = '\0';
@@ -31,19 +31,36 @@ void ReadSettingsLine(int handle, char* buf, int maxChars) {
     size_t len = strnlen(buf, static_cast<size_t>(n));
     if (len > 0 && buf[len - 1] == '\r') --len;
     buf[len] = '\0';
+    return 1;
 }
 
-int WriteText(int handle, const char* text) {
-    int len = static_cast<int>(strlen(text));
-    if (len > 0 && WriteFile(handle, text, len) != len) return -1;
-    if (WriteFile(handle, kLineEnd, 2) != 2) return -1;
-    return 0;
+// A number line as ACCEPT writes it starts with a digit.
+int ReadNumberLine(int handle, uint16_t* value) {
+    char line[kSettingsNumberLineMax + 1];
+    const int found = ReadSettingsLine(handle, line, kSettingsNumberLineMax);
+    *value = LeadingDigitsValue16(line);
+    return found && line[0] >= '0' && line[0] <= '9';
 }
 
-int WriteNumber(int handle, unsigned value) {
+void SetDefaultSettings() {
+    LinkKind = kDefaultLinkKind;
+    ComPort = kDefaultComPort;
+    BaudCode = kDefaultBaudCode;
+}
+
+// The five lines: at most three numbers, the server text and the port text with
+// their line ends.
+constexpr int kSettingsFileBytes = 3 * (kNumberTextBytes + 2) + kServerLineMax + 2 + kPortTextMax + 2 + 1;
+
+// One line of text and its line end after the `used` bytes of buf.
+int AppendLine(char* buf, int used, const char* text) {
+    return used + Fmt(buf + used, static_cast<size_t>(kSettingsFileBytes - used), "%s%s", text, kLineEnd);
+}
+
+int AppendNumber(char* buf, int used, unsigned value) {
     char text[kNumberTextBytes];
     std::snprintf(text, sizeof text, "%u", value);
-    return WriteText(handle, text);
+    return AppendLine(buf, used, text);
 }
 
 } // namespace
@@ -69,36 +86,47 @@ int32_t LeadingDigitsValue32(const char* text) {
 
 int ReadComSettingsFile() {
     long size = 0;
-    int handle = -1;
-    if (GetFileInfo(ComSettingsPath, &size) == 1)
-        handle = OpenFile(ComSettingsPath, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
-    if (handle < 0) {
-        LinkKind = kDefaultLinkKind;
-        ComPort = kDefaultComPort;
-        BaudCode = kDefaultBaudCode;
+    if (GetFileInfo(ComSettingsPath, &size) != 1) {
+        SetDefaultSettings();
         return 0;
     }
-    char line[kServerLineMax + 1];
-    ReadSettingsLine(handle, line, kSettingsNumberLineMax);
-    LinkKind = LeadingDigitsValue16(line);
-    ReadSettingsLine(handle, line, kSettingsNumberLineMax);
-    ComPort = LeadingDigitsValue16(line);
-    ReadSettingsLine(handle, line, kSettingsNumberLineMax);
-    BaudCode = LeadingDigitsValue16(line);
-    ReadSettingsLine(handle, ServerName, kServerLineMax);
-    ReadSettingsLine(handle, PortText, kPortTextMax);
+    const int handle = OpenFile(ComSettingsPath, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
+    if (handle < 0) {
+        SetDefaultSettings();
+        return -1;
+    }
+    // Read into locals first: a file cut short or damaged changes nothing but the defaults.
+    uint16_t kind = 0, port = 0, baud = 0;
+    char server[kServerLineMax + 1];
+    char portText[kPortTextMax + 1];
+    int whole = ReadNumberLine(handle, &kind);
+    whole = ReadNumberLine(handle, &port) && whole;
+    whole = ReadNumberLine(handle, &baud) && whole;
+    whole = ReadSettingsLine(handle, server, kServerLineMax) && whole;
+    whole = ReadSettingsLine(handle, portText, kPortTextMax) && whole;
     CloseFile(handle);
+    if (!whole) {
+        SetDefaultSettings();
+        return -1;
+    }
+    LinkKind = kind;
+    ComPort = port;
+    BaudCode = baud;
+    std::memcpy(ServerName, server, sizeof server);
+    std::memcpy(PortText, portText, sizeof portText);
     return 1;
 }
 
 int WriteComSettingsFile() {
-    int handle = OpenFile(ComSettingsPath, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_BINARY);
-    if (handle < 0) return -1;
-    int result = 0;
-    if (WriteNumber(handle, LinkKind) < 0 || WriteNumber(handle, ComPort) < 0 ||
-        WriteNumber(handle, BaudCode) < 0 || WriteText(handle, ServerName) < 0 ||
-        WriteText(handle, PortText) < 0)
-        result = -1;
-    if (CloseFile(handle) < 0) result = -1; // the bytes reach the disk only here
-    return result;
+    char text[kSettingsFileBytes];
+    char server[kServerLineMax + 1];
+    char port[kPortTextMax + 1];
+    Fmt(server, sizeof server, "%s", ServerName);
+    Fmt(port, sizeof port, "%s", PortText);
+    int used = AppendNumber(text, 0, LinkKind);
+    used = AppendNumber(text, used, ComPort);
+    used = AppendNumber(text, used, BaudCode);
+    used = AppendLine(text, used, server);
+    used = AppendLine(text, used, port);
+    return WriteWholeFile(ComSettingsPath, text, used) == 0 ? 0 : -1;
 }

@@ -33,16 +33,21 @@ extern int32_t ServerHistoryCount;
 uint16_t LeadingDigitsValue16(const char* text); // low 16 bits of the value
 int32_t LeadingDigitsValue32(const char* text);  // held at INT32_MAX when larger
 // Reads ComSettings.cfg into LinkKind, ComPort, BaudCode, ServerName and PortText.
-// Returns 1 when the file was read; 0 when there is none (or it cannot be opened):
-// then LinkKind 0, ComPort 1 and BaudCode 1, the texts unchanged.
+// Returns 1 when the file was read; 0 when there is none; -1 when it cannot be read
+// or is not a settings file (empty, fewer than five lines, a number line without a
+// number). On 0 and -1: LinkKind 0, ComPort 1 and BaudCode 1, the texts unchanged.
 int ReadComSettingsFile();
-// Writes the five lines from the globals. Returns 0, or -1 when the file cannot be
-// written (nothing else happens then).
+// Writes the five lines from the globals, replacing the file whole. Returns 0, or -1
+// when the file cannot be written (the old one is then as it was).
 int WriteComSettingsFile();
 // Puts name (cut at kServerNameMax) on top of ServerHistory: an equal item moves up,
 // the list keeps at most kHistoryMaxItems.
 void AddToServerHistory(const char* name);
 // Replaces ServerHistory by the records of IPComboBox.cfg (at most kHistoryMaxItems).
-void ReadServerHistoryFile();
-// Rewrites IPComboBox.cfg from ServerHistory. Returns 0 or -1 (not written).
+// Returns 1 when the file was read; 0 when there is none; -1 when it cannot be read or
+// is not a server list (empty, a record cut short or not 100 bytes and CR LF): the
+// list is then empty.
+int ReadServerHistoryFile();
+// Rewrites IPComboBox.cfg whole from ServerHistory. Returns 0, or -1 (not written, the
+// old file as it was).
 int WriteServerHistoryFile();

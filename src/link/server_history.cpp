@@ -9,7 +9,6 @@
 namespace {
 
 constexpr long kRecordWithLineEnd = kHistoryRecordBytes + 2; // bytes per record on disk, CR LF included
-constexpr long kRecordDivisor = kHistoryRecordBytes + 1;     // how the record count is taken from the size
 const char kLineEnd[] = "\r\n";
 
 // Bounded copy of at most kServerNameMax characters of text.
@@ -45,42 +44,47 @@ void AddToServerHistory(const char* name) {
     ServerHistoryCount = keep + 1;
 }
 
-void ReadServerHistoryFile() {
+int ReadServerHistoryFile() {
     ServerHistoryCount = 0;
     long size = 0;
-    if (GetFileInfo(ServerHistoryPath, &size) != 1 || size < 0) return;
-    long records = size / kRecordDivisor;
-    if (records > kHistoryMaxItems) records = kHistoryMaxItems;
-    if (records == 0) return;
+    if (GetFileInfo(ServerHistoryPath, &size) != 1) return 0;
+    // The program writes whole records only; anything else is a damaged list.
+    if (size <= 0 || size % kRecordWithLineEnd != 0) return -1;
+    long records = size / kRecordWithLineEnd;
+    const bool all = records <= kHistoryMaxItems;
+    if (!all) records = kHistoryMaxItems;
 
     int handle = OpenFile(ServerHistoryPath, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
-    if (handle < 0) return;
+    if (handle < 0) return -1;
     char record[kHistoryRecordBytes + 1];
-    for (long r = 0; r < records; ++r) {
-        int n = ReadLine(handle, record, kHistoryRecordBytes);
-        if (n < 0) break;
-        if (n > kHistoryRecordBytes) n = kHistoryRecordBytes;
-        // the name ends at the first zero byte; a CR that ended a short line is no part of it
-        size_t len = strnlen(record, static_cast<size_t>(n));
-        if (len > 0 && record[len - 1] == '\r') --len;
-        CopyName(ServerHistory[ServerHistoryCount], record, len);
+    int whole = 1;
+    for (long r = 0; r < records && whole; ++r) {
+        // a record is 100 bytes before its CR LF, zero bytes after the name
+        if (ReadLine(handle, record, kHistoryRecordBytes) != kHistoryRecordBytes) {
+            whole = 0;
+            break;
+        }
+        CopyName(ServerHistory[ServerHistoryCount], record, strnlen(record, kHistoryRecordBytes));
         ++ServerHistoryCount;
     }
+    if (whole && all && ReadLine(handle, record, kHistoryRecordBytes) != -1) whole = 0;
     CloseFile(handle);
+    if (!whole) {
+        ServerHistoryCount = 0;
+        return -1;
+    }
+    return 1;
 }
 
 int WriteServerHistoryFile() {
-    int handle = OpenFile(ServerHistoryPath, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_BINARY);
-    if (handle < 0) return -1;
-    int result = 0;
-    char record[kRecordWithLineEnd];
+    char bytes[kHistoryMaxItems * kRecordWithLineEnd];
+    memset(bytes, 0, sizeof bytes);
+    long used = 0;
     for (int32_t i = 0; i < ServerHistoryCount && i < kHistoryMaxItems; ++i) {
-        memset(record, 0, sizeof record);
+        char* record = bytes + used;
         memcpy(record, ServerHistory[i], strnlen(ServerHistory[i], kServerNameMax));
         memcpy(record + kHistoryRecordBytes, kLineEnd, 2);
-        if (WriteFile(handle, record, static_cast<int>(kRecordWithLineEnd)) != kRecordWithLineEnd)
-            result = -1;
+        used += kRecordWithLineEnd;
     }
-    if (CloseFile(handle) < 0) result = -1; // the bytes reach the disk only here
-    return result;
+    return WriteWholeFile(ServerHistoryPath, bytes, used) == 0 ? 0 : -1;
 }

@@ -15,7 +15,24 @@
 
 namespace {
 
-constexpr int kBaudAckWords = 3; // mark, command and the new baud code come back
+constexpr int kBaudAckWords = 3;         // mark, command and the new baud code come back
+constexpr int kUnreadMessageBytes = 640; // a message below with a path of the platform's longest
+constexpr const char* kSettingsUnreadText =
+    "Connection settings could not be read from ComSettings.cfg! \n%s \n"
+    "The file cannot be opened, is empty or is damaged. \n"
+    "The default settings are used; the file is kept \n"
+    "until ACCEPT stores new settings.";
+constexpr const char* kServersUnreadText = "Server list could not be read from IPComboBox.cfg! \n%s \n"
+                                           "The file cannot be opened, is empty or is damaged. \n"
+                                           "The list starts empty; the file is kept \n"
+                                           "until a server name is entered.";
+
+// A settings file that is there but cannot be taken is never passed over in silence.
+void ReportUnreadFile(const char* text, const char* path) {
+    char message[kUnreadMessageBytes];
+    Fmt(message, sizeof message, text, path);
+    MessagePopup("ATTENTION!", message);
+}
 
 // The interface fields into the connection settings.
 void ReadInterfaceFields() {
@@ -51,6 +68,7 @@ void LoadComSettings() {
     int shown = 0;
     GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &shown);
     const int read = ReadComSettingsFile();
+    if (read < 0) ReportUnreadFile(kSettingsUnreadText, ComSettingsPath);
     FillComPortList(read == 1 ? ComPort : shown);
     if (read != 1) return; // the fields keep what the resource file made them
     SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, static_cast<int>(LinkKind));
@@ -66,7 +84,7 @@ int SaveComSettings() {
 }
 
 void LoadServerHistory() {
-    ReadServerHistoryFile();
+    if (ReadServerHistoryFile() < 0) ReportUnreadFile(kServersUnreadText, ServerHistoryPath);
     Combo_DeleteComboItem(hINTERFACEP, INTERFACEP_SERVER, 0, -1);
     for (int32_t i = 0; i < ServerHistoryCount; ++i)
         Combo_InsertComboItem(hINTERFACEP, INTERFACEP_SERVER, -1, ServerHistory[i]);

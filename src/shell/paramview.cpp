@@ -28,12 +28,13 @@ constexpr const char* kDefaultName = "Parameter.ini";
 constexpr const char* kFilter = "*.ini";
 constexpr const char* kDialogTitle = "Parameter";
 
-// Asks for the parameter file; on a choice the path goes into ParameterFilePath.
-// Returns 0 when nothing was chosen.
-int ChooseParameterFile() {
+// Asks for the parameter file (button VAL_SAVE_BUTTON to save, VAL_OK_BUTTON to
+// load); on a choice the path goes into ParameterFilePath. Returns 0 when nothing
+// was chosen.
+int ChooseParameterFile(int button) {
     char chosen[kPathBufferBytes] = "";
-    const int result = FileSelectPopup(ParameterFilePath, kDefaultName, kFilter, kDialogTitle, VAL_OK_BUTTON,
-                                       0, 0, 1, 1, chosen, sizeof chosen);
+    const int result = FileSelectPopup(ParameterFilePath, kDefaultName, kFilter, kDialogTitle, button, 0, 0,
+                                       1, 1, chosen, sizeof chosen);
     if (result < VAL_NO_FILE_SELECTED) MessagePopup(kPathTooLongTitle, kPathTooLongText);
     if (result < 1 || chosen[0] == '\0') return 0;
     std::strncpy(ParameterFilePath, chosen, kPathBufferBytes - 1);
@@ -169,7 +170,7 @@ int CBF_ButtonGet(int, int, int event, int, int) {
 }
 
 int SaveParameterFile() {
-    if (!ChooseParameterFile()) return PARAMFILE_NOT_CHOSEN;
+    if (!ChooseParameterFile(VAL_SAVE_BUTTON)) return PARAMFILE_NOT_CHOSEN;
     ReadParameterPanels();
     PackParameterBlock();
     if (WriteParameterFile(ParameterFilePath) < 0) {
@@ -182,7 +183,7 @@ int SaveParameterFile() {
 }
 
 int LoadParameterFile() {
-    if (!ChooseParameterFile()) return PARAMFILE_NOT_CHOSEN;
+    if (!ChooseParameterFile(VAL_OK_BUTTON)) return PARAMFILE_NOT_CHOSEN;
     int count = 0;
     const int result = ReadParameterFile(ParameterFilePath, &count);
     if (result != PARAMFILE_OK) {

@@ -285,6 +285,8 @@ constexpr int VAL_NO_FILE_SELECTED = 0;
 // refused (negative, pathOut unchanged) rather than cut into another name.
 // Returns 0 nothing chosen, 1 an existing file, 2 a new file name, negative on error.
 // defaultDir may also be a file path chosen before: its directory is used.
+// With VAL_SAVE_BUTTON the dialog's button says Save, and a file that exists is
+// chosen only after a "CONFIRM!" yes; a no brings the dialog back.
 int FileSelectPopup(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
                     int buttonLabel, int restrictDir, int restrictExt, int allowCancel, int allowMakeDir,
                     char* pathOut, size_t pathSize);
@@ -336,6 +338,14 @@ int CloseFile(int handle);
 int DeleteFile(const char* path);
 int GetFileInfo(const char* path, long* size);  // 1 exists, 0 not
 int SetFileLength(const char* path, long size); // cuts or extends the file: 0, or -1
+// The one way to replace a file whole (settings, parameter and table files): the
+// count bytes go to a temporary file in the same folder, reach the disk, and take
+// the file's name only when all of them are there. Returns 0, or -1 when anything
+// failed: the old file (or none) is then as it was and no temporary file is left.
+// A process killed in the middle leaves the old file whole as well (killed between
+// the last two steps, a whole new copy under a temporary name beside it). A device
+// (/dev/null) is written as it is; record files that grow use OpenFile's append.
+int WriteWholeFile(const char* path, const void* bytes, long count);
 
 enum ArrayGrouping { VAL_GROUPS_TOGETHER = 0, VAL_DATA_MULTIPLEXED = 1 };
 enum ArrayLayout { VAL_GROUPS_AS_COLUMNS = 0, VAL_GROUPS_AS_ROWS = 1 };

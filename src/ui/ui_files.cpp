@@ -2,6 +2,7 @@
 #include "ui/ui_base.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 constexpr int kMaxFiles = 32;
@@ -177,6 +179,41 @@ int GetFileInfo(const char* path, long* size) {
     return 1;
 }
 
+int WriteWholeFile(const char* path, const void* bytes, long count) {
+    if (path == nullptr || path[0] == '\0' || (bytes == nullptr && count > 0) || count < 0) {
+        return -1;
+    }
+    const QString name = QString::fromUtf8(path);
+    const QFileInfo info(name);
+    if (info.exists() && !info.isFile()) {
+        // A device (/dev/null, a terminal) has no content to keep and must never be
+        // renamed over: it is written as it is. A folder is no file to write.
+        if (info.isDir()) {
+            return -1;
+        }
+        FILE* f = Fopen(path, "wb");
+        if (f == nullptr) {
+            return -1;
+        }
+        const bool written =
+            count == 0 || std::fwrite(bytes, 1, static_cast<size_t>(count), f) == static_cast<size_t>(count);
+        return std::fclose(f) == 0 && written ? 0 : -1;
+    }
+    // QSaveFile writes beside the file, syncs it to the disk and renames it on
+    // commit; without a commit (a failed write) the temporary file goes away.
+    // Unbuffered and flushed here: Qt 6.4 commits a file whose buffered bytes
+    // failed to go out in commit's own flush (a full disk left it empty).
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return -1;
+    }
+    if ((count > 0 && file.write(static_cast<const char*>(bytes), count) != count) || !file.flush()) {
+        file.cancelWriting();
+        return -1;
+    }
+    return file.commit() ? 0 : -1;
+}
+
 // ---------------------------------------------------------------------------
 static int ElementSize(int dataType) {
     switch (dataType) {
@@ -249,32 +286,39 @@ int ArrayToFile(const char* path, const void* array, int dataType, int numElemen
         numElements % numGroups != 0 || fieldWidth < 0 || fieldWidth > kMaxFieldWidth) {
         return UIE_BAD_INDEX;
     }
-    FILE* f = Fopen(path, action == VAL_APPEND ? "ab" : "wb");
-    if (f == nullptr) {
-        return UIE_FILE_NOT_FOUND;
-    }
-    int ok = 1;
+    // The whole text first: a file that is replaced only ever holds all of it.
+    std::string text;
     if (fileType == VAL_BINARY) {
-        size_t n = static_cast<size_t>(numElements);
-        ok = std::fwrite(array, static_cast<size_t>(es), n, f) == n;
+        text.assign(static_cast<const char*>(array),
+                    static_cast<size_t>(numElements) * static_cast<size_t>(es));
     } else {
         int perGroup = numElements / numGroups;
         int lines = layout == VAL_GROUPS_AS_ROWS ? numGroups : perGroup;
         int perLine = layout == VAL_GROUPS_AS_ROWS ? perGroup : numGroups;
         char num[kMaxFieldWidth + 64];
-        for (int l = 0; l < lines && ok; l++) {
-            for (int k = 0; k < perLine && ok; k++) {
+        char field[2 * kMaxFieldWidth + 64];
+        for (int l = 0; l < lines; l++) {
+            for (int k = 0; k < perLine; k++) {
                 int g = layout == VAL_GROUPS_AS_ROWS ? l : k;
                 int e = layout == VAL_GROUPS_AS_ROWS ? k : l;
                 FormatElement(num, sizeof num, array, dataType, IndexOf(g, e, perGroup, numGroups, grouping),
                               fieldWidth);
                 const char* sep = k == 0 ? "" : (widthKind == VAL_SEP_BY_TAB ? "\t" : " ");
                 int w = widthKind == VAL_CONST_WIDTH ? fieldWidth : 0;
-                ok = std::fprintf(f, "%s%*s", sep, w, num) > 0;
+                std::snprintf(field, sizeof field, "%s%*s", sep, w, num);
+                text += field;
             }
-            ok = ok && std::fputs(kLineEnd, f) != EOF;
+            text += kLineEnd;
         }
     }
+    if (action != VAL_APPEND) {
+        return WriteWholeFile(path, text.data(), static_cast<long>(text.size())) == 0 ? 0 : UIE_BAD_FILE;
+    }
+    FILE* f = Fopen(path, "ab");
+    if (f == nullptr) {
+        return UIE_FILE_NOT_FOUND;
+    }
+    int ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fclose(f) != 0) {
         ok = 0;
     }

@@ -67,7 +67,7 @@ int UiTest_UnexpectedPopups() {
 }
 
 static void Record(const char* kind, const char* title, const char* text) {
-    gPopups.push_back(PopupRecord{kind, title != nullptr ? title : "", text != nullptr ? text : ""});
+    gPopups.push_back(PopupRecord{kind, title != nullptr ? title : "", text != nullptr ? text : "", ""});
 }
 
 static QWidget* PopupParent() {
@@ -148,15 +148,14 @@ int ConfirmPopup(const char* title, const char* message) {
     return b == QMessageBox::Yes ? 1 : 0;
 }
 
-int FileSelectPopup(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
-                    int buttonLabel, int restrictDir, int restrictExt, int allowCancel, int allowMakeDir,
-                    char* pathOut, size_t pathSize) {
-    (void)allowCancel; // closing the dialog always cancels
-    if (pathOut == nullptr || pathSize == 0) {
-        return UIE_BAD_INDEX;
-    }
+// One pass of the file dialog (or of the script): the result and the path as
+// FileSelectPopup gives them; startFile (may be empty) is preselected.
+static int ChooseFileOnce(const char* defaultDir, const char* defaultName, const char* filter,
+                          const char* title, int buttonLabel, int restrictDir, int restrictExt,
+                          int allowMakeDir, const QString& startFile, char* pathOut, size_t pathSize) {
     if (gScript) {
         Record("file", title, defaultName);
+        gPopups.back().button = buttonLabel == VAL_SAVE_BUTTON ? "Save" : "Open";
         if (gFileCount == 0) {
             gUnexpected++;
             return VAL_NO_FILE_SELECTED;
@@ -180,7 +179,11 @@ int FileSelectPopup(const char* defaultDir, const char* defaultName, const char*
     QString dir = start.isFile() ? start.absolutePath() : start.filePath();
     QFileDialog dlg(PopupParent(), QString::fromUtf8(title != nullptr ? title : ""), dir);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setAcceptMode(buttonLabel == VAL_SAVE_BUTTON ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    const bool save = buttonLabel == VAL_SAVE_BUTTON;
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save) {
+        dlg.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    }
     QString f = QString::fromUtf8(filter != nullptr ? filter : "");
     QStringList filters;
     if (!f.isEmpty()) {
@@ -190,12 +193,15 @@ int FileSelectPopup(const char* defaultDir, const char* defaultName, const char*
         filters << QStringLiteral("All files (*)");
     }
     dlg.setNameFilters(filters);
+    // the question before a file is replaced is the program's own (FileSelectPopup)
     QFileDialog::Options opts = QFileDialog::DontConfirmOverwrite;
     if (!allowMakeDir) {
         opts |= QFileDialog::ReadOnly;
     }
     dlg.setOptions(opts);
-    if (defaultName != nullptr && defaultName[0] != '\0') {
+    if (!startFile.isEmpty()) {
+        dlg.selectFile(startFile);
+    } else if (defaultName != nullptr && defaultName[0] != '\0') {
         dlg.selectFile(QString::fromUtf8(defaultName));
     }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
@@ -211,6 +217,39 @@ int FileSelectPopup(const char* defaultDir, const char* defaultName, const char*
     }
     CopyText(pathOut, pathSize, p.constData());
     return QFileInfo::exists(chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
+}
+
+int FileSelectPopup(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
+                    int buttonLabel, int restrictDir, int restrictExt, int allowCancel, int allowMakeDir,
+                    char* pathOut, size_t pathSize) {
+    (void)allowCancel; // closing the dialog always cancels
+    if (pathOut == nullptr || pathSize == 0) {
+        return UIE_BAD_INDEX;
+    }
+    // A file to save to that is there already is replaced only when the operator
+    // says so; otherwise the dialog comes back, at the file chosen.
+    QString startFile;
+    for (;;) {
+        char chosen[kTextSize * 4] = "";
+        const size_t size = pathSize < sizeof chosen ? pathSize : sizeof chosen;
+        const int result = ChooseFileOnce(defaultDir, defaultName, filter, title, buttonLabel, restrictDir,
+                                          restrictExt, allowMakeDir, startFile, chosen, size);
+        if (result <= 0) {
+            return result;
+        }
+        const QString path = QString::fromUtf8(chosen);
+        if (buttonLabel == VAL_SAVE_BUTTON && QFileInfo(path).isFile()) {
+            char question[kTextSize * 4 + 64];
+            std::snprintf(question, sizeof question, " The file already exists: \n %s \n \n Replace it?",
+                          chosen);
+            if (ConfirmPopup("CONFIRM!", question) != 1) {
+                startFile = path;
+                continue;
+            }
+        }
+        CopyText(pathOut, pathSize, chosen);
+        return result;
+    }
 }
 
 int SetWaitCursor(int on) {

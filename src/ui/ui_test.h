@@ -11,6 +11,7 @@ struct PopupRecord {
     std::string kind; // "message", "confirm", "file"
     std::string title;
     std::string text;
+    std::string button; // a file popup's button: "Save" in save mode, else "Open"
 };
 
 // With the script on, popups never show: MessagePopup returns at once,

@@ -227,6 +227,33 @@ TEST_F(CalibTable, FileWriteAndReadRestoreEveryCell) {
     EXPECT_EQ(Dimmed(hCALIBP2, CALIBP2_READ), 0);
 }
 
+// WRITE asks with a save dialog; a table file that is there is replaced only
+// after a yes: a no, then a cancelled dialog, leave it as it was.
+TEST_F(CalibTable, SaveDialogAsksBeforeAFileIsReplaced) {
+    const std::string path = TempPath("calib_kept.cfg");
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "the old table\r\n";
+    }
+    SetCell(2, 1, 123.4);
+    for (int yes : {0, 1}) {
+        UiTest_ClearPopups();
+        UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, path.c_str());
+        UiTest_QueueConfirm(yes);
+        if (!yes) UiTest_QueueFileSelect(VAL_NO_FILE_SELECTED, "");
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_WRITE), 1);
+        const std::vector<PopupRecord> asked = UiTest_Popups();
+        ASSERT_EQ(asked.size(), yes ? 2u : 3u);
+        EXPECT_EQ(asked[0].button, "Save");
+        EXPECT_EQ(asked[1].title, "CONFIRM!");
+        EXPECT_EQ(asked[1].text, " The file already exists: \n " + path + " \n \n Replace it?");
+        if (!yes) {
+            EXPECT_EQ(ReadAll(path), "the old table\r\n");
+        }
+    }
+    EXPECT_EQ(ReadAll(path).substr(24, 12), "     123.4\r\n") << "row 2, column 1 on line 3";
+}
+
 TEST_F(CalibTable, ShortOrUnreadableFileIsRefusedAndTheTableKept) {
     SetCell(3, 1, 33.3);
     SetCell(3, 2, 44.4);

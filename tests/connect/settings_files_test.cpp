@@ -103,17 +103,18 @@ TEST_F(SettingsFiles, ComSettingsThatCannotBeWrittenChangesNothing) {
     EXPECT_EQ(WriteComSettingsFile(), -1);
 }
 
-struct BadSettingsCase {
+struct OddSettingsCase {
     const char* what;
     std::string bytes;
     uint16_t linkKind, comPort, baudCode;
     std::string server, port;
 };
 
-class BadComSettings : public SettingsFiles, public ::testing::WithParamInterface<BadSettingsCase> {};
+// Five lines that are not as ACCEPT writes them, but whole: read within the limits.
+class OddComSettings : public SettingsFiles, public ::testing::WithParamInterface<OddSettingsCase> {};
 
-TEST_P(BadComSettings, ReadWithinLimits) {
-    const BadSettingsCase& c = GetParam();
+TEST_P(OddComSettings, ReadWithinLimits) {
+    const OddSettingsCase& c = GetParam();
     WriteBytes(ComSettingsPath, c.bytes);
     ASSERT_EQ(ReadComSettingsFile(), 1);
     EXPECT_EQ(LinkKind, c.linkKind);
@@ -126,30 +127,59 @@ TEST_P(BadComSettings, ReadWithinLimits) {
 const std::string kZeros99(99, '0');
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BadComSettings,
+    Cases, OddComSettings,
     ::testing::Values(
-        BadSettingsCase{"lf_only", "1\n2\n3\nhost\n80\n", 1, 2, 3, "host", "80"},
-        BadSettingsCase{"not_numeric", "1x\r\nabc\r\n-3\r\nhost\r\n80\r\n", 1, 0, 0, "host", "80"},
-        BadSettingsCase{"empty_file", "", 0, 0, 0, "", ""},
-        BadSettingsCase{"truncated_after_two_lines", "1\r\n5\r\n", 1, 5, 0, "", ""},
-        BadSettingsCase{"truncated_mid_line", "0\r\n7\r\n2\r\nhos", 0, 7, 2, "hos", ""},
-        BadSettingsCase{"number_keeps_low_16_bits", "70000\r\n65537\r\n1\r\nh\r\n1\r\n", 4464, 1, 1, "h",
+        OddSettingsCase{"lf_only", "1\n2\n3\nhost\n80\n", 1, 2, 3, "host", "80"},
+        OddSettingsCase{"digits_then_text", "1x\r\n2 \r\n3-\r\nhost\r\n80", 1, 2, 3, "host", "80"},
+        OddSettingsCase{"number_keeps_low_16_bits", "70000\r\n65537\r\n1\r\nh\r\n1\r\n", 4464, 1, 1, "h",
                         "1"},
-        BadSettingsCase{"number_line_read_to_100_chars",
+        OddSettingsCase{"number_line_read_to_100_chars",
                         kZeros99 + "57\r\n" + kZeros99 + "3\r\n2\r\nh\r\np\r\n", 5, 3, 2, "h", "p"},
-        BadSettingsCase{"over_long_texts_cut",
+        OddSettingsCase{"over_long_texts_cut",
                         "1\r\n2\r\n3\r\n" + std::string(5000, 'h') + "\r\n" + std::string(500, '9') + "\r\n",
                         1, 2, 3, std::string(255, 'h'), std::string(31, '9')},
-        BadSettingsCase{"binary",
-                        std::string("\0"
-                                    "7\r\n\xff\xfe\r\n4\0"
-                                    "9\r\nab\0cd\r\n\x01\x02\r\n",
-                                    25),
-                        0, 0, 4, "ab", "\x01\x02"},
-        BadSettingsCase{"huge_without_line_ends", std::string(8 << 20, 'A'), 0, 0, 0, "", ""},
-        BadSettingsCase{"huge_after_five_lines", "1\r\n4\r\n2\r\nh\r\n9\r\n" + std::string(8 << 20, '\n'), 1,
+        OddSettingsCase{"binary_texts",
+                        std::string("7\r\n4\0"
+                                    "9\r\n4\r\nab\0cd\r\n\x01\x02\r\n",
+                                    22),
+                        7, 4, 4, "ab", "\x01\x02"},
+        OddSettingsCase{"huge_after_five_lines", "1\r\n4\r\n2\r\nh\r\n9\r\n" + std::string(8 << 20, '\n'), 1,
                         4, 2, "h", "9"}),
-    [](const ::testing::TestParamInfo<BadSettingsCase>& i) { return std::string(i.param.what); });
+    [](const ::testing::TestParamInfo<OddSettingsCase>& i) { return std::string(i.param.what); });
+
+struct DamagedCase {
+    const char* what;
+    std::string bytes;
+};
+
+// A file that cannot be a settings file (a write cut short, another file in its
+// place): the defaults, the texts as they were, and the file is left alone.
+class DamagedComSettings : public SettingsFiles, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedComSettings, GiveTheDefaultsAndStayUntouched) {
+    WriteBytes(ComSettingsPath, GetParam().bytes);
+    EXPECT_EQ(ReadComSettingsFile(), -1);
+    EXPECT_EQ(LinkKind, 0);
+    EXPECT_EQ(ComPort, 1);
+    EXPECT_EQ(BaudCode, 1);
+    EXPECT_STREQ(ServerName, "untouched");
+    EXPECT_STREQ(PortText, "untouched");
+    EXPECT_EQ(ReadBytes(ComSettingsPath), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedComSettings,
+    ::testing::Values(DamagedCase{"empty_file", ""}, DamagedCase{"only_line_ends", "\r\n\r\n\r\n\r\n\r\n"},
+                      DamagedCase{"not_numeric", "1\r\nabc\r\n3\r\nhost\r\n80\r\n"},
+                      DamagedCase{"negative", "1\r\n2\r\n-3\r\nhost\r\n80\r\n"},
+                      DamagedCase{"truncated_after_two_lines", "1\r\n5\r\n"},
+                      DamagedCase{"truncated_mid_line", "0\r\n7\r\n2\r\nhos"},
+                      DamagedCase{"four_lines", "0\r\n7\r\n2\r\nhost\r\n"},
+                      DamagedCase{"binary", std::string("\0"
+                                                        "7\r\n\xff\xfe\r\n4\r\nab\r\n\x01\r\n",
+                                                        18)},
+                      DamagedCase{"huge_without_line_ends", std::string(8 << 20, 'A')}),
+    [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.what); });
 
 TEST_F(SettingsFiles, LeadingDigits) {
     EXPECT_EQ(LeadingDigitsValue32("10001"), 10001);
@@ -219,22 +249,35 @@ TEST_F(SettingsFiles, HistoryThatCannotBeWrittenKeepsTheList) {
     EXPECT_EQ(ServerHistoryCount, 0);
 }
 
-struct BadHistoryCase {
-    const char* what;
+// Whole records as the program writes them, and more of them than it keeps.
+TEST_F(SettingsFiles, HistoryOfWholeRecordsIsReadUpToTen) {
     std::string bytes;
-    std::string list; // items joined by commas
-};
+    for (int i = 0; i < 20000; ++i) {
+        std::string name = "h";
+        name += std::to_string(i);
+        bytes += Record(name);
+    }
+    WriteBytes(ServerHistoryPath, bytes);
+    EXPECT_EQ(ReadServerHistoryFile(), 1);
+    EXPECT_EQ(HistoryList(), "h0,h1,h2,h3,h4,h5,h6,h7,h8,h9");
 
-class BadHistory : public SettingsFiles, public ::testing::WithParamInterface<BadHistoryCase> {};
+    WriteBytes(ServerHistoryPath, Record("a\x01") + Record(std::string(150, 'x').substr(0, 100)));
+    EXPECT_EQ(ReadServerHistoryFile(), 1);
+    std::string two = "a\x01,";
+    two.append(99, 'x');
+    EXPECT_EQ(HistoryList(), two);
+}
 
-TEST_P(BadHistory, ReadWithinLimits) {
+// Not a server list (a write cut short, another file in its place): the list is
+// empty and the file is left alone.
+class DamagedHistory : public SettingsFiles, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedHistory, GivesAnEmptyListAndStaysUntouched) {
     WriteBytes(ServerHistoryPath, GetParam().bytes);
     AddToServerHistory("stale");
-    ReadServerHistoryFile();
-    EXPECT_EQ(HistoryList(), GetParam().list);
-    ASSERT_LE(ServerHistoryCount, 10);
-    for (int i = 0; i < ServerHistoryCount; ++i)
-        EXPECT_LE(std::strlen(ServerHistory[i]), 99u);
+    EXPECT_EQ(ReadServerHistoryFile(), -1);
+    EXPECT_EQ(ServerHistoryCount, 0);
+    EXPECT_EQ(ReadBytes(ServerHistoryPath), GetParam().bytes);
 }
 
 std::string Records(int n) {
@@ -248,17 +291,15 @@ std::string Records(int n) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BadHistory,
-    ::testing::Values(
-        BadHistoryCase{"empty", "", ""}, BadHistoryCase{"short_lines_below_one_record", "a\r\nb\r\n", ""},
-        BadHistoryCase{"truncated_second_record", Records(2).substr(0, 152), "h0"},
-        BadHistoryCase{"short_lines_counted_by_size", "a\r\nb\r\nc\r\n" + std::string(200, 'z'), "a,b"},
-        BadHistoryCase{"over_long_record", std::string(300, 'x') + "\r\n" + Record("b"),
-                       std::string(99, 'x') + ",b"},
-        BadHistoryCase{"binary", std::string("\x01\x02\0\xff", 4) + std::string(300, '\xee') + "\n\x7f\0abc",
-                       "\x01\x02,\x7f"},
-        BadHistoryCase{"huge_takes_ten", Records(20000), "h0,h1,h2,h3,h4,h5,h6,h7,h8,h9"},
-        BadHistoryCase{"huge_without_line_ends", std::string(8 << 20, 'q'), std::string(99, 'q')}),
-    [](const ::testing::TestParamInfo<BadHistoryCase>& i) { return std::string(i.param.what); });
+    Cases, DamagedHistory,
+    ::testing::Values(DamagedCase{"empty", ""}, DamagedCase{"short_lines", "a\r\nb\r\n"},
+                      DamagedCase{"truncated_second_record", Records(2).substr(0, 152)},
+                      DamagedCase{"line_end_missing", Records(3).substr(0, 305) + "\0"},
+                      DamagedCase{"short_lines_of_a_record_size",
+                                  "a\r\nb\r\nc\r\n" + std::string(91, 'z') + "\r\n"},
+                      DamagedCase{"over_long_record", std::string(202, 'x') + "\r\n" + Record("b")},
+                      DamagedCase{"more_after_the_records", Records(2) + Records(1).substr(0, 100) + "\n\n"},
+                      DamagedCase{"huge_without_line_ends", std::string(102 << 16, 'q')}),
+    [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.what); });
 
 } // namespace

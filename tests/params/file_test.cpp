@@ -68,7 +68,10 @@ class ParameterFiles : public ::testing::Test {
         UiTest_ClearPopups();
     }
     void Save() {
-        UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, path_.c_str());
+        long size = 0;
+        const bool exists = GetFileInfo(path_.c_str(), &size) == 1;
+        UiTest_QueueFileSelect(exists ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED, path_.c_str());
+        if (exists) UiTest_QueueConfirm(1); // replace it
         ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
     }
     void Load(const std::string& path) {
@@ -116,6 +119,44 @@ TEST_F(ParameterFiles, SavedFileHoldsTheBlockOneWordPerLine) {
     EXPECT_EQ(std::stoi(lines[6]), 7);      // MAXVEC-No.
     EXPECT_EQ(std::stoi(lines[16]), 873);   // row 0, first teach word: GF x 10
     EXPECT_EQ(std::stoi(lines[139]), 3030); // row 30, fourth teach word
+}
+
+// SEND to a file asks with a save dialog; a file that is there is replaced only
+// after a yes, and a no brings the dialog back with the old file untouched.
+TEST_F(ParameterFiles, SaveDialogAsksBeforeAFileIsReplaced) {
+    const std::string other = ScratchFile("Other.ini");
+    std::remove(other.c_str());
+    WriteText(path_, Numbers(140, 1));
+    FillPanels(0, 5.0);
+
+    UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, path_.c_str());
+    UiTest_QueueConfirm(0);
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, other.c_str());
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
+    const std::vector<PopupRecord> asked = UiTest_Popups();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].kind, "file");
+    EXPECT_EQ(asked[0].button, "Save");
+    EXPECT_EQ(asked[1].kind, "confirm");
+    EXPECT_EQ(asked[1].title, "CONFIRM!");
+    EXPECT_EQ(asked[1].text, " The file already exists: \n " + path_ + " \n \n Replace it?");
+    EXPECT_EQ(asked[2].kind, "file");
+    EXPECT_EQ(ReadText(path_), Numbers(140, 1)) << "kept after the no";
+    EXPECT_EQ(Lines(ReadText(other)).size(), 140u);
+    EXPECT_STREQ(ParameterFilePath, other.c_str());
+
+    UiTest_ClearPopups();
+    UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, path_.c_str());
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
+    EXPECT_EQ(ReadText(path_), ReadText(other)) << "replaced after the yes";
+    EXPECT_EQ(UiTest_Popups().size(), 2u);
+
+    // loading opens: no save button, no question
+    UiTest_ClearPopups();
+    Load(path_);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].button, "Open");
 }
 
 TEST_F(ParameterFiles, UnusableFileIsRefusedAndChangesNothing) {

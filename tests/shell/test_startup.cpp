@@ -74,6 +74,76 @@ TEST(Startup, WithoutSettingsEndsOnTheConnectionPanelWithTimeout) {
     UiTest_SetProjectDir("");
 }
 
+// A settings file that is there but cannot be taken (empty, cut short, not a
+// settings file) is named to the operator at start, the defaults are used, and
+// the file is still as it was when the program has ended.
+TEST(Startup, AnUnreadableSettingsFileIsSaidAndKeptToTheEnd) {
+    struct {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        const char* text;
+    } const cases[] = {
+        {"empty ComSettings.cfg", "ComSettings.cfg", "",
+         "Connection settings could not be read from ComSettings.cfg! \n%s \n"
+         "The file cannot be opened, is empty or is damaged. \nThe default settings are used; the file is "
+         "kept \nuntil ACCEPT stores new settings."},
+        {"damaged ComSettings.cfg", "ComSettings.cfg", "1\r\n3\r\n2\r\nplant-4", nullptr},
+        {"not a ComSettings.cfg", "ComSettings.cfg", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         nullptr},
+        {"empty IPComboBox.cfg", "IPComboBox.cfg", "",
+         "Server list could not be read from IPComboBox.cfg! \n%s \n"
+         "The file cannot be opened, is empty or is damaged. \nThe list starts empty; the file is kept "
+         "\nuntil a server name is entered."},
+        {"damaged IPComboBox.cfg", "IPComboBox.cfg", "plant-4" + std::string(93, '\0') + "\r\nplant-",
+         nullptr},
+    };
+    const char* text = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text != nullptr) text = c.text;
+        ASSERT_TRUE(EnsurePanelsLoaded());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string d = dir.path().toStdString();
+        const std::string path = d + "/" + c.file;
+        {
+            QFile f(QString::fromStdString(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
+        }
+        UiTest_SetProjectDir(d.c_str());
+        SetComPortDevice(1, (d + "/no-such-tty").c_str());
+        UiTest_ClearPopups();
+
+        ShowChildPanel(2, 0);
+        DisplayPanel(hDATAP);
+        DisplayPanel(hMAINP);
+        InitApplication();
+
+        char message[1024];
+        std::snprintf(message, sizeof message, text, path.c_str());
+        ASSERT_EQ(UiTest_Popups().size(), 1u);
+        EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+        EXPECT_EQ(UiTest_Popups()[0].text, message);
+        EXPECT_EQ(LinkKind, 0);
+        EXPECT_EQ(ComPort, 1) << "the default port, tried once";
+        EXPECT_EQ(CtrlText(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+
+        // the operator closes the program without storing settings
+        QTimer::singleShot(0, [] { UiTest_PanelEvent(hMAINP, EVENT_CLOSE); });
+        EXPECT_EQ(RunUserInterface(), 0);
+        ShutdownApplication();
+        ForgetPanels();
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), c.bytes);
+        EXPECT_EQ(QDir(QString::fromStdString(d)).entryList(QDir::Files).size(), 1) << "no file beside it";
+        EndFlag = 0;
+        UiTest_SetProjectDir("");
+    }
+}
+
 // Closing the main window while GO runs ends the loop and the event loop; the
 // TCP connection is closed before the panels are discarded.
 TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
@@ -138,6 +208,7 @@ TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
     EndFlag = 0;
     RunFlag = 0;
     ShutdownApplication();
+    ForgetPanels();
     PumpEvents(0.2);
 }
 

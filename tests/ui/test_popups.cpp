@@ -1,6 +1,16 @@
 // Popups under a script: nothing shows, every one is recorded and answered.
 #include "ui_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include <cstring>
 
 TEST_F(UiTest, ScriptedPopupsAreRecordedAndAnswered) {
@@ -41,4 +51,70 @@ TEST_F(UiTest, ScriptedPopupsAreRecordedAndAnswered) {
     EXPECT_EQ(UiTest_UnexpectedPopups(), 1);
     UiTest_ClearPopups();
     EXPECT_TRUE(UiTest_Popups().empty());
+}
+
+// The real file dialog in save mode: its button says Save, and choosing a file
+// that is there asks before it is taken; a no brings the dialog back.
+TEST_F(UiTest, SaveDialogSaysSaveAndAsksBeforeAFileIsReplaced) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = dir.path() + "/Parameter.ini";
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\r\n");
+    }
+    UiTest_SetPopupScript(false);
+    QStringList buttons;  // the dialog's accept button, each time it shows
+    QStringList question; // the question before the file is taken
+    int step = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal->property("answered").toBool()) return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            QAbstractButton* save = nullptr;
+            for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) save = b;
+            if (save == nullptr) return;
+            buttons << save->text();
+            dialog->setProperty("answered", true);
+            if (step < 2) {
+                dialog->selectFile(existing);
+                save->click();
+            } else {
+                dialog->reject();
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            question << box->windowTitle() + "|" + box->text();
+            box->setProperty("answered", true);
+            box->button(step++ == 0 ? QMessageBox::No : QMessageBox::Yes)->click();
+        }
+    });
+    timer.start();
+    char path[260] = "";
+    int first = -1, second = -1;
+    // inside the event loop, as in the program: a quit left by an earlier test
+    // would otherwise end every modal dialog at once
+    QTimer::singleShot(0, [&] {
+        const QByteArray start = dir.path().toUtf8();
+        first = FileSelectPopup(start.constData(), "Parameter.ini", "*.ini", "Parameter", VAL_SAVE_BUTTON, 0,
+                                0, 1, 1, path, sizeof path);
+        second = FileSelectPopup(start.constData(), "Parameter.ini", "*.ini", "Parameter", VAL_SAVE_BUTTON, 0,
+                                 0, 1, 1, path, sizeof path);
+        QApplication::exit(0);
+    });
+    QApplication::exec();
+    timer.stop();
+    UiTest_SetPopupScript(true);
+
+    EXPECT_EQ(first, VAL_EXISTING_FILE_SELECTED) << "a no, then the dialog again and a yes";
+    EXPECT_EQ(QString::fromUtf8(path), QDir::toNativeSeparators(existing));
+    EXPECT_EQ(second, VAL_NO_FILE_SELECTED);
+    EXPECT_EQ(buttons, (QStringList{"Save", "Save", "Save"}));
+    const QString asked =
+        "CONFIRM!| The file already exists: \n " + QDir::toNativeSeparators(existing) + " \n \n Replace it?";
+    EXPECT_EQ(question, (QStringList{asked, asked}));
 }
