@@ -255,12 +255,27 @@ void FlushPendingDeletes() {
     }
 }
 
+int CtrlOperable(int ci) {
+    QWidget* w = gCtrl[ci].w;
+    PanelRec* p = FindPanel(gCtrl[ci].panel);
+    if (w == nullptr || p == nullptr || !w->isEnabled()) {
+        return 0;
+    }
+    return w == p->w || w->isVisibleTo(p->w) ? 1 : 0;
+}
+
 void DispatchCtrl(int ci, int event, int d1, int d2) {
     if (ci < 0 || ci >= kMaxCtrls || !gCtrl[ci].used || gCtrl[ci].cb == nullptr) {
         return;
     }
     PanelRec* p = FindPanel(gCtrl[ci].panel);
     if (p == nullptr || p->loading) {
+        return;
+    }
+    // A click or a shortcut reaches its callback later than the operator's
+    // key (a shortcut animates the button first): a control that is dimmed or
+    // hidden by then does nothing. Help on a right click is always there.
+    if (event != EVENT_RIGHT_CLICK && !CtrlOperable(ci)) {
         return;
     }
     int panel = gCtrl[ci].panel;

@@ -1,6 +1,6 @@
 // Turns Qt signals and mouse, key and window events into the program's events.
 // Values set from code block the widget's signals, so only the operator's
-// changes arrive here. Dimmed controls get nothing.
+// changes arrive here. Dimmed controls get nothing but the right click.
 #include "ui/ui_internal.h"
 
 #include <QAbstractButton>
@@ -85,10 +85,12 @@ bool UiFilter::ctrlEvent(int ci, QWidget* w, QEvent* ev) {
     bool mouse =
         t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
     if (mouse) {
-        if (!IsOperable(ci)) {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        // A dimmed control still gives its help on a right click: that is
+        // when the operator wonders why it does not answer.
+        if (!IsOperable(ci) && me->button() != Qt::RightButton) {
             return true;
         }
-        auto* me = static_cast<QMouseEvent*>(ev);
         bool repeat = lastCtrl == ci && lastType == static_cast<int>(t) && lastStamp == me->timestamp() &&
                       lastPos == me->globalPosition();
         lastCtrl = ci;

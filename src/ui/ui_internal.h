@@ -90,6 +90,8 @@ void LinkCompanions(int panel); // after a panel is bound: each control's captio
 CtrlKind KindOfWidget(QWidget* w);
 UiCallback LookupCallback(const char* name, int* found);
 
+// 1 when the operator can reach the control: not dimmed, not hidden on its panel.
+int CtrlOperable(int ci);
 void DispatchCtrl(int ci, int event, int d1, int d2);
 void DispatchPanel(int panel, int event, int d1, int d2);
 void FlushPendingDeletes();
