@@ -350,14 +350,16 @@ static int CBF_LongGo(int panel, int control, int event, int d1, int d2) {
         return 0;
     }
     gGoRunning = 1;
-    SetCtrlAttribute(gPanelOfKeys, TESTP_SEND, gHideInstead ? ATTR_VISIBLE : ATTR_DIMMED,
+    SetCtrlAttribute(gPanelOfKeys, TESTP_SEND,
+                     gHideInstead ? static_cast<int>(ATTR_VISIBLE) : static_cast<int>(ATTR_DIMMED),
                      gHideInstead ? 0 : 1);
     // runs until the second key's animated click has come (its timer event)
     double end = Timer() + 10.0;
     while (gSendTimer.seen == 0 && Timer() < end) {
         ProcessSystemEvents();
     }
-    SetCtrlAttribute(gPanelOfKeys, TESTP_SEND, gHideInstead ? ATTR_VISIBLE : ATTR_DIMMED,
+    SetCtrlAttribute(gPanelOfKeys, TESTP_SEND,
+                     gHideInstead ? static_cast<int>(ATTR_VISIBLE) : static_cast<int>(ATTR_DIMMED),
                      gHideInstead ? 1 : 0);
     gGoRunning = 0;
     return 0;
