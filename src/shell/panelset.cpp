@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "shell/callbacks.h"
+#include "shell/paramview.h"
 #include "shell/reactions.h"
 #include "shell/startup.h"
 #include "ui/panels.h"
@@ -64,6 +65,7 @@ int LoadAllPanels(const char* resourceFile) {
         }
         *p.handle = handle;
     }
+    ApplyParameterRanges();
     return 0;
 }
 

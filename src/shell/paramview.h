@@ -17,6 +17,9 @@ void ShowParameterPanels();
 void ShownParameterWord(int w, uint16_t* word, char* text, size_t size);
 // The PARAP control of parameter word w.
 int ParameterCtrl(int w);
+// The number fields of PARAP take their limits from the parameter range table
+// (the command line checks files against the same table).
+void ApplyParameterRanges();
 
 // SEND to the sensor: the panels into the models, then the parameter set's SEND.
 void SendParameters();

@@ -275,7 +275,7 @@ void DispatchCtrl(int ci, int event, int d1, int d2) {
     // A click or a shortcut reaches its callback later than the operator's
     // key (a shortcut animates the button first): a control that is dimmed or
     // hidden by then does nothing. Help on a right click is always there.
-    if (event != EVENT_RIGHT_CLICK && !CtrlOperable(ci)) {
+    if (event != EVENT_RIGHT_CLICK && (!CtrlOperable(ci) || ActionStopped(ci))) {
         return;
     }
     int panel = gCtrl[ci].panel;
@@ -285,8 +285,18 @@ void DispatchCtrl(int ci, int event, int d1, int d2) {
     int pending = PendingEditCtrl();
     if (event != EVENT_RIGHT_CLICK && ci != pending && (pending >= 0 || gDispatchDepth == 0)) {
         gDispatchDepth++;
+        TakeEditRefused();
         int ran = CommitPendingEdit(ci);
         gDispatchDepth--;
+        if (TakeEditRefused()) {
+            // the operator was told that the typed value was not taken: what
+            // they asked for next would run without it
+            StopRestOfAction(ci);
+            if (gDispatchDepth == 0) {
+                FlushPendingDeletes();
+            }
+            return;
+        }
         if (ran && (!gCtrl[ci].used || gCtrl[ci].panel != panel || gCtrl[ci].id != id ||
                     gCtrl[ci].cb == nullptr || !gCtrl[ci].w->isEnabled())) {
             // the edit's own rules dimmed or removed this control

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <string>
+
 using V = std::vector<int>;
 
 TEST_F(UiTest, OperatorChangesGiveValueChangedThenCommit) {
@@ -401,4 +403,68 @@ TEST_F(UiTest, ShortcutOfAButtonDimmedBeforeItsClickDoesNothing) {
     send->removeEventFilter(&gSendTimer);
     gLongGo = 0;
     RegisterFixtureTables();
+}
+
+// A number typed beyond a field's range is refused visibly: the operator is told
+// the range, the field keeps its previous value, nothing is committed, and what
+// the operator asked for next (a click) does not run without the value.
+TEST_F(UiTest, TypedNumberBeyondTheRangeIsRefusedVisibly) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    QWidget* win = UiTest_PanelWidget(p);
+    win->activateWindow();
+    QApplication::setActiveWindow(win);
+    auto* sb = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_NUM));
+    sb->setKeyboardTracking(false); // as the program's fields
+    QWidget* button = UiTest_Widget(p, TESTP_BUTTON);
+    button->setFocusPolicy(Qt::TabFocus);
+    SetCtrlAttribute(p, TESTP_NUM, ATTR_MIN_VALUE, 10.0);
+    SetCtrlAttribute(p, TESTP_NUM, ATTR_MAX_VALUE, 31.0);
+    EXPECT_EQ(sb->toolTip(), QStringLiteral("TESTP_NUM: 10.0 to 31.0"));
+    struct Case {
+        const char* typed;
+        const char* thenKey; // "enter", "click" or "" (the refusal comes with the key)
+        const char* named;   // what the message says was typed
+    } const cases[] = {
+        {"40", "", "40"},    // the widget would keep "4" in silence
+        {"-", "", "-"},      // below any value the field takes
+        {"5", "enter", "5"}, // would become the old value again in silence
+        {"5", "click", "5"}, // a click commits it first: refused, and the click does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetCtrlVal(p, TESTP_NUM, 12.0);
+        UiTest_ClearPopups();
+        sb->setFocus();
+        sb->selectAll();
+        gEvents.clear();
+        QTest::keyClicks(sb, c.typed);
+        if (std::string(c.thenKey) == "enter") QTest::keyClick(sb, Qt::Key_Return);
+        if (std::string(c.thenKey) == "click") QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(UiTest_Popups().size(), 1u);
+        EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+        const std::string text = UiTest_Popups()[0].text;
+        EXPECT_NE(text.find("TESTP_NUM takes values from 10.0 to 31.0"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(c.named) + " is not taken: the field keeps 12.0"), std::string::npos)
+            << text;
+        double v = 0;
+        GetCtrlVal(p, TESTP_NUM, &v);
+        EXPECT_EQ(v, 12.0);
+        EXPECT_EQ(sb->text(), QStringLiteral("12.0"));
+        for (int e : EventsOf(TESTP_NUM))
+            EXPECT_NE(e, EVENT_VAL_CHANGED);
+        EXPECT_TRUE(EventsOf(TESTP_BUTTON).empty() || std::string(c.thenKey) != "click");
+        for (int e : EventsOf(TESTP_BUTTON))
+            EXPECT_NE(e, EVENT_COMMIT);
+    }
+    // in range: taken as before
+    UiTest_ClearPopups();
+    sb->setFocus();
+    sb->selectAll();
+    QTest::keyClicks(sb, "25");
+    QTest::keyClick(sb, Qt::Key_Return);
+    EXPECT_TRUE(UiTest_Popups().empty());
+    double v = 0;
+    GetCtrlVal(p, TESTP_NUM, &v);
+    EXPECT_EQ(v, 25.0);
 }
