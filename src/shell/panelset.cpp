@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "shell/callbacks.h"
+#include "shell/helptexts.h"
 #include "shell/paramview.h"
 #include "shell/reactions.h"
 #include "shell/startup.h"
@@ -66,6 +67,7 @@ int LoadAllPanels(const char* resourceFile) {
         *p.handle = handle;
     }
     ApplyParameterRanges();
+    InstallShownOnlyHelp();
     return 0;
 }
 

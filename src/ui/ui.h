@@ -65,6 +65,8 @@ struct CtrlDef {
 
 // The program registers its tables once before the first LoadPanel.
 void RegisterCallbacks(const CallbackEntry* table, int count);
+// Gives a loaded control a callback (or another one) after its panel was loaded.
+int InstallCtrlCallback(int panel, int ctrl, UiCallback cb);
 void RegisterPanelDefs(const PanelDef* panels, int panelCount, const CtrlDef* ctrls, int ctrlCount);
 
 // ---------------------------------------------------------------------------

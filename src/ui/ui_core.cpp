@@ -264,6 +264,15 @@ int CtrlOperable(int ci) {
     return w == p->w || w->isVisibleTo(p->w) ? 1 : 0;
 }
 
+int InstallCtrlCallback(int panel, int ctrl, UiCallback cb) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    gCtrl[ci].cb = cb;
+    return 0;
+}
+
 void DispatchCtrl(int ci, int event, int d1, int d2) {
     if (ci < 0 || ci >= kMaxCtrls || !gCtrl[ci].used || gCtrl[ci].cb == nullptr) {
         return;

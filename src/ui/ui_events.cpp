@@ -21,8 +21,9 @@
 
 #include "ui/ui.h"
 
-static const char* kCtrlProp = "_uiCtrl";   // control index on every watched widget
-static const char* kPanelProp = "_uiPanel"; // panel handle on a panel's top widget
+static const char* kCtrlProp = "_uiCtrl";     // control index on every watched widget
+static const char* kPanelProp = "_uiPanel";   // panel handle on a panel's top widget
+static const char* kHelpOfProp = "_uiHelpOf"; // on a caption or value label: its control
 
 void ParseCellEdit(int ci, QTableWidgetItem* item); // ui_table.cpp
 
@@ -227,7 +228,32 @@ int ActionStopped(int ci) {
     return ci == gStoppedCtrl ? 1 : 0;
 }
 
+// A right click on a control's caption or value label (the POWER number) asks
+// for the control's help; nothing else about them changes.
+static bool CompanionEvent(int ci, QEvent* ev) {
+    QEvent::Type t = ev->type();
+    if (t == QEvent::ContextMenu) {
+        return true;
+    }
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick &&
+        t != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* me = static_cast<QMouseEvent*>(ev);
+    if (me->button() != Qt::RightButton) {
+        return false;
+    }
+    if (t == QEvent::MouseButtonPress && ci >= 0 && ci < kMaxCtrls && gCtrl[ci].used) {
+        DispatchCtrl(ci, EVENT_RIGHT_CLICK, 0, 0);
+    }
+    return true;
+}
+
 bool UiFilter::eventFilter(QObject* obj, QEvent* ev) {
+    QVariant hv = obj->property(kHelpOfProp);
+    if (hv.isValid()) {
+        return CompanionEvent(hv.toInt(), ev);
+    }
     QVariant pv = obj->property(kPanelProp);
     if (pv.isValid()) {
         return panelEvent(pv.toInt(), static_cast<QWidget*>(obj), ev);
@@ -505,6 +531,12 @@ void AttachCtrlEvents(int ci) {
     for (QWidget* k : kids) {
         Watch(ci, k);
     }
+    for (QWidget* l : {c.caption, c.valueLabel}) {
+        if (l != nullptr) {
+            l->setProperty(kHelpOfProp, ci);
+            l->installEventFilter(EventFilterObject());
+        }
+    }
     switch (c.kind) {
     case KIND_COMMAND_BUTTON:
         QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w,
@@ -596,6 +628,12 @@ void DetachCtrl(int ci) {
     }
     ClearComboOf(ci);
     ForgetPlots(ci);
+    for (QWidget* l : {c.caption, c.valueLabel}) {
+        if (l != nullptr) {
+            l->removeEventFilter(EventFilterObject());
+            l->setProperty(kHelpOfProp, QVariant());
+        }
+    }
     QList<QWidget*> kids = c.w->findChildren<QWidget*>();
     kids.append(c.w);
     for (QWidget* k : kids) {

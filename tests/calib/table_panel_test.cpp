@@ -342,14 +342,14 @@ TEST_F(CalibTable, CancelledDialogChangesNothing) {
 TEST_F(CalibTable, RightClickShowsHelpAndStartsNothing) {
     struct Case {
         int panel, ctrl;
-        const char* shown; // nullptr: no help text
+        const char* shown;
     };
     const Case cases[] = {
         {hCALIBP2, CALIBP2_READ, "INFO!| Get calibration table from source."},
         {hCALIBP2, CALIBP2_WRITE, "INFO!| Save calibration table to source."},
         {hCALIBP2, CALIBP2_CALC, "INFO!| Checks the calibration table and calculates the line of best fit."},
         {hCALIBP2, CALIBP2_RESET, "INFO!| Set all Cells to -1 (not selected) "},
-        {hCALIBP3, CALIBP3_SENDREF2, nullptr},
+        {hCALIBP3, CALIBP3_SENDREF2, "INFO!| Saves the calibration curve of REF2 to the EEPROM of the sensor."},
     };
     SetCell(3, 1, 33.3);
     SetCell(3, 2, 44.4);
@@ -357,8 +357,7 @@ TEST_F(CalibTable, RightClickShowsHelpAndStartsNothing) {
     for (const Case& c : cases) {
         UiTest_ClearPopups();
         ASSERT_EQ(UiTest_Event(c.panel, c.ctrl, EVENT_RIGHT_CLICK), 1) << c.ctrl;
-        EXPECT_EQ(PopupLog(), c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{})
-            << c.ctrl;
+        EXPECT_EQ(PopupLog(), std::vector<std::string>{c.shown}) << c.ctrl;
     }
     EXPECT_EQ(CalibDataValid, 0);       // no calculation
     EXPECT_DOUBLE_EQ(Cell(3, 1), 33.3); // no reset
