@@ -284,7 +284,13 @@ void DispatchCtrl(int ci, int event, int d1, int d2) {
     // A click or a shortcut reaches its callback later than the operator's
     // key (a shortcut animates the button first): a control that is dimmed or
     // hidden by then does nothing. Help on a right click is always there.
-    if (event != EVENT_RIGHT_CLICK && (!CtrlOperable(ci) || ActionStopped(ci))) {
+    if (event != EVENT_RIGHT_CLICK && !CtrlOperable(ci)) {
+        return;
+    }
+    if (event != EVENT_RIGHT_CLICK && ActionStopped(ci)) {
+        if (event == EVENT_COMMIT) {
+            StopRestOfAction(-1); // the click is over
+        }
         return;
     }
     int panel = gCtrl[ci].panel;
@@ -300,7 +306,9 @@ void DispatchCtrl(int ci, int event, int d1, int d2) {
         if (TakeEditRefused()) {
             // the operator was told that the typed value was not taken: what
             // they asked for next would run without it
-            StopRestOfAction(ci);
+            if (event == EVENT_LEFT_CLICK && gCtrl[ci].kind == KIND_COMMAND_BUTTON) {
+                StopRestOfAction(ci); // its release would still click it
+            }
             if (gDispatchDepth == 0) {
                 FlushPendingDeletes();
             }

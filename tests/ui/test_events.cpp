@@ -430,6 +430,7 @@ TEST_F(UiTest, TypedNumberBeyondTheRangeIsRefusedVisibly) {
         {"-", "", "-"},      // below any value the field takes
         {"5", "enter", "5"}, // would become the old value again in silence
         {"5", "click", "5"}, // a click commits it first: refused, and the click does nothing
+        {"5", "key", "5"},   // so does the button's shortcut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -441,6 +442,10 @@ TEST_F(UiTest, TypedNumberBeyondTheRangeIsRefusedVisibly) {
         QTest::keyClicks(sb, c.typed);
         if (std::string(c.thenKey) == "enter") QTest::keyClick(sb, Qt::Key_Return);
         if (std::string(c.thenKey) == "click") QTest::mouseClick(button, Qt::LeftButton);
+        if (std::string(c.thenKey) == "key") {
+            QTest::keyClick(win, Qt::Key_F11);
+            QTest::qWait(150); // a shortcut releases the button after a short delay
+        }
         ASSERT_EQ(UiTest_Popups().size(), 1u);
         EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
         const std::string text = UiTest_Popups()[0].text;
@@ -453,9 +458,14 @@ TEST_F(UiTest, TypedNumberBeyondTheRangeIsRefusedVisibly) {
         EXPECT_EQ(sb->text(), QStringLiteral("12.0"));
         for (int e : EventsOf(TESTP_NUM))
             EXPECT_NE(e, EVENT_VAL_CHANGED);
-        EXPECT_TRUE(EventsOf(TESTP_BUTTON).empty() || std::string(c.thenKey) != "click");
         for (int e : EventsOf(TESTP_BUTTON))
             EXPECT_NE(e, EVENT_COMMIT);
+        // the next click or key, with nothing typed, runs as ever
+        gEvents.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(win, Qt::Key_F11);
+        ASSERT_TRUE(QTest::qWaitFor([] { return EventsOf(TESTP_BUTTON).size() >= 3; }, 5000));
+        EXPECT_EQ(EventsOf(TESTP_BUTTON), (V{EVENT_LEFT_CLICK, EVENT_COMMIT, EVENT_COMMIT}));
     }
     // in range: taken as before
     UiTest_ClearPopups();
