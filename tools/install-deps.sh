@@ -10,6 +10,7 @@ pkgs=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
+  dbus python3-pyatspi at-spi2-core
   fonts-dejavu-core
   dpkg-dev g++-mingw-w64-x86-64-posix
   lintian help2man man-db file

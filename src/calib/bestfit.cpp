@@ -7,10 +7,10 @@
 namespace {
 
 constexpr double kDisabledCell = -1.0; // a cell that is not used
-constexpr double kGfRawMin = 0.0;      // smallest GF RAW of the table
-constexpr double kGfRawMax = 2000.0;   // largest GF RAW of the table
-constexpr double kGfMin = 0.0;         // smallest GF of the other system
-constexpr double kGfMax = 6553.5;      // largest GF a curve word holds (65535 tenths)
+constexpr double kGfRawMin = CalibKorvexMin;      // smallest GF RAW of the table
+constexpr double kGfRawMax = CalibKorvexMax;   // largest GF RAW of the table
+constexpr double kGfMin = CalibOtherMin;         // smallest GF of the other system
+constexpr double kGfMax = CalibOtherMax;      // largest GF a curve word holds (65535 tenths)
 constexpr double kTenthsPerUnit = 10.0;
 constexpr int16_t kUnmarked = -1;
 constexpr int kFirstRow = 0;

@@ -7,6 +7,13 @@ constexpr int kCalibRows = 50;       // rows of the calibration table
 constexpr int kCalibColumns = 2;     // KORVEX GF RAW, GF of the other system
 constexpr int kCurveEntries = 20001; // one entry per 0.1 of GF RAW, 0.0 to 2000.0
 
+// What a cell of each column may hold; -1 marks a row not used.
+constexpr double CalibKorvexMin = 0.0; // GF RAW of this sensor
+constexpr double CalibKorvexMax = 2000.0;
+constexpr double CalibOtherMin = 0.0;    // GF of the other system
+constexpr double CalibOtherMax = 6553.5; // the largest GF a curve word holds (65535 tenths)
+constexpr double CalibCellUnused = -1.0;
+
 // Entry i: the calibrated GF x 10 for a GF RAW of i/10. Rebuilt by every
 // successful calculation; a failed one leaves it as it was.
 extern uint16_t BestFitCurve[kCurveEntries];

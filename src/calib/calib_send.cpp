@@ -50,11 +50,12 @@ int CBF_ButtonSendRef1CalibData(int, int, int event, int, int) {
     return 0;
 }
 
-// This button has no help text.
 int CBF_ButtonSendRef2CalibData(int, int, int event, int, int) {
     if (event == EVENT_COMMIT)
         SendCalibData(CALIBP3_SENDREF2, 2, "Do you want to save  \nREF2 CALIBRATION DATA to EEPROM?",
                       "The sensor now holds an incomplete REF2 calibration curve! \nRepeat SEND REF2 "
                       "CALIBRATION DATA.");
+    else if (event == EVENT_RIGHT_CLICK)
+        ShowHelpText("CBF_ButtonSendRef2CalibData");
     return 0;
 }

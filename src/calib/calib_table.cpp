@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kSourceFile = 0; // table-source selector: 0 file, 1 and 2 the sensor's table stores
 constexpr int kKorvexColumn = 1;
+constexpr int kOtherColumn = 2;
+constexpr int kCellMessageBytes = 256;
 constexpr int kFirstAssignableRow = 2; // rows 1 and 50 are the anchors
 constexpr int kLastAssignableRow = kCalibRows - 1;
 constexpr double kDisabledCell = -1.0;
@@ -141,8 +143,27 @@ void CalculateBestFit() {
     CalibDataValid = 1;
 }
 
-int CBF_GridMeasuredValues(int, int, int event, int, int) {
+// A cell typed in is refused at once when its column cannot take it (a row not
+// used is -1), rather than at CALCULATE: the operator sees the column's range.
+int CBF_GridMeasuredValues(int, int, int event, int row, int column) {
     if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_GridMeasuredValues");
+    if (event != EVENT_COMMIT || (column != kKorvexColumn && column != kOtherColumn)) return 0;
+    const Point cell = MakePoint(column, row);
+    double typed = 0.0;
+    if (GetTableCellVal(hCALIBP2, CALIBP2_TABLE, cell, &typed) < 0) return 0;
+    const double low = column == kKorvexColumn ? CalibKorvexMin : CalibOtherMin;
+    const double high = column == kKorvexColumn ? CalibKorvexMax : CalibOtherMax;
+    if (typed == CalibCellUnused || (typed >= low && typed <= high)) return 0;
+    RevertTableCell(hCALIBP2, CALIBP2_TABLE, cell);
+    double kept = 0.0;
+    GetTableCellVal(hCALIBP2, CALIBP2_TABLE, cell, &kept);
+    char message[kCellMessageBytes];
+    Fmt(message, sizeof message,
+        " Cells in column %s take values from %.1f to %.1f, \n or -1 for a row not used. \n \n %g in row %d "
+        "is "
+        "not taken: the cell keeps %.1f.",
+        column == kKorvexColumn ? "KORVEX" : "OTHER", low, high, typed, row, kept);
+    MessagePopup("ATTENTION!", message);
     return 0;
 }
 

@@ -10,12 +10,15 @@
 #include "live/dataframe.h"
 #include "monrec/recordformat.h"
 #include "params/paramfile.h"
+#include "params/paramrange.h"
 #include "params/params.h"
 #include "params/transfer.h"
 #include "ui/rs232.h"
 #include "ui/ui.h"
 
 namespace {
+
+constexpr int kRangeTextBytes = 160; // the longest list of codes: AVERAGE's sixteen
 
 // The time a failed exchange waited: the TCP identification waits longer.
 double AnswerWaitS(bool identification) {
@@ -112,6 +115,16 @@ int RunSend() {
             "%s: the parameter file cannot be read, is damaged or holds a value above 65535; nothing was "
             "sent",
             Cli.file);
+        return kExitUsage;
+    }
+    // Words the panels would not take are not sent either: the sensor stores
+    // whatever comes (POWER 5000 where the slider ends at 1000).
+    for (int w = 0; w < ParamWords; ++w) {
+        if (ParamWordAccepted(w, ParameterBlock[w])) continue;
+        char range[kRangeTextBytes];
+        ParamRangeText(w, range, sizeof range);
+        CliError("%s: %s is %u, the panels take %s; nothing was sent", Cli.file, ParamRanges[w].name,
+                 static_cast<unsigned>(ParameterBlock[w]), range);
         return kExitUsage;
     }
     UnpackParameterBlock(); // as the program's GET from a file

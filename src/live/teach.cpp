@@ -48,10 +48,13 @@ int CBF_ButtonTeachDataTo(int, int, int event, int, int) {
 }
 
 int CBF_ButtonResetTable(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT)
-        ResetTeachTable();
-    else if (event == EVENT_RIGHT_CLICK)
+    if (event == EVENT_COMMIT) {
+        if (ConfirmPopup("CONFIRM!",
+                         " RESET TABLE sets every cell of the teach table to 0. \n Reset the table?"))
+            ResetTeachTable();
+    } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonResetTable");
+    }
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "link/com232.h"
 #include "link/frame.h"
 #include "params/params.h"
+#include "shell/paramview.h"
 #include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
@@ -49,6 +50,8 @@ void ReportConnect(int opened) {
     GetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, shown, sizeof shown);
     if (!opened || LinkOk != 1)
         ShowStatusLineF("Connection failed: %s", shown);
+    else if (KeepPanelsAtConnect)
+        ShowStatusLineF("Connected: %s, the panels kept as they were", shown);
     else if (ParameterAnswersTaken == 0)
         ShowStatusLineF("Connected: %s, no parameters received", shown);
     else
@@ -118,7 +121,10 @@ void ApplyLinkKindView() {
     SetCtrlAttribute(hINTERFACEP, INTERFACEP_PORT, ATTR_VISIBLE, 1 - serial);
 }
 
+int ConnectAttemptRunning = 0;
+
 void TryToConnect() {
+    ConnectAttemptRunning = 1;
     CloseCom(ComPort);
     ShowLinkStatus("TRY");
     ReadInterfaceFields();
@@ -145,6 +151,7 @@ void TryToConnect() {
     else
         LinkTimeout(); // replaces the open error's text by "TIMEOUT"
     ReportConnect(opened);
+    ConnectAttemptRunning = 0;
 }
 
 void ChangeSensorBaudRate() {

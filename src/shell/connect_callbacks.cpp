@@ -5,6 +5,7 @@
 #include "shell/connectpanel.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -43,9 +44,11 @@ int CBF_ButtonConnect(int, int, int event, int, int) {
 
 int CBF_ButtonTryToConnect(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
+        KeepPanelsAtConnect = AskReplaceEditedFields() ? 0 : 1;
         SetBusy(1);
         TryToConnect();
         SetBusy(0);
+        KeepPanelsAtConnect = 0;
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonTryToConnect");
     }
@@ -67,11 +70,13 @@ int CBF_ButtonAccept(int, int, int event, int, int) {
 
 int CBF_ButtonChangeBaudrate(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
+        KeepPanelsAtConnect = AskReplaceEditedFields() ? 0 : 1; // the new rate ends in a connect
         SetBusy(1);
         DimAccept();
         DimBaudChange();
         ChangeSensorBaudRate();
         SetBusy(0);
+        KeepPanelsAtConnect = 0;
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonChangeBaudrate");
     }

@@ -15,6 +15,8 @@ void LoadServerHistory();
 int SaveServerHistory(); // 1 when IPComboBox.cfg was written
 void ApplyLinkKindView();
 void TryToConnect();
+// 1 while a connection attempt runs: ending the program then loses nothing.
+extern int ConnectAttemptRunning;
 void ChangeSensorBaudRate();
 
 int CBF_ButtonConnect(int panel, int control, int event, int eventData1, int eventData2);

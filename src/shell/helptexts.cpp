@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace {
@@ -107,10 +108,94 @@ const HelpEntry kHelp[] = {
     {"CBF_ButtonMonitorGfBig", "INFO!", " Opens the big display of the gloss factor."},
     {"CBF_ButtonMonitorVecBig", "INFO!", " Opens the big display of the vector number."},
     {"CBF_EditTrendValues", "INFO!", " Select the number of scans used for the graph and the statistics (1-1000)."},
+    {"CBF_ButtonSendRef2CalibData", "INFO!", " Saves the calibration curve of REF2 to the EEPROM of the sensor."},
+    {"CBF_EditScaleAxis", "INFO!", " Enter the lowest and highest value of the X-AXIS and the Y-AXIS of the graph."},
+    {"CBF_ButtonScaleReset", "INFO!", " Sets the X-AXIS and the Y-AXIS of the graph back to their default range."},
+    {"CBF_ButtonCloseScaleAxis", "INFO!", " Closes the axis scaling."},
+    // controls without a callback of their own: named by their control
+    {"MAINP_BANNER", "INFO!", " The maker of the sensor with its phone number and web address."},
+    {"MAINP_LOGO", "INFO!", " The logo of the maker of the sensor."},
+    {"MAINP_STATUSLINE", "INFO!", " Shows what the last parameter transfer, record or connection did, \n with the time of day when it ended."},
+    {"TTP_TABLE", "INFO!", " The TEACH TABLE: the reference vectors of rows 0-30. \n Rows are written by TEACH DATA TO or typed in; SEND transfers them to the sensor. \n The columns follow EVALMODE: NORM and INT, or GF with its tolerances."},
+    {"DATAP_TEMP", "INFO!", " Displays the temperature inside the sensor."},
+    {"DATAP_TRIGLED", "INFO!", " LED TRIG is green when the sensor is triggered."},
+    {"DATAP_COMPORT", "INFO!", " Displays the COM port of the connection to the sensor."},
+    {"DATAP_SERVER", "INFO!", " Displays the server (name or IP address) of the connection to the sensor."},
+    {"INTERFACEP_STATUS", "INFO!", " Displays the state of the link: TRY while a connection is tried, \n the sensor identification when the sensor answered, TIMEOUT when it did not."},
+    {"RECP_TIMEFRAME", "INFO!", " The TIME FRAME of the record: its interval and its duration."},
+    {"RECP_COUNT", "INFO!", " Displays the number of lines written to the record file."},
+    {"RECP_ID", "INFO!", " Displays the sensor ID entered on the INTERFACE panel."},
+    {"GFPANEL_ID", "INFO!", " Displays the sensor ID entered on the INTERFACE panel."},
+    {"VECPANEL_ID", "INFO!", " Displays the sensor ID entered on the INTERFACE panel."},
+    {"MONITORP_ID", "INFO!", " Displays the sensor ID entered on the INTERFACE panel."},
+    {"GRAPHP_CHREF", "INFO!", " Displays the last recorded CH_REF."},
+    {"GRAPHP_CHDIR", "INFO!", " Displays the last recorded CH_DIR."},
+    {"GRAPHP_CHDIF", "INFO!", " Displays the last recorded CH_DIF."},
+    {"GRAPHP_NORM", "INFO!", " Displays the last recorded NORM."},
+    {"GRAPHP_INT", "INFO!", " Displays the last recorded INT."},
+    {"GRAPHP_GF", "INFO!", " Displays the last recorded gloss factor (GF)."},
+    {"GRAPHP_TEMP", "INFO!", " Displays the last recorded temperature (TEMP)."},
+    {"CALIBP1_PASS", "INFO!", " Displays the step of the running power calibration."},
+    {"CALIBP1_TIMELEFT", "INFO!", " Displays the seconds left until the power calibration ends."},
+    {"CALIBP2_GFRAW", "INFO!", " Displays the current GF RAW: the gloss factor before calibration. \n ASSIGN CAL2 takes it into the selected cell in column KORVEX."},
+    {"CALIBP2_SOURCE", "INFO!", " Select the source or the target of the calibration table: \n a file, or calibration table 1 or 2 of the sensor."},
+    {"MONITORP_GF", "INFO!", " Displays the gloss factor of the last part."},
+    {"MONITORP_PP", "INFO!", " Displays the peak-to-peak value (PP) of the last part's profile."},
 };
 // clang-format on
 
+struct ShownOnly {
+    const int* panel;
+    int ctrl;
+    const char* name; // its help entry
+};
+
+// Controls that only show something and have no callback of their own.
+const ShownOnly kShownOnly[] = {
+    {&hMAINP, MAINP_BANNER, "MAINP_BANNER"},
+    {&hMAINP, MAINP_LOGO, "MAINP_LOGO"},
+    {&hMAINP, MAINP_STATUSLINE, "MAINP_STATUSLINE"},
+    {&hTTP, TTP_TABLE, "TTP_TABLE"},
+    {&hDATAP, DATAP_TEMP, "DATAP_TEMP"},
+    {&hDATAP, DATAP_TRIGLED, "DATAP_TRIGLED"},
+    {&hDATAP, DATAP_COMPORT, "DATAP_COMPORT"},
+    {&hDATAP, DATAP_SERVER, "DATAP_SERVER"},
+    {&hINTERFACEP, INTERFACEP_STATUS, "INTERFACEP_STATUS"},
+    {&hRECP, RECP_TIMEFRAME, "RECP_TIMEFRAME"},
+    {&hRECP, RECP_COUNT, "RECP_COUNT"},
+    {&hRECP, RECP_ID, "RECP_ID"},
+    {&hGFPANEL, GFPANEL_ID, "GFPANEL_ID"},
+    {&hVECPANEL, VECPANEL_ID, "VECPANEL_ID"},
+    {&hMONITORP, MONITORP_ID, "MONITORP_ID"},
+    {&hGRAPHP, GRAPHP_CHREF, "GRAPHP_CHREF"},
+    {&hGRAPHP, GRAPHP_CHDIR, "GRAPHP_CHDIR"},
+    {&hGRAPHP, GRAPHP_CHDIF, "GRAPHP_CHDIF"},
+    {&hGRAPHP, GRAPHP_NORM, "GRAPHP_NORM"},
+    {&hGRAPHP, GRAPHP_INT, "GRAPHP_INT"},
+    {&hGRAPHP, GRAPHP_GF, "GRAPHP_GF"},
+    {&hGRAPHP, GRAPHP_TEMP, "GRAPHP_TEMP"},
+    {&hCALIBP1, CALIBP1_PASS, "CALIBP1_PASS"},
+    {&hCALIBP1, CALIBP1_TIMELEFT, "CALIBP1_TIMELEFT"},
+    {&hCALIBP2, CALIBP2_GFRAW, "CALIBP2_GFRAW"},
+    {&hCALIBP2, CALIBP2_SOURCE, "CALIBP2_SOURCE"},
+    {&hMONITORP, MONITORP_GF, "MONITORP_GF"},
+    {&hMONITORP, MONITORP_PP, "MONITORP_PP"},
+};
+
+// Their one event: the right click that asks for help.
+int CBF_ShownOnlyHelp(int panel, int control, int event, int, int) {
+    if (event != EVENT_RIGHT_CLICK) return 0;
+    for (const ShownOnly& s : kShownOnly)
+        if (*s.panel == panel && s.ctrl == control) ShowHelpText(s.name);
+    return 0;
+}
+
 } // namespace
+
+void InstallShownOnlyHelp() {
+    for (const ShownOnly& s : kShownOnly)
+        InstallCtrlCallback(*s.panel, s.ctrl, CBF_ShownOnlyHelp);
+}
 
 const HelpEntry* FindHelpEntry(const char* callbackName) {
     if (callbackName == nullptr) return nullptr;

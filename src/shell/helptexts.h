@@ -12,3 +12,7 @@ const HelpEntry* FindHelpEntry(const char* callbackName);
 
 // Shows the control's help text in a modal box; returns 1 when there is one.
 int ShowHelpText(const char* callbackName);
+
+// Gives the controls that only show something (TEMP, the status line, the
+// LINK STATUS, ...) their help on a right click; after the panels are loaded.
+void InstallShownOnlyHelp();

@@ -3,8 +3,10 @@
 #include "live/acquisition.h"
 #include "params/transfer.h"
 #include "shell/callbacks.h"
+#include "shell/connectpanel.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -23,6 +25,7 @@ const ChartTraces kDataCharts[] = {
 constexpr int kTargetRam = 1;
 constexpr int kTargetEeprom = 2;
 constexpr int kTargetFile = 3;
+constexpr int kQuestionBytes = 768;
 
 // One of the three transfer toggles changed: on selects it, off falls back to RAM.
 void SelectTarget(int target) {
@@ -34,10 +37,31 @@ void SelectTarget(int target) {
         SetCtrlVal(hMAINP, kToggles[t - 1], t == TransferTarget ? 1 : 0);
 }
 
+// Closing the window ends what runs and drops what was not sent: the operator
+// is asked first when either would be lost. 1 when the program may end.
+int MayEndProgram() {
+    char names[kQuestionBytes / 2];
+    const int edited = EditedFieldNames(names, sizeof names);
+    const int busy = IsBusy() && !ConnectAttemptRunning; // an attempt to connect loses nothing
+    if (!edited && !busy) return 1;
+    char question[kQuestionBytes];
+    int used = 0;
+    if (busy)
+        used += Fmt(question + used, sizeof question - used, "%s",
+                    " An operation is still running: closing the window stops it. \n");
+    if (edited)
+        used += Fmt(question + used, sizeof question - used,
+                    " These fields were edited and not sent: \n %s \n", names);
+    if (used < static_cast<int>(sizeof question))
+        Fmt(question + used, sizeof question - used, "%s", " \n End the program?");
+    return ConfirmPopup("CONFIRM!", question);
+}
+
 } // namespace
 
 int CBF_MAINP(int, int, int event, int, int) {
     if (event == EVENT_CLOSE) {
+        if (!MayEndProgram()) return 0; // the window stays, the operation goes on
         RunFlag = 0;
         EndFlag = 1;
         QuitUserInterface(0);

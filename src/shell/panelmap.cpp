@@ -1,4 +1,5 @@
 // Which PARAP control feeds which parameter word, and the TTP table cells.
+#include "params/paramrange.h"
 #include "params/params.h"
 #include "shell/paramview.h"
 #include "ui/panels.h"
@@ -45,4 +46,12 @@ void ShowParameterPanels() {
     for (int r = 0; r < TeachRows; ++r)
         for (int c = 0; c < TeachColumns; ++c)
             SetTableCellVal(hTTP, TTP_TABLE, TeachCell(r, c), TeachTable[r][c]);
+}
+
+void ApplyParameterRanges() {
+    for (int w = 0; w < ParamWords; ++w) {
+        if (ParamRanges[w].codes != nullptr) continue; // a list: its items are its codes
+        SetCtrlAttribute(hPARAP, kParamCtrls[w], ATTR_MIN_VALUE, static_cast<double>(ParamRanges[w].min));
+        SetCtrlAttribute(hPARAP, kParamCtrls[w], ATTR_MAX_VALUE, static_cast<double>(ParamRanges[w].max));
+    }
 }

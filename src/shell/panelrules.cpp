@@ -103,8 +103,15 @@ void ApplyPowerModeView() {
 
 } // namespace
 
+int gViewedEvalMode = -1; // the EVALMODE the panels were last arranged for
+
+int ViewedEvalMode() {
+    return gViewedEvalMode >= 0 ? gViewedEvalMode : FieldInt(hPARAP, PARAP_EVALMODE);
+}
+
 void ApplyEvalModeView() {
     const int evalMode = FieldInt(hPARAP, PARAP_EVALMODE);
+    gViewedEvalMode = evalMode;
     if (evalMode == EvalNormInt) {
         SetCtrlVal(hDATAP, DATAP_SOURCE, kSourceSelectNorm);
         SetDimmed(hPARAP, PARAP_INTLIM, kEnabled);

@@ -22,7 +22,9 @@ enum TriggerCode {
 };
 
 // Each reads the fields it needs from the panels.
-void ApplyEvalModeView();    // EVALMODE, PMODE, then external teach, trigger and source views
+void ApplyEvalModeView();
+int ViewedEvalMode(); // the EVALMODE the last ApplyEvalModeView arranged the panels for    // EVALMODE,
+                      // PMODE, then external teach, trigger and source views
 void ApplyExternTeachView(); // the external TRIGGER entries go with EXTERN TEACH off
 void ApplyTriggerView();     // controls by TRIGGER, then the teach-table view
 void ApplyTeachTableView();  // column headers, MAXVEC rule, row colours

@@ -3,6 +3,8 @@
 #include <initializer_list>
 
 #include "shell/callbacks.h"
+#include "shell/helptexts.h"
+#include "shell/paramview.h"
 #include "shell/reactions.h"
 #include "shell/startup.h"
 #include "ui/panels.h"
@@ -64,6 +66,8 @@ int LoadAllPanels(const char* resourceFile) {
         }
         *p.handle = handle;
     }
+    ApplyParameterRanges();
+    InstallShownOnlyHelp();
     return 0;
 }
 

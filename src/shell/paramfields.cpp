@@ -1,5 +1,6 @@
 // Callbacks of the PARAP fields: each applies its rule on commit and explains
 // itself on a right click.
+#include "params/params.h"
 #include "shell/helptexts.h"
 #include "shell/panelrules.h"
 #include "shell/statusline.h"
@@ -10,6 +11,10 @@ namespace {
 
 constexpr uint16_t kMinProfileRangePercent = 25;
 constexpr uint16_t kMinAnalogRangeUnits = 10;
+constexpr int kTeachRows = 31;
+constexpr int kTeachColumns = 4;
+constexpr int kRowListBytes = 160; // 31 numbers and their separators
+constexpr int kRowMessageBytes = 512;
 
 constexpr const char* kProfileRangeNotice = " Notice:  \n The Profile range must be at least 25%.";
 constexpr const char* kAnalogRangeNotice = "Notice:  \n Analog output range must be higher than 10 units.";
@@ -23,6 +28,45 @@ uint16_t FieldWord(int ctrl) {
 // A range is too small when it is empty, reversed or narrower than minWidth.
 bool RangeTooSmall(uint16_t begin, uint16_t end, uint16_t minWidth) {
     return begin >= end || end - begin < minWidth;
+}
+
+// The teach rows that hold values (a cell not 0), by No., ", " between them.
+int TaughtRows(char* out, size_t size) {
+    out[0] = '\0';
+    int count = 0;
+    size_t used = 0;
+    for (int row = 1; row <= kTeachRows; ++row) {
+        bool taught = false;
+        for (int column = 1; column <= kTeachColumns; ++column) {
+            double cell = 0.0;
+            GetTableCellVal(hTTP, TTP_TABLE, MakePoint(column, row), &cell);
+            taught = taught || cell != 0.0;
+        }
+        if (!taught) continue;
+        if (used < size) used += Fmt(out + used, size - used, count == 0 ? "%d" : ", %d", row - 1);
+        ++count;
+    }
+    return count;
+}
+
+const char* EvalModeName(int mode) {
+    return mode == EvalGf ? "GF" : "NORM/INT";
+}
+
+// The cells keep their numbers when EVALMODE changes, but the sensor reads
+// them in the new mode (a NORM of 833 becomes a GF of 833.0): the operator is
+// told which rows were taught under the other mode.
+void ReportRowsOfTheOtherMode(int before) {
+    char rows[kRowListBytes];
+    if (TaughtRows(rows, sizeof rows) == 0) return;
+    const int now = FieldWord(PARAP_EVALMODE);
+    char message[kRowMessageBytes];
+    Fmt(message, sizeof message,
+        " EVALMODE is now %s, but the teach table holds rows taught under %s: \n No. %s \n \n The sensor "
+        "would read their numbers as %s values. \n Teach these rows again, or reset the table (RESET TABLE), "
+        "before SEND.",
+        EvalModeName(now), EvalModeName(before), rows, EvalModeName(now));
+    MessagePopup("ATTENTION!", message);
 }
 
 // What every parameter field does last: its help on a right click, and on a
@@ -77,7 +121,11 @@ int CBF_EditTrigger(int, int, int event, int, int) {
 }
 
 int CBF_Evalmode(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT) ApplyEvalModeView();
+    if (event == EVENT_COMMIT) {
+        const int before = ViewedEvalMode();
+        ApplyEvalModeView();
+        if (FieldWord(PARAP_EVALMODE) != before) ReportRowsOfTheOtherMode(before);
+    }
     return FinishFieldEvent(event, "CBF_Evalmode");
 }
 

@@ -8,6 +8,7 @@
 #include "link/com232.h"
 #include "link/frame.h"
 #include "params/paramfile.h"
+#include "params/paramrange.h"
 #include "params/params.h"
 #include "params/transfer.h"
 #include "shell/helptexts.h"
@@ -42,13 +43,6 @@ int ChooseParameterFile(int button) {
     return 1;
 }
 
-// The parameter words by the captions of their controls.
-const char* const kParamNames[ParamWords] = {
-    "POWER",      "PMODE",   "AVERAGE",       "EVALMODE",     "HOLD",         "INTLIM",
-    "MAXVEC-No.", "OUTMODE", "TRIGGER",       "EXTERN TEACH", "ANALOG BEGIN", "ANALOG END",
-    "BIAS",       "ST TRSH", "PROFILE BEGIN", "PROFILE END",
-};
-
 // A word that a control cannot show (a code no item has, a number beyond the
 // field's range) would silently become another one on the next SEND: the
 // operator is told which, and SEND writes what the panel shows.
@@ -64,7 +58,7 @@ void ReportUnshownWords() {
         if (shown == received) continue;
         if (used < static_cast<int>(sizeof message))
             used += Fmt(message + used, sizeof message - used, " %s: received %u, the panel shows %s \n",
-                        kParamNames[w], static_cast<unsigned>(received), text);
+                        ParamRanges[w].name, static_cast<unsigned>(received), text);
     }
     if (used == head) return;
     if (used < static_cast<int>(sizeof message))
@@ -86,7 +80,9 @@ const char* FileName(const char* path) {
 // The status line after a save or load of the FILE target.
 void ReportFile(int outcome, const char* done, const char* side, const char* failed) {
     if (outcome == PARAMFILE_DONE) {
-        NoteParametersTransferred();
+        // A file is not the sensor: the marks keep saying where the panels
+        // differ from what the sensor holds.
+        MarkEditedParameters();
         ShowStatusLineF("Parameters %s file %.120s", done, FileName(ParameterFilePath));
     } else {
         ShowStatusLineF("%s file: %s", side, outcome == PARAMFILE_NOT_CHOSEN ? "no file chosen" : failed);
@@ -124,13 +120,28 @@ void GetParameters() {
     }
 }
 
+int KeepPanelsAtConnect = 0;
+
 void ReadParametersAtConnect() {
+    if (KeepPanelsAtConnect) return; // the operator keeps the fields edited and not sent
     // The sensor's RAM is what it works with; reading its EEPROM copy would
     // overwrite what was sent and not yet stored.
     const uint16_t target = TransferTarget;
     TransferTarget = TargetRam;
     GetParameters();
     TransferTarget = target;
+}
+
+int AskReplaceEditedFields() {
+    char names[kMessageBytes];
+    if (EditedFieldNames(names, sizeof names) == 0) return 1;
+    char question[kUnshownMessageBytes];
+    Fmt(question, sizeof question,
+        " These fields were edited and not sent: \n %s \n \n The connection reads the sensor's parameters "
+        "into the panels. \n Replace the edited fields with what the sensor holds? \n \n (No: connect and "
+        "keep the panels as they are.)",
+        names);
+    return ConfirmPopup("CONFIRM!", question);
 }
 
 void ShowReceivedParameters() {

@@ -17,14 +17,23 @@ void ShowParameterPanels();
 void ShownParameterWord(int w, uint16_t* word, char* text, size_t size);
 // The PARAP control of parameter word w.
 int ParameterCtrl(int w);
+// The number fields of PARAP take their limits from the parameter range table
+// (the command line checks files against the same table).
+void ApplyParameterRanges();
 
 // SEND to the sensor: the panels into the models, then the parameter set's SEND.
 void SendParameters();
 // GET from the sensor, then the panels show what was read (not after a failed
 // exchange).
 void GetParameters();
-// The GET that ends a connect: from RAM, whatever target is selected.
+// The GET that ends a connect: from RAM, whatever target is selected; nothing
+// while KeepPanelsAtConnect is 1 (the operator chose to keep edited fields).
 void ReadParametersAtConnect();
+extern int KeepPanelsAtConnect;
+// Before a connect reads the sensor into the panels: when fields are edited and
+// not sent, asks whether to replace them, naming them. 1 replace (or nothing
+// edited), 0 keep them.
+int AskReplaceEditedFields();
 
 // The panels after a GET or a file load: EXTERN TEACH first, so the TRIGGER list
 // holds the entries the received TRIGGER needs, then every field and the views.

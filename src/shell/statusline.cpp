@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "params/paramrange.h"
 #include "params/params.h"
 #include "shell/paramview.h"
 #include "ui/panels.h"
@@ -65,4 +66,18 @@ void MarkEditedParameters() {
 
 int ParameterFieldMarked(int w) {
     return w >= 0 && w < ParamWords ? gMarked[w] : 0;
+}
+
+int EditedFieldNames(char* out, size_t size) {
+    if (size == 0) return 0;
+    out[0] = '\0';
+    int count = 0;
+    size_t used = 0;
+    for (int w = 0; w < ParamWords; ++w) {
+        if (!gMarked[w]) continue;
+        if (used < size)
+            used += Fmt(out + used, size - used, count == 0 ? "%s" : ", %s", ParamRanges[w].name);
+        ++count;
+    }
+    return count;
 }

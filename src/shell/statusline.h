@@ -3,6 +3,8 @@
 // parameters were last sent or read.
 #pragma once
 
+#include <cstddef>
+
 // Shows the text with the time of day after it ("Parameters sent to RAM 14:02:11").
 void ShowStatusLine(const char* text);
 // Fmt-style: the text is made from format and its arguments first.
@@ -15,6 +17,8 @@ void NoteParametersTransferred();
 void MarkEditedParameters();
 // 1 when the field of parameter word w is marked.
 int ParameterFieldMarked(int w);
+// The names of the marked fields, ", " between them, into out; their count.
+int EditedFieldNames(char* out, size_t size);
 
 #include "ui/ui.h"
 constexpr int kStatusLineBytes = 200;

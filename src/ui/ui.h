@@ -65,6 +65,8 @@ struct CtrlDef {
 
 // The program registers its tables once before the first LoadPanel.
 void RegisterCallbacks(const CallbackEntry* table, int count);
+// Gives a loaded control a callback (or another one) after its panel was loaded.
+int InstallCtrlCallback(int panel, int ctrl, UiCallback cb);
 void RegisterPanelDefs(const PanelDef* panels, int panelCount, const CtrlDef* ctrls, int ctrlCount);
 
 // ---------------------------------------------------------------------------
@@ -220,6 +222,8 @@ constexpr int VAL_TO_EDGE = -1;
 
 int SetTableCellVal(int panel, int ctrl, Point cell, double value);
 int GetTableCellVal(int panel, int ctrl, Point cell, double* value);
+// Puts back the value a cell held before the operator's last edit of it.
+int RevertTableCell(int panel, int ctrl, Point cell);
 int SetTableCellAttribute(int panel, int ctrl, Point cell, int attr, int value);
 int SetTableCellRangeAttribute(int panel, int ctrl, Rect range, int attr, int value);
 int SetTableRowAttribute(int panel, int ctrl, int row, int attr, int value);

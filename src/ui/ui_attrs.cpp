@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <qcustomplot.h>
@@ -217,10 +218,18 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, double value) {
         } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
             attr == ATTR_MIN_VALUE ? s->setMinimum(static_cast<int>(value))
                                    : s->setMaximum(static_cast<int>(value));
+        } else if (auto* sl = qobject_cast<QSlider*>(c.w)) {
+            attr == ATTR_MIN_VALUE ? sl->setMinimum(static_cast<int>(value))
+                                   : sl->setMaximum(static_cast<int>(value));
+            c.value = sl->value();
+            UpdateSlideLabel(ci);
+            ShowRangeTooltip(ci);
+            return 0;
         } else {
             return UIE_WRONG_KIND;
         }
         ShowNumeric(ci);
+        ShowRangeTooltip(ci);
         return 0;
     }
     if (attr == ATTR_CTRL_VAL) {

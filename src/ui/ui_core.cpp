@@ -255,12 +255,42 @@ void FlushPendingDeletes() {
     }
 }
 
+int CtrlOperable(int ci) {
+    QWidget* w = gCtrl[ci].w;
+    PanelRec* p = FindPanel(gCtrl[ci].panel);
+    if (w == nullptr || p == nullptr || !w->isEnabled()) {
+        return 0;
+    }
+    return w == p->w || w->isVisibleTo(p->w) ? 1 : 0;
+}
+
+int InstallCtrlCallback(int panel, int ctrl, UiCallback cb) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    gCtrl[ci].cb = cb;
+    return 0;
+}
+
 void DispatchCtrl(int ci, int event, int d1, int d2) {
     if (ci < 0 || ci >= kMaxCtrls || !gCtrl[ci].used || gCtrl[ci].cb == nullptr) {
         return;
     }
     PanelRec* p = FindPanel(gCtrl[ci].panel);
     if (p == nullptr || p->loading) {
+        return;
+    }
+    // A click or a shortcut reaches its callback later than the operator's
+    // key (a shortcut animates the button first): a control that is dimmed or
+    // hidden by then does nothing. Help on a right click is always there.
+    if (event != EVENT_RIGHT_CLICK && !CtrlOperable(ci)) {
+        return;
+    }
+    if (event != EVENT_RIGHT_CLICK && ActionStopped(ci)) {
+        if (event == EVENT_COMMIT) {
+            StopRestOfAction(-1); // the click is over
+        }
         return;
     }
     int panel = gCtrl[ci].panel;
@@ -270,8 +300,20 @@ void DispatchCtrl(int ci, int event, int d1, int d2) {
     int pending = PendingEditCtrl();
     if (event != EVENT_RIGHT_CLICK && ci != pending && (pending >= 0 || gDispatchDepth == 0)) {
         gDispatchDepth++;
+        TakeEditRefused();
         int ran = CommitPendingEdit(ci);
         gDispatchDepth--;
+        if (TakeEditRefused()) {
+            // the operator was told that the typed value was not taken: what
+            // they asked for next would run without it
+            if (event == EVENT_LEFT_CLICK && gCtrl[ci].kind == KIND_COMMAND_BUTTON) {
+                StopRestOfAction(ci); // its release would still click it
+            }
+            if (gDispatchDepth == 0) {
+                FlushPendingDeletes();
+            }
+            return;
+        }
         if (ran && (!gCtrl[ci].used || gCtrl[ci].panel != panel || gCtrl[ci].id != id ||
                     gCtrl[ci].cb == nullptr || !gCtrl[ci].w->isEnabled())) {
             // the edit's own rules dimmed or removed this control

@@ -1,6 +1,6 @@
 // Turns Qt signals and mouse, key and window events into the program's events.
 // Values set from code block the widget's signals, so only the operator's
-// changes arrive here. Dimmed controls get nothing.
+// changes arrive here. Dimmed controls get nothing but the right click.
 #include "ui/ui_internal.h"
 
 #include <QAbstractButton>
@@ -19,8 +19,11 @@
 #include <QTableWidget>
 #include <QWidget>
 
-static const char* kCtrlProp = "_uiCtrl";   // control index on every watched widget
-static const char* kPanelProp = "_uiPanel"; // panel handle on a panel's top widget
+#include "ui/ui.h"
+
+static const char* kCtrlProp = "_uiCtrl";     // control index on every watched widget
+static const char* kPanelProp = "_uiPanel";   // panel handle on a panel's top widget
+static const char* kHelpOfProp = "_uiHelpOf"; // on a caption or value label: its control
 
 void ParseCellEdit(int ci, QTableWidgetItem* item); // ui_table.cpp
 
@@ -59,7 +62,198 @@ static bool IsOperable(int ci) {
     return c.w->isEnabled();
 }
 
+// ---------------------------------------------------------------------------
+// Typed numbers beyond a field's range. The spin box would drop such a key in
+// silence ("40" into 0 to 31 shows 4) or put its old value back when the typing
+// ends: the operator is told the field's range instead, and the field keeps its
+// previous value.
+static int gEditRefused = 0; // a typed value was refused since the last pending commit
+// The control whose click or shortcut was stopped by a refusal: the rest of that
+// click (its release, its commit) does nothing either. A new press or key ends it.
+static int gStoppedCtrl = -1;
+
+static QString FieldName(const CtrlRec& c) {
+    QString name = c.w->accessibleName();
+    return name.isEmpty() ? c.w->objectName() : name;
+}
+
+static void SpinLimits(QAbstractSpinBox* sb, double* lo, double* hi, int* decimals) {
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(sb)) {
+        *lo = d->minimum();
+        *hi = d->maximum();
+        *decimals = d->decimals();
+    } else if (auto* s = qobject_cast<QSpinBox*>(sb)) {
+        *lo = s->minimum();
+        *hi = s->maximum();
+        *decimals = 0;
+    }
+}
+
+void ShowRangeTooltip(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    double lo = 0, hi = 0;
+    int decimals = 0;
+    if (c.kind == KIND_NUMERIC && !c.indicator) {
+        SpinLimits(static_cast<QAbstractSpinBox*>(c.w), &lo, &hi, &decimals);
+    } else if (c.kind == KIND_SLIDE) {
+        lo = static_cast<QSlider*>(c.w)->minimum();
+        hi = static_cast<QSlider*>(c.w)->maximum();
+    } else {
+        return;
+    }
+    c.w->setToolTip(
+        QStringLiteral("%1: %2 to %3")
+            .arg(FieldName(c), QString::number(lo, 'f', decimals), QString::number(hi, 'f', decimals)));
+}
+
+// The text of a spin box without its prefix and suffix.
+static QString CleanOf(QAbstractSpinBox* sb, QString text) {
+    QString prefix, suffix;
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(sb)) {
+        prefix = d->prefix();
+        suffix = d->suffix();
+    } else if (auto* s = qobject_cast<QSpinBox*>(sb)) {
+        prefix = s->prefix();
+        suffix = s->suffix();
+    }
+    if (!prefix.isEmpty() && text.startsWith(prefix)) text.remove(0, prefix.size());
+    if (!suffix.isEmpty() && text.endsWith(suffix)) text.chop(suffix.size());
+    return text.trimmed();
+}
+
+// 1 when text is a number (or a lone minus sign) that the field cannot take.
+static int BeyondRange(QAbstractSpinBox* sb, const QString& text, double* typed) {
+    double lo = 0, hi = 0;
+    int decimals = 0;
+    SpinLimits(sb, &lo, &hi, &decimals);
+    QString clean = CleanOf(sb, text);
+    if (clean == QLatin1String("-")) {
+        *typed = -1;
+        return lo >= 0 ? 1 : 0;
+    }
+    bool ok = false;
+    double v = sb->locale().toDouble(clean, &ok);
+    if (!ok) {
+        v = clean.toDouble(&ok);
+    }
+    if (!ok) {
+        return 0;
+    }
+    *typed = v;
+    return v < lo || v > hi ? 1 : 0;
+}
+
+static void RefuseTyped(int ci, const QString& text) {
+    CtrlRec& c = gCtrl[ci];
+    auto* sb = static_cast<QAbstractSpinBox*>(c.w);
+    double lo = 0, hi = 0;
+    int decimals = 0;
+    SpinLimits(sb, &lo, &hi, &decimals);
+    // the field shows its previous value again; the typing is over
+    c.typing = c.dirty = c.enter = 0;
+    EditCommitted(ci);
+    ShowNumeric(ci);
+    gEditRefused = 1;
+    QString message =
+        QStringLiteral(" %1 takes values from %2 to %3. \n %4 is not taken: the field keeps %5.")
+            .arg(FieldName(c), QString::number(lo, 'f', decimals), QString::number(hi, 'f', decimals),
+                 CleanOf(sb, text), QString::number(c.shown, 'f', decimals));
+    MessagePopup("ATTENTION!", message.toUtf8().constData());
+}
+
+// What the key would make of the text, as the line edit would insert it.
+static QString TextAfterKey(QLineEdit* le, const QString& key) {
+    QString text = le->text();
+    if (le->hasSelectedText()) {
+        text.replace(le->selectionStart(), le->selectedText().size(), key);
+    } else {
+        text.insert(le->cursorPosition(), key);
+    }
+    return text;
+}
+
+// A key that would take a number field beyond its range: refused, visibly.
+static bool RefusesKey(int ci, QKeyEvent* ke) {
+    CtrlRec& c = gCtrl[ci];
+    if (c.kind != KIND_NUMERIC || c.indicator || ke->text().isEmpty()) {
+        return false;
+    }
+    const QString key = ke->text();
+    for (QChar ch : key) {
+        if (!ch.isDigit() && ch != QLatin1Char('-') && ch != QLatin1Char('+')) {
+            return false;
+        }
+    }
+    auto* sb = static_cast<QAbstractSpinBox*>(c.w);
+    QLineEdit* le = sb->findChild<QLineEdit*>();
+    if (le == nullptr) {
+        return false;
+    }
+    QString after = TextAfterKey(le, key);
+    int pos = 0;
+    double typed = 0;
+    if (sb->validate(after, pos) != QValidator::Invalid || !BeyondRange(sb, after, &typed)) {
+        return false; // the widget takes it, or refuses it for another reason than the range
+    }
+    RefuseTyped(ci, after);
+    return true;
+}
+
+int RefuseTypedBeyondRange(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    if (c.kind != KIND_NUMERIC || c.indicator || !c.typing) {
+        return 0;
+    }
+    auto* sb = static_cast<QAbstractSpinBox*>(c.w);
+    double typed = 0;
+    QString text = sb->text();
+    if (!BeyondRange(sb, text, &typed)) {
+        return 0;
+    }
+    RefuseTyped(ci, text);
+    return 1;
+}
+
+int TakeEditRefused() {
+    int r = gEditRefused;
+    gEditRefused = 0;
+    return r;
+}
+
+void StopRestOfAction(int ci) {
+    gStoppedCtrl = ci;
+}
+
+int ActionStopped(int ci) {
+    return ci == gStoppedCtrl ? 1 : 0;
+}
+
+// A right click on a control's caption or value label (the POWER number) asks
+// for the control's help; nothing else about them changes.
+static bool CompanionEvent(int ci, QEvent* ev) {
+    QEvent::Type t = ev->type();
+    if (t == QEvent::ContextMenu) {
+        return true;
+    }
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick &&
+        t != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* me = static_cast<QMouseEvent*>(ev);
+    if (me->button() != Qt::RightButton) {
+        return false;
+    }
+    if (t == QEvent::MouseButtonPress && ci >= 0 && ci < kMaxCtrls && gCtrl[ci].used) {
+        DispatchCtrl(ci, EVENT_RIGHT_CLICK, 0, 0);
+    }
+    return true;
+}
+
 bool UiFilter::eventFilter(QObject* obj, QEvent* ev) {
+    QVariant hv = obj->property(kHelpOfProp);
+    if (hv.isValid()) {
+        return CompanionEvent(hv.toInt(), ev);
+    }
     QVariant pv = obj->property(kPanelProp);
     if (pv.isValid()) {
         return panelEvent(pv.toInt(), static_cast<QWidget*>(obj), ev);
@@ -85,12 +279,17 @@ bool UiFilter::ctrlEvent(int ci, QWidget* w, QEvent* ev) {
     bool mouse =
         t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
     if (mouse) {
-        if (!IsOperable(ci)) {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        // A dimmed control still gives its help on a right click: that is
+        // when the operator wonders why it does not answer.
+        if (!IsOperable(ci) && me->button() != Qt::RightButton) {
             return true;
         }
-        auto* me = static_cast<QMouseEvent*>(ev);
         bool repeat = lastCtrl == ci && lastType == static_cast<int>(t) && lastStamp == me->timestamp() &&
                       lastPos == me->globalPosition();
+        if (!repeat && t != QEvent::MouseButtonRelease) {
+            gStoppedCtrl = -1; // a new click
+        }
         lastCtrl = ci;
         lastType = static_cast<int>(t);
         lastStamp = me->timestamp();
@@ -126,19 +325,24 @@ bool UiFilter::ctrlEvent(int ci, QWidget* w, QEvent* ev) {
     }
     if (t == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(ev);
+        gStoppedCtrl = -1;
         if (c.indicator && ChangesValue(c.kind)) {
             return true;
         }
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            RefuseTypedBeyondRange(ci);
             c.enter = 1;
         }
-        return false;
+        // a spin box has the focus and hands its keys to its line edit itself
+        return w == c.w && RefusesKey(ci, ke);
+    }
+    if (t == QEvent::FocusOut && c.kind == KIND_NUMERIC && w == c.w) {
+        RefuseTypedBeyondRange(ci);
     }
     if (t == QEvent::FocusOut && c.kind == KIND_TEXT_BOX && c.dirty) {
         c.dirty = 0;
         DispatchCtrl(ci, EVENT_COMMIT, 0, 0);
     }
-    (void)w;
     return false;
 }
 
@@ -222,6 +426,10 @@ int CommitPendingEdit(int except) {
     gEditingCtrl = -1;
     if (ci >= 0 && ci < kMaxCtrls && gCtrl[ci].used && gCtrl[ci].w != nullptr) {
         CtrlRec& c = gCtrl[ci];
+        if (c.kind == KIND_NUMERIC && RefuseTypedBeyondRange(ci)) {
+            gCommittingEdit = 0;
+            return 1; // refused and said so: the field keeps its value
+        }
         if (c.kind == KIND_NUMERIC) {
             // takes the typed text as the value (VAL_CHANGED when it differs)
             // and shows it the way the control formats it
@@ -323,6 +531,12 @@ void AttachCtrlEvents(int ci) {
     for (QWidget* k : kids) {
         Watch(ci, k);
     }
+    for (QWidget* l : {c.caption, c.valueLabel}) {
+        if (l != nullptr) {
+            l->setProperty(kHelpOfProp, ci);
+            l->installEventFilter(EventFilterObject());
+        }
+    }
     switch (c.kind) {
     case KIND_COMMAND_BUTTON:
         QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w,
@@ -414,6 +628,12 @@ void DetachCtrl(int ci) {
     }
     ClearComboOf(ci);
     ForgetPlots(ci);
+    for (QWidget* l : {c.caption, c.valueLabel}) {
+        if (l != nullptr) {
+            l->removeEventFilter(EventFilterObject());
+            l->setProperty(kHelpOfProp, QVariant());
+        }
+    }
     QList<QWidget*> kids = c.w->findChildren<QWidget*>();
     kids.append(c.w);
     for (QWidget* k : kids) {

@@ -90,6 +90,18 @@ void LinkCompanions(int panel); // after a panel is bound: each control's captio
 CtrlKind KindOfWidget(QWidget* w);
 UiCallback LookupCallback(const char* name, int* found);
 
+// 1 when the operator can reach the control: not dimmed, not hidden on its panel.
+int CtrlOperable(int ci);
+// Number fields: the tooltip names the range; a typed value beyond it is refused
+// with a message (1 when it was). TakeEditRefused: 1 when a refusal came since
+// the last call.
+void ShowRangeTooltip(int ci);
+int RefuseTypedBeyondRange(int ci);
+int TakeEditRefused();
+// After a refusal stopped the click or shortcut of control ci: the rest of it
+// (the release's commit) is dropped too, until the next press or key.
+void StopRestOfAction(int ci);
+int ActionStopped(int ci);
 void DispatchCtrl(int ci, int event, int d1, int d2);
 void DispatchPanel(int panel, int event, int d1, int d2);
 void FlushPendingDeletes();

@@ -246,6 +246,7 @@ static int BindPanel(int handle, int panelRes) {
     for (int i = 0; i < p->nCtrls; i++) {
         int ci = p->ctrl[i];
         InitCtrlValue(ci);
+        ShowRangeTooltip(ci);
         AttachCtrlEvents(ci);
     }
     AttachPanelEvents(handle);

@@ -8,7 +8,8 @@
 constexpr int kExactRole = Qt::UserRole;        // the cell's double
 constexpr int kDecimalsRole = Qt::UserRole + 1; // decimals shown
 constexpr int kDimmedRole = Qt::UserRole + 2;
-constexpr int kDefaultDecimals = 2; // when the panel file gives the table no `decimals`
+constexpr int kBeforeEditRole = Qt::UserRole + 3; // the double before the operator's last edit
+constexpr int kDefaultDecimals = 2;               // when the panel file gives the table no `decimals`
 
 static void ShowCell(QTableWidgetItem* it) {
     int dec = it->data(kDecimalsRole).toInt();
@@ -36,15 +37,39 @@ void InitTable(int ci) {
 }
 
 // After the operator typed into a cell: keep what was typed, or undo a non-number.
+static int TableOf(int panel, int ctrl, QTableWidget** t);
+static QTableWidgetItem* CellOf(QTableWidget* t, Point cell);
+
 void ParseCellEdit(int ci, QTableWidgetItem* item) {
     auto* t = static_cast<QTableWidget*>(gCtrl[ci].w);
     QSignalBlocker block(t);
     bool ok = false;
     double v = item->data(Qt::DisplayRole).toString().trimmed().toDouble(&ok);
     if (ok) {
+        item->setData(kBeforeEditRole, item->data(kExactRole));
         item->setData(kExactRole, v);
     }
     ShowCell(item);
+}
+
+int RevertTableCell(int panel, int ctrl, Point cell) {
+    QTableWidget* t = nullptr;
+    int ci = TableOf(panel, ctrl, &t);
+    if (ci < 0) {
+        return ci;
+    }
+    QTableWidgetItem* it = CellOf(t, cell);
+    if (it == nullptr) {
+        return UIE_BAD_INDEX;
+    }
+    QVariant before = it->data(kBeforeEditRole);
+    if (!before.isValid()) {
+        return 0;
+    }
+    QSignalBlocker block(t);
+    it->setData(kExactRole, before);
+    ShowCell(it);
+    return 0;
 }
 
 void SetTablePrecision(int ci, int decimals) {

@@ -205,6 +205,11 @@ static void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button) {
 
 int UiTest_Event(int panel, int ctrl, int event) {
     int ci = Reachable(panel, ctrl);
+    if (event == EVENT_RIGHT_CLICK) {
+        // help is there on a dimmed control too
+        int any = FindCtrl(panel, ctrl);
+        ci = any >= 0 && !gCtrl[any].w->isHidden() ? any : -1;
+    }
     if (ci < 0) {
         return 0;
     }

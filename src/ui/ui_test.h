@@ -29,7 +29,7 @@ QWidget* UiTest_PanelWidget(int panel);
 QWidget* UiTest_Widget(int panel, int ctrl);
 
 // Operator actions: each behaves as the operator's mouse or keyboard would,
-// so a dimmed control gets nothing. They return 1 when the event was delivered.
+// so a dimmed control gets nothing but a right click. They return 1 when the event was delivered.
 int UiTest_Commit(int panel, int ctrl); // click a button, or commit a field as it is
 int UiTest_UserSetValue(int panel, int ctrl,
                         double value); // type a value / pick a ring value: VAL_CHANGED + COMMIT

@@ -208,8 +208,13 @@ TEST_F(CalibExchange, TablesTheCurveCannotBeBuiltFromAreRefusedAndNothingIsSent)
         CalculateBestFit(); // the identity is in BestFitCurve
         ASSERT_EQ(CalibDataValid, 1);
         for (const TypedCell& t : c.typed)
-            for (int r = c.everyRow ? 1 : t.row; r <= (c.everyRow ? kCalibRows : t.row); ++r)
-                ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, t.column, r, t.value), 1) << c.what;
+            for (int r = c.everyRow ? 1 : t.row; r <= (c.everyRow ? kCalibRows : t.row); ++r) {
+                const bool inRange = t.value >= 0.0 && t.value <= (t.column == 1 ? 2000.0 : 6553.5);
+                if (inRange)
+                    ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, t.column, r, t.value), 1) << c.what;
+                else // as a calibration file brings it: typed, it is refused at once
+                    SetTableCellVal(hCALIBP2, CALIBP2_TABLE, MakePoint(t.column, r), t.value);
+            }
         SetActiveTableCell(hCALIBP2, CALIBP2_TABLE, MakePoint(2, 30));
         sensor_->ClearTrace();
         UiTest_ClearPopups();

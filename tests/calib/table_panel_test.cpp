@@ -152,6 +152,48 @@ TEST_F(CalibTable, FaultsAreShownWithTheCellOrRowSelected) {
     }
 }
 
+// A cell typed beyond its column's range is refused as it is entered, with the
+// range named, and keeps what it held; -1 (a row not used) and values within
+// the range are taken.
+TEST_F(CalibTable, TypedCellBeyondItsColumnIsRefusedAtOnce) {
+    struct Case {
+        int column;
+        double typed;
+        double shown;
+        const char* message; // nullptr: taken, no message
+    } const cases[] = {
+        {1, 99999.0, 120.0,
+         "ATTENTION!| Cells in column KORVEX take values from 0.0 to 2000.0, \n or -1 for a row not used. \n "
+         "\n "
+         "99999 in row 9 is not taken: the cell keeps 120.0."},
+        {1, 2000.1, 120.0, ""},
+        {2, 6553.6, 300.0,
+         "ATTENTION!| Cells in column OTHER take values from 0.0 to 6553.5, \n or -1 for a row not used. \n "
+         "\n "
+         "6553.6 in row 9 is not taken: the cell keeps 300.0."},
+        {1, 2000.0, 2000.0, nullptr},
+        {2, 6553.5, 6553.5, nullptr},
+        {1, -1.0, -1.0, nullptr},
+        {2, -2.0, 300.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetDefaultTable();
+        SetCell(9, 1, 120.0);
+        SetCell(9, 2, 300.0);
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, c.column, 9, c.typed), 1);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(UiTest_Popups().empty());
+        } else if (*c.message != '\0') {
+            EXPECT_EQ(PopupLog(), std::vector<std::string>{c.message});
+        } else {
+            EXPECT_EQ(PopupLog().size(), 1u);
+        }
+        EXPECT_DOUBLE_EQ(Cell(9, c.column), c.shown);
+    }
+}
+
 TEST_F(CalibTable, AssignTakesGfRawOnlyIntoInnerKorvexCells) {
     MeasuredValues.gfRaw = 87.3;
     SetActiveTableCell(hCALIBP2, CALIBP2_TABLE, MakePoint(1, 5));
@@ -327,14 +369,14 @@ TEST_F(CalibTable, CancelledDialogChangesNothing) {
 TEST_F(CalibTable, RightClickShowsHelpAndStartsNothing) {
     struct Case {
         int panel, ctrl;
-        const char* shown; // nullptr: no help text
+        const char* shown;
     };
     const Case cases[] = {
         {hCALIBP2, CALIBP2_READ, "INFO!| Get calibration table from source."},
         {hCALIBP2, CALIBP2_WRITE, "INFO!| Save calibration table to source."},
         {hCALIBP2, CALIBP2_CALC, "INFO!| Checks the calibration table and calculates the line of best fit."},
         {hCALIBP2, CALIBP2_RESET, "INFO!| Set all Cells to -1 (not selected) "},
-        {hCALIBP3, CALIBP3_SENDREF2, nullptr},
+        {hCALIBP3, CALIBP3_SENDREF2, "INFO!| Saves the calibration curve of REF2 to the EEPROM of the sensor."},
     };
     SetCell(3, 1, 33.3);
     SetCell(3, 2, 44.4);
@@ -342,8 +384,7 @@ TEST_F(CalibTable, RightClickShowsHelpAndStartsNothing) {
     for (const Case& c : cases) {
         UiTest_ClearPopups();
         ASSERT_EQ(UiTest_Event(c.panel, c.ctrl, EVENT_RIGHT_CLICK), 1) << c.ctrl;
-        EXPECT_EQ(PopupLog(), c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{})
-            << c.ctrl;
+        EXPECT_EQ(PopupLog(), std::vector<std::string>{c.shown}) << c.ctrl;
     }
     EXPECT_EQ(CalibDataValid, 0);       // no calculation
     EXPECT_DOUBLE_EQ(Cell(3, 1), 33.3); // no reset

@@ -274,6 +274,15 @@ TEST(KorvexFile, BadFileIsRefusedBeforeAnythingIsSent) {
         {"letters", full.substr(0, 7 * 20) + "  abc\r\n" + full, "cannot be read"},
         {"above 65535", "70000\r\n" + full, "cannot be read"},
         {"missing", "", "cannot be read"},
+        // words the panels would not take
+        {"POWER beyond the slider", "5000\r\n" + full.substr(7),
+         "POWER is 5000, the panels take 0 to 1000; nothing was sent"},
+        {"AVERAGE no item has", full.substr(0, 7 * 2) + "    3\r\n" + full.substr(7 * 3),
+         "AVERAGE is 3, the panels take 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, "
+         "16384, "
+         "32768; nothing was sent"},
+        {"MAXVEC-No. beyond 31", full.substr(0, 7 * 6) + "   40\r\n" + full.substr(7 * 7),
+         "MAXVEC-No. is 40, the panels take 0 to 31; nothing was sent"},
     };
     QTemporaryDir dir;
     SimProcess sim;

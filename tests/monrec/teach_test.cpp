@@ -112,9 +112,21 @@ TEST_F(TeachTable, BeforeAnyFrameTheValuesAreZeroAndTheTolerancesDefaults) {
     EXPECT_EQ(Cell(4, 1), 100.0);
 }
 
-TEST_F(TeachTable, ResetClearsEveryCellToZeroAndNoToZero) {
+TEST_F(TeachTable, ResetAsksFirstThenClearsEveryCellToZeroAndNoToZero) {
     SetCtrlVal(hTTP, TTP_NO, 12u);
+    SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 5), 833.0);
+    UiTest_ClearPopups();
+    // No: the table stays as it is
+    UiTest_QueueConfirm(0);
     ASSERT_EQ(UiTest_Commit(hTTP, TTP_RESET), 1);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].kind, "confirm");
+    EXPECT_EQ(UiTest_Popups()[0].title, "CONFIRM!");
+    EXPECT_EQ(Cell(1, 5), 833.0);
+    EXPECT_EQ(No(), 12);
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hTTP, TTP_RESET), 1);
+    EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
     for (int r = 1; r <= 31; ++r)
         for (int c = 1; c <= 4; ++c)
             ASSERT_EQ(Cell(c, r), 0.0) << "row " << r << " column " << c;

@@ -246,3 +246,53 @@ TEST_F(ParameterRules, RightClickExplainsTheControlAndChangesNothing) {
 }
 
 } // namespace
+
+// A change of EVALMODE keeps the cells' numbers, which the sensor then reads in
+// the new mode: with taught rows the operator is told which ones and what to do;
+// the cells stay as they are.
+TEST_F(ParameterRules, EvalModeChangeWithTaughtRowsSaysTheyMustBeTaughtAgain) {
+    for (int r = 1; r <= 31; ++r)
+        for (int c = 1; c <= 4; ++c)
+            SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c, r), 0.0);
+    UiTest_ClearPopups();
+    ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_EVALMODE, 1), 1);
+    EXPECT_TRUE(UiTest_Popups().empty()) << "no rows taught: nothing to say";
+    ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_EVALMODE, 0), 1);
+
+    const double row0[] = {833, 20, 2250, 200};
+    for (int c = 1; c <= 4; ++c)
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c, 1), row0[c - 1]);
+    SetTableCellVal(hTTP, TTP_TABLE, MakePoint(3, 4), 1500.0);
+    struct Case {
+        int mode;
+        const char* message; // nullptr: no message
+    } const cases[] = {
+        {1,
+         " EVALMODE is now GF, but the teach table holds rows taught under NORM/INT: \n No. 0, 3 \n \n The "
+         "sensor would read their numbers as GF values. \n Teach these rows again, or reset the table (RESET "
+         "TABLE), before SEND."},
+        {1, nullptr}, // the same mode chosen again
+        {0,
+         " EVALMODE is now NORM/INT, but the teach table holds rows taught under GF: \n No. 0, 3 \n \n The "
+         "sensor would read their numbers as NORM/INT values. \n Teach these rows again, or reset the table "
+         "(RESET TABLE), before SEND."},
+    };
+    for (const Case& k : cases) {
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_EVALMODE, k.mode), 1);
+        if (k.message == nullptr) {
+            EXPECT_TRUE(UiTest_Popups().empty());
+        } else {
+            EXPECT_EQ(MessagesShown("ATTENTION!", k.message), 1);
+            EXPECT_EQ(UiTest_Popups().size(), 1u);
+        }
+        for (int c = 1; c <= 4; ++c) {
+            double cell = -1;
+            GetTableCellVal(hTTP, TTP_TABLE, MakePoint(c, 1), &cell);
+            EXPECT_EQ(cell, row0[c - 1]) << "the cells stay";
+        }
+    }
+    for (int r = 1; r <= 31; ++r)
+        for (int c = 1; c <= 4; ++c)
+            SetTableCellVal(hTTP, TTP_TABLE, MakePoint(c, r), 0.0);
+}

@@ -157,6 +157,7 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
     QTimer::singleShot(0, [] { UiTest_Commit(hMAINP, MAINP_GO); });
     QTimer::singleShot(400, [&] {
         requestsAtClose = sensor.RequestCount();
+        UiTest_QueueConfirm(1); // "An operation is still running ... End the program?"
         UiTest_PanelEvent(hMAINP, EVENT_CLOSE);
     });
     const double start = Timer();
@@ -195,6 +196,7 @@ TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
     });
     QTimer::singleShot(1000, [&] { // inside the first settling wait of 3 s
         requestsAtClose = sensor.RequestCount();
+        UiTest_QueueConfirm(1); // "An operation is still running ... End the program?"
         UiTest_PanelEvent(hMAINP, EVENT_CLOSE);
     });
     const double start = Timer();

@@ -1,6 +1,7 @@
 // Events: what the operator's mouse and keyboard deliver, and what code does not.
 #include "ui_fixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
@@ -8,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <string>
 
 using V = std::vector<int>;
 
@@ -91,7 +94,7 @@ TEST_F(UiTest, RightClickNeverCommitsOrChangesAnything) {
     EXPECT_EQ(EventsOf(0), V{EVENT_RIGHT_CLICK});
 }
 
-TEST_F(UiTest, DimmedControlsGetNothing) {
+TEST_F(UiTest, DimmedControlsGetOnlyTheRightClick) {
     int p = LoadTestPanel();
     DisplayPanel(p);
     const int ctrls[] = {TESTP_BUTTON, TESTP_TOGGLE, TESTP_NUM, TESTP_RING, TESTP_STRING, TESTP_TABLE};
@@ -102,12 +105,18 @@ TEST_F(UiTest, DimmedControlsGetNothing) {
         GetCtrlAttribute(p, c, ATTR_DIMMED, &dimmed);
         EXPECT_EQ(dimmed, 1);
         QTest::mouseClick(UiTest_Widget(p, c), Qt::LeftButton);
-        QTest::mouseClick(UiTest_Widget(p, c), Qt::RightButton);
         EXPECT_EQ(UiTest_Commit(p, c), 0);
         EXPECT_EQ(UiTest_UserSetValue(p, c, 1), 0);
-        EXPECT_EQ(UiTest_Event(p, c, EVENT_RIGHT_CLICK), 0);
         EXPECT_TRUE(EventsOf(c).empty()) << c;
+        // help stays within reach, so the operator can learn why it is dimmed
+        QWidget* w = UiTest_Widget(p, c);
+        if (auto* t = qobject_cast<QTableWidget*>(w)) {
+            w = t->viewport();
+        }
+        QTest::mouseClick(w, Qt::RightButton);
+        EXPECT_EQ(EventsOf(c), V{EVENT_RIGHT_CLICK}) << c;
         SetCtrlAttribute(p, c, ATTR_DIMMED, 0);
+        gEvents.clear();
         EXPECT_EQ(UiTest_Event(p, c, EVENT_RIGHT_CLICK), 1);
         EXPECT_EQ(EventsOf(c), V{EVENT_RIGHT_CLICK}) << c;
     }
@@ -309,4 +318,163 @@ TEST_F(UiTest, TypedTextCommitsBeforeAnyOtherCallback) {
     gEvents.clear();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(sequence(), (S{{TESTP_BUTTON, EVENT_LEFT_CLICK}, {TESTP_BUTTON, EVENT_COMMIT}}));
+}
+
+// Two shortcut keys in one batch: each animates its button and clicks it a
+// moment later. The first one's long operation dims (or hides) the second
+// button, whose click then comes while the operation still runs: it must not
+// start a second operation inside the first.
+static int gPanelOfKeys = 0;
+static int gHideInstead = 0;
+static int gSendRanInsideGo = 0;
+static int gGoRunning = 0;
+static int gLongGo = 0; // 0: the button only records its events
+struct TimerSpy : QObject {
+    int seen = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Timer) {
+            seen++;
+        }
+        return false;
+    }
+};
+static TimerSpy gSendTimer;
+static int CBF_LongGo(int panel, int control, int event, int d1, int d2) {
+    gEvents.push_back(Ev{panel, control, event, d1, d2});
+    if (event != EVENT_COMMIT || gLongGo == 0) {
+        return 0;
+    }
+    if (control == TESTP_SEND) {
+        gSendRanInsideGo += gGoRunning;
+        return 0;
+    }
+    if (control != TESTP_BUTTON) {
+        return 0;
+    }
+    gGoRunning = 1;
+    SetCtrlAttribute(gPanelOfKeys, TESTP_SEND,
+                     gHideInstead ? static_cast<int>(ATTR_VISIBLE) : static_cast<int>(ATTR_DIMMED),
+                     gHideInstead ? 0 : 1);
+    // runs until the second key's animated click has come (its timer event)
+    double end = Timer() + 10.0;
+    while (gSendTimer.seen == 0 && Timer() < end) {
+        ProcessSystemEvents();
+    }
+    SetCtrlAttribute(gPanelOfKeys, TESTP_SEND,
+                     gHideInstead ? static_cast<int>(ATTR_VISIBLE) : static_cast<int>(ATTR_DIMMED),
+                     gHideInstead ? 1 : 0);
+    gGoRunning = 0;
+    return 0;
+}
+
+TEST_F(UiTest, ShortcutOfAButtonDimmedBeforeItsClickDoesNothing) {
+    static const CallbackEntry table[] = {{"CBF_Test", CBF_LongGo}, {"CBF_TESTP", CBF_LongGo}};
+    RegisterCallbacks(table, 2);
+    gLongGo = 0;
+    gPanelOfKeys = LoadTestPanel();
+    DisplayPanel(gPanelOfKeys);
+    QWidget* win = UiTest_PanelWidget(gPanelOfKeys);
+    win->activateWindow();
+    QApplication::setActiveWindow(win);
+    QWidget* send = UiTest_Widget(gPanelOfKeys, TESTP_SEND);
+    send->installEventFilter(&gSendTimer);
+    // the two keys with nothing in between: both buttons run
+    QTest::keyClick(win, Qt::Key_F11);
+    QTest::keyClick(win, Qt::Key_F9);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !EventsOf(TESTP_SEND).empty(); }, 10000));
+    EXPECT_EQ(EventsOf(TESTP_BUTTON), V{EVENT_COMMIT});
+
+    gLongGo = 1;
+    for (int hide : {0, 1}) {
+        gHideInstead = hide;
+        gEvents.clear();
+        gSendRanInsideGo = 0;
+        gSendTimer.seen = 0;
+        QTest::keyClick(win, Qt::Key_F11);
+        QTest::keyClick(win, Qt::Key_F9);
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !EventsOf(TESTP_BUTTON).empty() && gGoRunning == 0; }, 10000));
+        EXPECT_GT(gSendTimer.seen, 0) << "hide " << hide;
+        QApplication::processEvents();
+        EXPECT_EQ(EventsOf(TESTP_BUTTON), V{EVENT_COMMIT}) << "hide " << hide;
+        EXPECT_TRUE(EventsOf(TESTP_SEND).empty()) << "hide " << hide;
+        EXPECT_EQ(gSendRanInsideGo, 0) << "hide " << hide;
+    }
+    send->removeEventFilter(&gSendTimer);
+    gLongGo = 0;
+    RegisterFixtureTables();
+}
+
+// A number typed beyond a field's range is refused visibly: the operator is told
+// the range, the field keeps its previous value, nothing is committed, and what
+// the operator asked for next (a click) does not run without the value.
+TEST_F(UiTest, TypedNumberBeyondTheRangeIsRefusedVisibly) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    QWidget* win = UiTest_PanelWidget(p);
+    win->activateWindow();
+    QApplication::setActiveWindow(win);
+    auto* sb = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_NUM));
+    sb->setKeyboardTracking(false); // as the program's fields
+    QWidget* button = UiTest_Widget(p, TESTP_BUTTON);
+    button->setFocusPolicy(Qt::TabFocus);
+    SetCtrlAttribute(p, TESTP_NUM, ATTR_MIN_VALUE, 10.0);
+    SetCtrlAttribute(p, TESTP_NUM, ATTR_MAX_VALUE, 31.0);
+    EXPECT_EQ(sb->toolTip(), QStringLiteral("TESTP_NUM: 10.0 to 31.0"));
+    struct Case {
+        const char* typed;
+        const char* thenKey; // "enter", "click" or "" (the refusal comes with the key)
+        const char* named;   // what the message says was typed
+    } const cases[] = {
+        {"40", "", "40"},    // the widget would keep "4" in silence
+        {"-", "", "-"},      // below any value the field takes
+        {"5", "enter", "5"}, // would become the old value again in silence
+        {"5", "click", "5"}, // a click commits it first: refused, and the click does nothing
+        {"5", "key", "5"},   // so does the button's shortcut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetCtrlVal(p, TESTP_NUM, 12.0);
+        UiTest_ClearPopups();
+        sb->setFocus();
+        sb->selectAll();
+        gEvents.clear();
+        QTest::keyClicks(sb, c.typed);
+        if (std::string(c.thenKey) == "enter") QTest::keyClick(sb, Qt::Key_Return);
+        if (std::string(c.thenKey) == "click") QTest::mouseClick(button, Qt::LeftButton);
+        if (std::string(c.thenKey) == "key") {
+            QTest::keyClick(win, Qt::Key_F11);
+            QTest::qWait(150); // a shortcut releases the button after a short delay
+        }
+        ASSERT_EQ(UiTest_Popups().size(), 1u);
+        EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+        const std::string text = UiTest_Popups()[0].text;
+        EXPECT_NE(text.find("TESTP_NUM takes values from 10.0 to 31.0"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(c.named) + " is not taken: the field keeps 12.0"), std::string::npos)
+            << text;
+        double v = 0;
+        GetCtrlVal(p, TESTP_NUM, &v);
+        EXPECT_EQ(v, 12.0);
+        EXPECT_EQ(sb->text(), QStringLiteral("12.0"));
+        for (int e : EventsOf(TESTP_NUM))
+            EXPECT_NE(e, EVENT_VAL_CHANGED);
+        for (int e : EventsOf(TESTP_BUTTON))
+            EXPECT_NE(e, EVENT_COMMIT);
+        // the next click or key, with nothing typed, runs as ever
+        gEvents.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(win, Qt::Key_F11);
+        ASSERT_TRUE(QTest::qWaitFor([] { return EventsOf(TESTP_BUTTON).size() >= 3; }, 5000));
+        EXPECT_EQ(EventsOf(TESTP_BUTTON), (V{EVENT_LEFT_CLICK, EVENT_COMMIT, EVENT_COMMIT}));
+    }
+    // in range: taken as before
+    UiTest_ClearPopups();
+    sb->setFocus();
+    sb->selectAll();
+    QTest::keyClicks(sb, "25");
+    QTest::keyClick(sb, Qt::Key_Return);
+    EXPECT_TRUE(UiTest_Popups().empty());
+    double v = 0;
+    GetCtrlVal(p, TESTP_NUM, &v);
+    EXPECT_EQ(v, 25.0);
 }

@@ -29,6 +29,7 @@ enum {
     TESTP_TEXTBOX,
     TESTP_SLIDE,
     TESTP_BAR,
+    TESTP_SEND,
     CHILDP_OK = 1,
 };
 

@@ -55,3 +55,31 @@ start_sim_for_program() {
   [ -n "$SIM_PORT" ] || fail "korvex-sim did not report its port"
   printf '1\r\n1\r\n1\r\n127.0.0.1\r\n%s\r\n' "$SIM_PORT" > "$dir/ComSettings.cfg"
 }
+
+# Runs the calling script again inside a D-Bus session with the accessibility bus
+# up, so that atspi_click.py finds the program's controls by name. Call it
+# before run_in_xvfb: with_accessibility "$0" "$@".
+with_accessibility() {
+  if [ -z "${KORVEX_IN_DBUS:-}" ]; then
+    KORVEX_IN_DBUS=1 exec dbus-run-session -- bash "$@"
+  fi
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+}
+
+# Clicks the control named $2 of the application $1 (after the accessibility bus
+# is up inside Xvfb: start_accessibility_bus).
+click_control() {
+  local xy
+  for _ in $(seq 1 50); do
+    xy=$(/usr/bin/python3 "$HERE/atspi_click.py" "$1" "$2" 2>/dev/null) && break
+    sleep 0.2
+  done
+  [ -n "$xy" ] || return 1
+  xdotool mousemove $xy click 1
+}
+
+start_accessibility_bus() {
+  /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
+  ATSPI_PID=$!
+  sleep 0.5
+}
