@@ -472,7 +472,7 @@ def panel_mainp():
     content.prop("autoFillBackground", x_bool(True))
     content.children = [
         grows(deco("MAINP_BANNER", (280, 0, MAIN_W - 280, BANNER_H), BANNER_BG), "w"),
-        picture("MAINP_LOGO", (1140, 3, 132, BANNER_H - 6)),
+        grows(picture("MAINP_LOGO", (1140, 3, 132, BANNER_H - 6)), "x"),  # at the right end of the strip
         nav, transfer, measure, status,
     ]
     area = grows(W("QScrollArea", "main_area", (0, 0, MAIN_W, MAIN_H)), "wh")
@@ -871,7 +871,7 @@ PANELS = [
 # Per panel: the panel itself, and named widgets, or the group frame around a
 # named widget ("^NAME"), with the letters of "xywh" they follow.
 GROWTH = {
-    "DATAP": {"": "wh", "^DATAP_CHART_GF": "wh", "DATAP_CHART_NORM": "wh", "DATAP_CHART_INT": "wh",
+    "DATAP": {"": "wh", "^DATAP_CHART_GF": "wh", "DATAP_PROFILE": "x", "DATAP_CHART_NORM": "wh", "DATAP_CHART_INT": "wh",
               "DATAP_CHART_GF": "wh", "DATAP_CHART_RAW": "wh", "DATAP_CHART_PROFILE": "wh"},
     "GRAPHP": dict([("", "wh"), ("^GRAPHP_SIGNAL", "wh"), ("^GRAPHP_GF", "x"), ("GRAPHP_CLOSE", "x")]
                    + [("GRAPHP_GRAPH_" + s, "wh") for (s, _, _, _) in GRAPH_SIGNALS]),

@@ -168,10 +168,10 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
         SetIndicator(ci, value == VAL_INDICATOR ? 1 : 0);
         return 0;
     case ATTR_LEFT:
-        w->move(value, w->y());
+        MoveControlWidget(w, true, value);
         return 0;
     case ATTR_TOP:
-        w->move(w->x(), value);
+        MoveControlWidget(w, false, value);
         return 0;
     case ATTR_WIDTH:
         w->resize(value, w->height());

@@ -222,6 +222,24 @@ QWidget* ChildPanelParent(QWidget* panelWidget) {
     return panelWidget;
 }
 
+// A control moved by the program (its left or its top): the place is one of its
+// drawing, from which it still follows the room of its parent.
+void MoveControlWidget(QWidget* w, bool horizontal, int value) {
+    const QVariant design = w->property(kDesignGeomProp);
+    QWidget* parent = w->parentWidget();
+    if (!design.isValid() || parent == nullptr || !parent->property(kDesignSizeProp).isValid()) {
+        w->move(horizontal ? value : w->x(), horizontal ? w->y() : value);
+        return;
+    }
+    QRect d = design.toRect();
+    if (horizontal)
+        d.moveLeft(value);
+    else
+        d.moveTop(value);
+    w->setProperty(kDesignGeomProp, d);
+    GrowChild(w, parent->size() - parent->property(kDesignSizeProp).toSize());
+}
+
 // A child panel placed by the program: that place is its drawing, from which it grows.
 void NoteChildPanelPlace(QWidget* panelWidget) {
     if (!panelWidget->property(kGrowProp).isValid() || panelWidget->parentWidget() == nullptr) return;
