@@ -269,8 +269,17 @@ x, y, w_, h_ = rect(trig)
 subprocess.run(["xdotool", "mousemove", str(x + w_ // 2), str(y + h_ // 2), "click", "3"])
 dialog("INFO!", "box-help-trigger", "OK")
 
+# Vector 0 of the simulated sensor's table is taught under NORM/INT (833, 20):
+# as a GF band it lies far above the gloss factors, so the monitor's trend keeps
+# its own axis and the band is marked at the top edge (see the screenshot).
 press(MAIN_TITLE, "MONITOR")
 check("MONITOR", "monitor")
+press("MONITOR", "START [F11]")
+gf = wait("the monitor's GF display", lambda: find(window("MONITOR"), "spin button", "GF"))
+wait("frames in the monitor", lambda: gf.queryValue().currentValue > 0.0, 20)
+time.sleep(1.0)
+check("MONITOR", "monitor-band-above")
+press("MONITOR", "STOP [F12]")
 press("MONITOR", "GF BIG")
 check("GF", "gf-big")
 press("MONITOR", "V-No: BIG")
