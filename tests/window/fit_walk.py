@@ -109,6 +109,12 @@ def controls(node, holders, out):
             out.append((c, r, holders))
 
 
+def collect(w):
+    found = []
+    controls(w, [("window", rect(w))], found)
+    return found
+
+
 def x_prop(args):
     return subprocess.run(args, capture_output=True, text=True).stdout
 
@@ -135,16 +141,24 @@ def shot(name):
 def check(title, step):
     """Checks the window titled title as it stands now."""
     w = wait("window '%s' (%s)" % (title, step), lambda: window(title))
-    time.sleep(0.3)  # let the window manager frame it and the panel lay itself out
+    ext = wait("the frame of '%s'" % title, lambda: frame_extents(title), 5)
+    # the window manager has framed it and the panel has laid itself out when
+    # its rectangles stay as they are
+    last = [None]
+
+    def settled():
+        now = [rect(w)] + [r for _, r, _ in collect(w)]
+        same_as_before = now == last[0]
+        last[0] = now
+        return same_as_before
+    wait("'%s' to settle" % title, settled, 10)
     wr = rect(w)
     area = work_area()
-    ext = wait("the frame of '%s'" % title, lambda: frame_extents(title), 5)
     left, right, top, bottom = ext
     fr = (wr[0] - left, wr[1] - top, wr[2] + left + right, wr[3] + top + bottom)
     if not inside(fr, area):
         problems.append("%s: window with frame %s is not inside the free room %s" % (step, fr, area))
-    found = []
-    controls(w, [("window", wr)], found)
+    found = collect(w)
     for c, r, holders in found:
         for hname, hr in holders:
             if not inside(r, hr):
@@ -246,10 +260,13 @@ if text_of(ring) != "SELF":
     problems.append("ring TRIGGER after a change tells '%s'" % text_of(ring))
 check(MAIN_TITLE, "main-para-gf-self")
 
-for button, step in [("TEACH TABLE", "main-teach-table"), ("CONNECTION", "main-connection"),
-                     ("RECORDER", "main-recorder"), ("SHOW GRAPH", "main-graph")]:
+for button, step, role, marker in [
+        ("TEACH TABLE", "main-teach-table", "push button", "TEACH DATA TO"),
+        ("CONNECTION", "main-connection", "push button", "TRY TO CONNECT"),
+        ("RECORDER", "main-recorder", "push button", "SELECT RECORD FILE"),
+        ("SHOW GRAPH", "main-graph", "push button", "CLOSE GRAPH")]:
     press(MAIN_TITLE, button)
-    time.sleep(0.5)
+    wait("'%s' after %s" % (marker, button), lambda: find(window(MAIN_TITLE), role, marker))
     check(MAIN_TITLE, step)
 press(MAIN_TITLE, "CLOSE GRAPH")
 press(MAIN_TITLE, "CALIBRATE")
@@ -258,7 +275,7 @@ check(MAIN_TITLE, "main-calibration")
 press(MAIN_TITLE, "CALIBRATE TO OTHER SYSTEM")
 dialog("CONFIRM!", "box-confirm", "Yes")
 wait("the calibration table", lambda: find(window(MAIN_TITLE), "push button", "CALCULATE"))
-time.sleep(0.5)
+wait("the best fit graph", lambda: find(window(MAIN_TITLE), "push button", "SEND REF1 CALIBRATION DATA"))
 check(MAIN_TITLE, "main-calibration-table-best-fit")
 press(MAIN_TITLE, "PARA")
 wait("the parameter panel", lambda: find(window(MAIN_TITLE), "combo box", "PMODE"))
@@ -277,7 +294,6 @@ check("MONITOR", "monitor")
 press("MONITOR", "START [F11]")
 gf = wait("the monitor's GF display", lambda: find(window("MONITOR"), "spin button", "GF"))
 wait("frames in the monitor", lambda: gf.queryValue().currentValue > 0.0, 20)
-time.sleep(1.0)
 check("MONITOR", "monitor-band-above")
 press("MONITOR", "STOP [F12]")
 press("MONITOR", "GF BIG")
