@@ -14,6 +14,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 MAIN_TITLE = "KORVEX-2DEV-Rerer V4.8"
 DEADLINE_S = 30.0
@@ -247,6 +248,30 @@ if text_of(bar) != line:
     problems.append("status bar: its text '%s' is not what it shows, '%s'" % (text_of(bar), line))
 if "KORVEX-2DEV SIM" not in line:
     problems.append("status bar: '%s' does not name the sensor" % line)
+
+# What just happened is announced: SEND gives the status bar a new line, and the
+# accessibility bus carries its change of name to a screen reader.
+heard = []
+
+
+def on_name(event):
+    if event.source is not None and event.source.getRoleName() == "status bar":
+        heard.append(event.source.name)
+
+
+pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+
+
+def heard_send():
+    GLib.MainContext.default().iteration(False)
+    return any(n.startswith("Parameters sent to RAM") for n in heard)
+
+
+press(MAIN_TITLE, "SEND [F9]")
+wait("the status bar to announce the SEND", heard_send)
+if not bar.name.startswith("Parameters sent to RAM") or text_of(bar) != bar.name:
+    problems.append("status bar after SEND: name '%s', text '%s'" % (bar.name, text_of(bar)))
+pyatspi.Registry.deregisterEventListener(on_name, "object:property-change:accessible-name")
 
 # A ring: its caption as its name, its choice as its text, after a change too.
 evalmode = find(main, "combo box", "EVALMODE")
