@@ -10,6 +10,7 @@ pkgs=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   fonts-dejavu-core
+  openbox python3-pyatspi at-spi2-core dbus-daemon
   dpkg-dev g++-mingw-w64-x86-64-posix
 )
 missing=()
