@@ -37,6 +37,7 @@ def wait(what, cond, limit=DEADLINE_S):
         if v:
             return v
         time.sleep(0.1)
+    shot("failed")
     raise SystemExit("FAIL: waited %.0f s for %s" % (limit, what))
 
 
@@ -294,6 +295,10 @@ for button, step, role, marker in [
     wait("'%s' after %s" % (marker, button), lambda: find(window(MAIN_TITLE), role, marker))
     check(MAIN_TITLE, step)
 press(MAIN_TITLE, "CLOSE GRAPH")
+# the file dialog, and the warning that follows when it is cancelled
+press(MAIN_TITLE, "SELECT RECORD FILE")
+dialog("FILENAME!", "box-record-file", "Cancel")
+dialog("ATTENTION!", "box-attention", "OK")
 press(MAIN_TITLE, "CALIBRATE")
 wait("the calibration panel", lambda: find(window(MAIN_TITLE), "push button", "CALIBRATE TO OTHER SYSTEM"))
 check(MAIN_TITLE, "main-calibration")
