@@ -8,10 +8,11 @@ set -u
 BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
+self="$HERE/$(basename "$0")"
 export KORVEX_SCREEN=${KORVEX_SCREEN:-1366x768}
-run_in_xvfb "$0" "$@"
+run_in_xvfb "$self" "$@"
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${KORVEX_IN_DBUS:-}" ]; then
-  KORVEX_IN_DBUS=1 exec dbus-run-session -- bash "$0" "$@"
+  KORVEX_IN_DBUS=1 exec dbus-run-session -- bash "$self" "$@"
 fi
 for tool in openbox xdotool xprop /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" > /dev/null || fail "$tool is not installed"
