@@ -30,8 +30,10 @@ BUTTON_BG = "#e0e0e0"     # the program's own "light grey" of command buttons
 BANNER_BG = "#2b4a6f"     # brand strip; the brand record may recolour it
 DISPLAY_BG = "#f7f8fa"
 
-LEFT_W, LEFT_H = 272, 600     # child panels of the left-hand place (top 119, left 8)
-RIGHT_W, RIGHT_H = 980, 700   # child panels of the right-hand place (top 63, left 288)
+# The main window is drawn for a 1366 x 768 screen with a title bar and a desktop panel
+# (about 1360 x 700 of room); on a larger screen its charts take the rest.
+LEFT_W, LEFT_H = 272, 562     # child panels of the left-hand place (top 114, left 8)
+RIGHT_W, RIGHT_H = 980, 520   # child panels of the right-hand place (top 126, left 288)
 
 # No style sheets on panels or controls: the platform layer colours buttons and
 # displays at run time, and a style sheet of an ancestor would hide a palette
@@ -430,53 +432,58 @@ def flat(items):
 
 
 # --- the panels -------------------------------------------------------------------
-def row_y(k, first=24, pitch=30):
+def row_y(k, first=22, pitch=28):
     return first + k * pitch
 
 
-MAIN_AREA_H = 770   # banner and the two places of the child panels; scrolls when the window is lower
-MAIN_KEYS_H = 136   # the rows of navigation and function keys, always in sight below the area
+MAIN_W, MAIN_H = 1280, 680   # the whole main window; it scrolls only on a screen lower than this
+# The left column holds the navigation keys above the left-hand place, the right
+# column the brand strip, the transfer and measuring keys, the right-hand place
+# and the status line, one below the other (the places: src/shell/panelset.cpp).
+BANNER_H = 58
 
 
 def panel_mainp():
-    nav = group("PANELS", (8, 4, 272, 128), [
-        cmd("MAINP_CONNECT", "CONNECTION", (8, 22, 124, 30), "CBF_ButtonConnect"),
-        cmd("MAINP_PARA", "PARA", (140, 22, 124, 30), "CBF_ButtonPara"),
-        cmd("MAINP_TEACHTABLE", "TEACH TABLE", (8, 58, 124, 30), "CBF_ButtonTeachTable"),
-        cmd("MAINP_CALIBRATE", "CALIBRATE", (140, 58, 124, 30), "CBF_ButtonCalibrate"),
-        cmd("MAINP_RECORDER", "RECORDER", (8, 94, 124, 30), "CBF_ButtonRecorder"),
-        cmd("MAINP_MONITOR", "MONITOR", (140, 94, 124, 30), "CBF_ButtonMonitor", hidden=True),
+    nav = group("PANELS", (8, 4, 272, 106), [
+        cmd("MAINP_CONNECT", "CONNECTION", (8, 20, 124, 26), "CBF_ButtonConnect"),
+        cmd("MAINP_PARA", "PARA", (140, 20, 124, 26), "CBF_ButtonPara"),
+        cmd("MAINP_TEACHTABLE", "TEACH TABLE", (8, 48, 124, 26), "CBF_ButtonTeachTable"),
+        cmd("MAINP_CALIBRATE", "CALIBRATE", (140, 48, 124, 26), "CBF_ButtonCalibrate"),
+        cmd("MAINP_RECORDER", "RECORDER", (8, 76, 124, 26), "CBF_ButtonRecorder"),
+        cmd("MAINP_MONITOR", "MONITOR", (140, 76, 124, 26), "CBF_ButtonMonitor", hidden=True),
     ])
-    transfer = group("PARAMETER TRANSFER", (288, 48, 560, 84), [
-        cmd("MAINP_SEND", "SEND   [F9]", (10, 24, 124, 48), "CBF_ButtonSend", shortcut="F9", size=10),
-        cmd("MAINP_GET", "GET   [F10]", (142, 24, 124, 48), "CBF_ButtonGet", shortcut="F10", size=10),
-        toggle("MAINP_RAM", "RAM", (280, 24, 86, 48), "CBF_SelectRAM", checked=True, size=10),
-        toggle("MAINP_EEPROM", "EEPROM", (372, 24, 86, 48), "CBF_SelectEEPROM", size=10),
-        toggle("MAINP_FILE", "FILE", (464, 24, 86, 48), "CBF_SelectFILE", size=10),
+    transfer = group("PARAMETER TRANSFER", (288, BANNER_H + 4, 560, 60), [
+        cmd("MAINP_SEND", "SEND   [F9]", (10, 20, 124, 34), "CBF_ButtonSend", shortcut="F9", size=10),
+        cmd("MAINP_GET", "GET   [F10]", (142, 20, 124, 34), "CBF_ButtonGet", shortcut="F10", size=10),
+        toggle("MAINP_RAM", "RAM", (280, 20, 86, 34), "CBF_SelectRAM", checked=True, size=10),
+        toggle("MAINP_EEPROM", "EEPROM", (372, 20, 86, 34), "CBF_SelectEEPROM", size=10),
+        toggle("MAINP_FILE", "FILE", (464, 20, 86, 34), "CBF_SelectFILE", size=10),
     ])
-    measure = grows(group("MEASUREMENT", (856, 48, 412, 84), [
-        cmd("MAINP_GO", "GO   [F11]", (10, 24, 192, 48), "CBF_ButtonGo", shortcut="F11", size=12),
-        cmd("MAINP_STOP", "STOP   [F12]", (210, 24, 192, 48), "CBF_ButtonStop", shortcut="F12", size=12),
+    measure = grows(group("MEASUREMENT", (856, BANNER_H + 4, 412, 60), [
+        cmd("MAINP_GO", "GO   [F11]", (10, 20, 192, 34), "CBF_ButtonGo", shortcut="F11", size=12),
+        cmd("MAINP_STOP", "STOP   [F12]", (210, 20, 192, 34), "CBF_ButtonStop", shortcut="F12", size=12),
     ]), "x")
+    # what the last transfer, record or connect did, and when: below the right-hand place
+    status = grows(display_label("MAINP_STATUSLINE", (288, MAIN_H - 30, RIGHT_W, 26), "", size=10, bold=False,
+                                 align=ALIGN_LEFT), "yw")
+    # a status bar to assistive technology: its name is what it shows (src/ui/ui_layout.cpp)
+    status.prop("statusBar", x_bool(True), stdset=False)
     # The child panels go into the area's content (property childArea); the program places them.
-    content = W("QWidget", "main_area_content", (0, 0, 1280, MAIN_AREA_H))
+    # So do the brand lines the program adds: they scroll with the banner they lie on.
+    content = W("QWidget", "main_area_content", (0, 0, MAIN_W, MAIN_H))
     content.prop("childArea", x_bool(True), stdset=False)
     content.prop("autoFillBackground", x_bool(True))
     content.children = [
-        grows(deco("MAINP_BANNER", (0, 0, 1280, 110), BANNER_BG), "w"),
-        picture("MAINP_LOGO", (8, 6, 272, 100)),
+        grows(deco("MAINP_BANNER", (280, 0, MAIN_W - 280, BANNER_H), BANNER_BG), "w"),
+        grows(picture("MAINP_LOGO", (1140, 3, 132, BANNER_H - 6)), "x"),  # at the right end of the strip
+        nav, transfer, measure, status,
     ]
-    area = grows(W("QScrollArea", "main_area", (0, 0, 1280, MAIN_AREA_H)), "wh")
+    area = grows(W("QScrollArea", "main_area", (0, 0, MAIN_W, MAIN_H)), "wh")
     area.prop("frameShape", x_enum("QFrame::NoFrame"))
     area.prop("widgetResizable", x_bool(True))
     area.children = [content]
-    keys = grows(W("QWidget", "main_keys", (0, MAIN_AREA_H, 1280, MAIN_KEYS_H)), "yw")
-    # what the last transfer, record or connect did, and when: above the function keys
-    status = grows(display_label("MAINP_STATUSLINE", (288, 12, 980, 28), "", size=10, bold=False,
-                                 align=ALIGN_LEFT), "w")
-    keys.children = [nav, transfer, measure, status]
-    return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (1280, MAIN_AREA_H + MAIN_KEYS_H), "CBF_MAINP",
-                 [area, keys], child_panel=False)
+    return Panel(1, "MAINP", "KORVEX-2DEV-Rerer V4.8", (MAIN_W, MAIN_H), "CBF_MAINP", [area],
+                 child_panel=False)
 
 
 def panel_parap():
@@ -485,18 +492,18 @@ def panel_parap():
     def row(k, text, ctrl):
         return labelled(text, (LX, row_y(k), LW, 24), ctrl)
 
-    power = slide("PARAP_POWER", (LX, 48, 240, 28), "CBF_SlidePower", 0, 1000, 500)
-    transmitter = group("TRANSMITTER", (6, 4, 260, 140), flat([
-        caption("POWER", (LX, 24, 100, 22), name="PARAP_POWER_LABEL"),
-        slide_value(power, (180, 22, 70, 24), 500),
+    power = slide("PARAP_POWER", (LX, 46, 240, 26), "CBF_SlidePower", 0, 1000, 500)
+    transmitter = group("TRANSMITTER", (6, 4, 260, 134), flat([
+        caption("POWER", (LX, 22, 100, 22), name="PARAP_POWER_LABEL"),
+        slide_value(power, (180, 20, 70, 24), 500),
         power,
-        labelled("PMODE", (LX, 80, LW, 24),
-                 ring("PARAP_PMODE", (CX, 80, CW, 24), "CBF_EditPmode", ["STAT", "DYN"], idx=0)),
-        labelled("AVERAGE", (LX, 108, LW, 24),
-                 ring("PARAP_AVERAGE", (CX, 108, CW, 24), "CBF_EditAverage",
+        labelled("PMODE", (LX, 76, LW, 24),
+                 ring("PARAP_PMODE", (CX, 76, CW, 24), "CBF_EditPmode", ["STAT", "DYN"], idx=0)),
+        labelled("AVERAGE", (LX, 104, LW, 24),
+                 ring("PARAP_AVERAGE", (CX, 104, CW, 24), "CBF_EditAverage",
                       [str(1 << i) for i in range(16)], values=[1 << i for i in range(16)], idx=6)),
     ]))
-    evaluation = group("EVALUATION", (6, 148, 260, 208), flat([
+    evaluation = group("EVALUATION", (6, 142, 260, 194), flat([
         row(0, "EVALMODE", ring("PARAP_EVALMODE", (CX, row_y(0), CW, 24), "CBF_Evalmode",
                                 ["NORM/INT", "GF"], idx=1)),
         row(1, "HOLD [ms]", num("PARAP_HOLD", (CX, row_y(1), CW, 24), "CBF_EditHold", 0, 0, 10000, 10)),
@@ -508,7 +515,7 @@ def panel_parap():
         row(5, "BIAS", ring("PARAP_BIAS", (CX, row_y(5), CW, 24), "CBF_EditBias",
                             ["OFF", "OCAL", "FCAL"], idx=2)),
     ]))
-    trigger = group("TRIGGER", (6, 360, 260, 148), flat([
+    trigger = group("TRIGGER", (6, 340, 260, 138), flat([
         row(0, "TRIGGER", ring("PARAP_TRIGGER", (CX, row_y(0), CW, 24), "CBF_EditTrigger",
                                # EXTERN TEACH starts off, so the external entries are there
                                ["CONT", "SELF", "EXT1", "EXT2", "EXT3", "EXT4", "2 REF"], idx=0)),
@@ -523,74 +530,74 @@ def panel_parap():
                 name="PARAP_PROFILEEND_LABEL"),
         num("PARAP_PROFILEEND", (190, row_y(3), 60, 24), "CBF_ProfileBegEnd", 0, 0, 100, 90, dimmed=True),
     ]))
-    analog = group("ANALOG OUTPUT", (6, 512, 260, 62), flat([
-        labelled("RANGE", (LX, 26, LW, 24),
-                 num("PARAP_ANALOGBEGIN", (CX, 26, 60, 24), "CBF_AnaOutBegEnd", 0, 0, 65535, 0)),
-        caption("-", (181, 26, 8, 24), align=ALIGN_CENTER, name="PARAP_ANALOGEND_LABEL"),
-        num("PARAP_ANALOGEND", (190, 26, 60, 24), "CBF_AnaOutBegEnd", 0, 0, 65535, 1000),
+    analog = group("ANALOG OUTPUT", (6, 482, 260, 56), flat([
+        labelled("RANGE", (LX, row_y(0), LW, 24),
+                 num("PARAP_ANALOGBEGIN", (CX, row_y(0), 60, 24), "CBF_AnaOutBegEnd", 0, 0, 65535, 0)),
+        caption("-", (181, row_y(0), 8, 24), align=ALIGN_CENTER, name="PARAP_ANALOGEND_LABEL"),
+        num("PARAP_ANALOGEND", (190, row_y(0), 60, 24), "CBF_AnaOutBegEnd", 0, 0, 65535, 1000),
     ]))
     return Panel(2, "PARAP", "PARAMETERS", (LEFT_W, LEFT_H), "CBF_PARAP",
                  [transmitter, evaluation, trigger, analog])
 
 
 def panel_ttp():
-    tt = table("TTP_TABLE", (8, 22, 244, 448), None, 31, 4, ["GF", "GF TOL", "", ""],
+    tt = table("TTP_TABLE", (8, 22, 244, 406), None, 31, 4, ["GF", "GF TOL", "", ""],
                [str(r) for r in range(31)], lambda r, c: "0.0", 49)
-    teach = group("TEACH", (6, 486, 260, 108), flat([
-        labelled("No.:", (10, 26, 36, 26),
-                 num("TTP_NO", (48, 26, 64, 26), "CBF_EditNo", 0, 0, 30, 0, bold=True)),
-        switch("TTP_AUTOINC", "AUTO INCREMENT", (122, 26, 130, 26), "CBF_RadioInc", checked=True),
-        cmd("TTP_TEACH", "TEACH DATA TO", (10, 62, 118, 36), "CBF_ButtonTeachDataTo"),
-        cmd("TTP_RESET", "RESET TABLE", (134, 62, 118, 36), "CBF_ButtonResetTable"),
+    teach = group("TEACH", (6, 444, 260, 100), flat([
+        labelled("No.:", (10, 22, 36, 26),
+                 num("TTP_NO", (48, 22, 64, 26), "CBF_EditNo", 0, 0, 30, 0, bold=True)),
+        switch("TTP_AUTOINC", "AUTO INCREMENT", (122, 22, 130, 26), "CBF_RadioInc", checked=True),
+        cmd("TTP_TEACH", "TEACH DATA TO", (10, 56, 118, 36), "CBF_ButtonTeachDataTo"),
+        cmd("TTP_RESET", "RESET TABLE", (134, 56, 118, 36), "CBF_ButtonResetTable"),
     ]))
     return Panel(3, "TTP", "TEACH TABLE", (LEFT_W, LEFT_H), "CBF_TTP", [
-        group("TEACH TABLE", (6, 4, 260, 478), [tt]), teach])
+        group("TEACH TABLE", (6, 4, 260, 436), [tt]), teach])
 
 
 def panel_datap():
     def chan(k, text, disp, bar_name, cb_disp, cb_bar, hidden):
-        y = 26 + k * 46
-        d = num(disp, (76, y, 84, 30), cb_disp, 0, 0, 65535, 0, ind=True, size=11, hidden=hidden)
-        return labelled(text, (10, y, 64, 30), d) + [bar(bar_name, (168, y + 4, 162, 22), cb_bar,
+        y = 22 + k * 32
+        d = num(disp, (76, y, 84, 28), cb_disp, 0, 0, 65535, 0, ind=True, size=11, hidden=hidden)
+        return labelled(text, (10, y, 64, 28), d) + [bar(bar_name, (168, y + 4, 162, 20), cb_bar,
                                                          hidden=hidden)]
 
-    channels = group("CHANNELS", (6, 4, 340, 158), flat([
+    channels = group("CHANNELS", (6, 4, 340, 124), flat([
         chan(0, "CH_REF", "DATAP_CHREF", "DATAP_BAR_CHREF", "CBF_DispChRef", "CBF_BarChRef", False),
         chan(1, "CH_DIR", "DATAP_CHDIR", "DATAP_BAR_CHDIR", "CBF_DispChDir", "CBF_BarChDir", False),
         chan(2, "CH_DIF", "DATAP_CHDIF", "DATAP_BAR_CHDIF", "CBF_DispChDif", "CBF_BarChDif", True),
     ]))
 
     def ev(k, text, ctrl):
-        return labelled(text, (10, 26 + k * 50, 90, 36), ctrl)
+        return labelled(text, (10, 22 + k * 36, 90, 32), ctrl)
 
     def evnum(name, k, cb, dec=0, hi=65535, hidden=False):
-        return num(name, (104, 26 + k * 50, 150, 36), cb, dec, 0, hi, 0, ind=True, size=15, hidden=hidden)
+        return num(name, (104, 22 + k * 36, 150, 32), cb, dec, 0, hi, 0, ind=True, size=15, hidden=hidden)
 
-    evaluation = group("EVALUATION", (6, 166, 340, 324), flat([
+    evaluation = group("EVALUATION", (6, 132, 340, 240), flat([
         ev(0, "NORM", evnum("DATAP_NORM", 0, "CBF_DispNorm", hidden=True)),
         ev(0, "GF", evnum("DATAP_GF", 0, "CBF_DispGF", 1, 6553.5)),
         ev(1, "V-No:", evnum("DATAP_VEC", 1, "CBF_DispVec")),
         ev(2, "TEMP", evnum("DATAP_TEMP", 2, None)),
         ev(3, "INT", evnum("DATAP_INT", 3, "CBF_DispINT", hidden=True)),
         ev(4, "PP", evnum("DATAP_PP", 4, "CBF_DispPP", 1, 6553.5, hidden=True)),
-        labelled("TRIG", (10, 26 + 5 * 50, 90, 36), led("DATAP_TRIGLED", (104, 26 + 5 * 50 + 7, 22, 22),
+        labelled("TRIG", (10, 22 + 5 * 36, 90, 32), led("DATAP_TRIGLED", (104, 22 + 5 * 36 + 5, 22, 22),
                                                         hidden=True)),
     ]))
-    link = group("LINK", (6, 494, 340, 202), flat([
-        labelled("STATUS", (10, 24, 200, 20),
-                 string("DATAP_STATUS", (10, 46, 320, 32), "CBF_DispStatus", "", ro=True, size=11,
+    link = group("LINK", (6, 376, 340, 140), flat([
+        labelled("STATUS", (10, 20, 200, 18),
+                 string("DATAP_STATUS", (10, 40, 320, 30), "CBF_DispStatus", "", ro=True, size=11,
                         bold=True)),
-        labelled("COM PORT", (10, 96, 90, 28),
-                 num("DATAP_COMPORT", (104, 96, 80, 28), None, 0, 0, 255, 1, ind=True, size=10)),
-        labelled("SERVER", (10, 140, 90, 28),
-                 string("DATAP_SERVER", (104, 140, 226, 28), None, "", ro=True, size=10, hidden=True)),
+        labelled("COM PORT", (10, 76, 90, 26),
+                 num("DATAP_COMPORT", (104, 76, 80, 26), None, 0, 0, 255, 1, ind=True, size=10)),
+        labelled("SERVER", (10, 106, 90, 26),
+                 string("DATAP_SERVER", (104, 106, 226, 26), None, "", ro=True, size=10, hidden=True)),
     ]))
-    area = (8, 62, 606, 622)
-    charts = group("CHARTS", (352, 4, 622, 692), flat([
-        labelled("SOURCE", (10, 26, 64, 28),
-                 ring("DATAP_SOURCE", (76, 26, 120, 28), "CBF_SelectSource", ["NORM", "INT", "GF", "RAW"],
+    area = (8, 56, 606, RIGHT_H - 72)
+    charts = group("CHARTS", (352, 4, 622, RIGHT_H - 8), flat([
+        labelled("SOURCE", (10, 22, 64, 28),
+                 ring("DATAP_SOURCE", (76, 22, 120, 28), "CBF_SelectSource", ["NORM", "INT", "GF", "RAW"],
                       idx=2, size=10)),
-        cmd("DATAP_PROFILE", "PROFILE", (488, 24, 124, 32), "CBF_ButtonProfile", hidden=True),
+        cmd("DATAP_PROFILE", "PROFILE", (488, 20, 124, 30), "CBF_ButtonProfile", hidden=True),
         strip("DATAP_CHART_NORM", area, "CBF_GraphNormInt", 3, 101, 0, 1000, "NORM", hidden=True,
               names=["NORM", "UPPER LIMIT", "LOWER LIMIT"]),
         strip("DATAP_CHART_INT", area, "CBF_GraphNormInt", 3, 101, 0, 4096, "INT", hidden=True,
@@ -643,51 +650,52 @@ def panel_interfacep():
 
 
 def panel_recp():
-    rfile = group("RECORD FILE", (6, 4, 260, 114), [
-        cmd("RECP_SELFILE", "SELECT RECORD FILE", (10, 24, 240, 28), "CBF_ButtonSelRecFile"),
-        textbox("RECP_RECFILE", (10, 58, 240, 46), "CBF_DispRecFile", ""),
+    rfile = group("RECORD FILE", (6, 4, 260, 96), [
+        cmd("RECP_SELFILE", "SELECT RECORD FILE", (10, 20, 240, 28), "CBF_ButtonSelRecFile"),
+        textbox("RECP_RECFILE", (10, 52, 240, 38), "CBF_DispRecFile", ""),
     ])
-    mode = group("RECORD MODE", (6, 122, 260, 120), flat([
-        labelled("MODE", (10, 26, 60, 26),
-                 ring("RECP_MODE", (72, 26, 178, 26), "CBF_EditSelectDataRec",
+    mode = group("RECORD MODE", (6, 104, 260, 108), flat([
+        labelled("MODE", (10, row_y(0), 60, 26),
+                 ring("RECP_MODE", (72, row_y(0), 178, 26), "CBF_EditSelectDataRec",
                       ["COUNTED INTERVAL", "CONTINUOUS INTERVAL", "MANUAL", "TRIGGERED"], idx=0)),
-        labelled("INTERVAL [s]", (10, 58, 130, 24),
-                 num("RECP_INTERVAL", (150, 58, 100, 24), "CBF_EditInterval", 0, 1, 65535, 1)),
-        labelled("VALUES", (10, 88, 130, 24),
-                 num("RECP_VALUES", (150, 88, 100, 24), "CBF_EditRecVal", 0, 1, 65535, 100)),
+        labelled("INTERVAL [s]", (10, row_y(1) + 2, 130, 24),
+                 num("RECP_INTERVAL", (150, row_y(1) + 2, 100, 24), "CBF_EditInterval", 0, 1, 65535, 1)),
+        labelled("VALUES", (10, row_y(2) + 2, 130, 24),
+                 num("RECP_VALUES", (150, row_y(2) + 2, 100, 24), "CBF_EditRecVal", 0, 1, 65535, 100)),
     ]))
 
     def tcol(k, text, name):
         x = 10 + k * 60
-        return [caption(text, (x, 24, 56, 16), size=8, align=ALIGN_CENTER, name=name + "_LABEL"),
-                num(name, (x, 40, 56, 26), "CBF_DispRecordTime", 0, 0, 65535, 0, ind=True, size=10,
+        return [caption(text, (x, 20, 56, 16), size=8, align=ALIGN_CENTER, name=name + "_LABEL"),
+                num(name, (x, 36, 56, 26), "CBF_DispRecordTime", 0, 0, 65535, 0, ind=True, size=10,
                     align=ALIGN_CENTER)]
 
-    rtime = group("RECORD TIME", (6, 246, 260, 76), flat([
+    rtime = group("RECORD TIME", (6, 216, 260, 68), flat([
         tcol(0, "DAYS", "RECP_DAYS"), tcol(1, "HOURS", "RECP_HOURS"),
         tcol(2, "MIN", "RECP_MINUTES"), tcol(3, "SEC", "RECP_SECONDS"),
     ]), name="RECP_TIMEFRAME", kind="deco")
-    progress = group("PROGRESS", (6, 326, 260, 92), flat([
-        labelled("RECORDED VALUES", (10, 26, 136, 26),
-                 num("RECP_RECORDED", (150, 26, 100, 26), "CBF_DispRecordedValues", 0, 0, 65535, 0,
+    progress = group("PROGRESS", (6, 288, 260, 82), flat([
+        labelled("RECORDED VALUES", (10, row_y(0), 136, 26),
+                 num("RECP_RECORDED", (150, row_y(0), 100, 26), "CBF_DispRecordedValues", 0, 0, 65535, 0,
                      ind=True, size=10)),
-        labelled("COUNT", (10, 26, 136, 26),
-                 num("RECP_COUNT", (150, 26, 100, 26), None, 0, 0, 1e9, 0, ind=True, size=10, hidden=True)),
-        labelled("REMAINING", (10, 58, 136, 26),
-                 num("RECP_REMAINING", (150, 58, 100, 26), "CBF_DispRemaining", 0, 0, 65535, 100, ind=True,
-                     size=10)),
+        labelled("COUNT", (10, row_y(0), 136, 26),
+                 num("RECP_COUNT", (150, row_y(0), 100, 26), None, 0, 0, 1e9, 0, ind=True, size=10,
+                     hidden=True)),
+        labelled("REMAINING", (10, row_y(1) + 2, 136, 26),
+                 num("RECP_REMAINING", (150, row_y(1) + 2, 100, 26), "CBF_DispRemaining", 0, 0, 65535, 100,
+                     ind=True, size=10)),
     ]))
-    record = group("RECORD", (6, 422, 260, 72), [
-        cmd("RECP_START", "START RECORD", (10, 24, 116, 38), "CBF_ButtonStartRecord"),
-        cmd("RECP_STOP", "STOP RECORD", (134, 24, 116, 38), "CBF_ButtonStopRecord"),
-        cmd("RECP_STARTTRIG", "START TRIG REC", (10, 24, 116, 38), "CBF_ButtonStartTrigRec", hidden=True),
-        cmd("RECP_STOPTRIG", "STOP TRIG REC", (134, 24, 116, 38), "CBF_ButtonStopTrigRec", hidden=True),
-        cmd("RECP_MANUAL", "MANUAL RECORD", (10, 24, 240, 38), "CBF_ButtonManualRecord", hidden=True),
+    record = group("RECORD", (6, 374, 260, 62), [
+        cmd("RECP_START", "START RECORD", (10, 20, 116, 34), "CBF_ButtonStartRecord"),
+        cmd("RECP_STOP", "STOP RECORD", (134, 20, 116, 34), "CBF_ButtonStopRecord"),
+        cmd("RECP_STARTTRIG", "START TRIG REC", (10, 20, 116, 34), "CBF_ButtonStartTrigRec", hidden=True),
+        cmd("RECP_STOPTRIG", "STOP TRIG REC", (134, 20, 116, 34), "CBF_ButtonStopTrigRec", hidden=True),
+        cmd("RECP_MANUAL", "MANUAL RECORD", (10, 20, 240, 34), "CBF_ButtonManualRecord", hidden=True),
     ])
     return Panel(6, "RECP", "RECORDER", (LEFT_W, LEFT_H), "CBF_RECP", [
         rfile, mode, rtime, progress, record,
-        cmd("RECP_SHOWGRAPH", "SHOW GRAPH", (6, 500, 260, 32), "CBF_ButtonShowGraph"),
-        group("SENSOR ID", (6, 536, 260, 58), [display_label("RECP_ID", (10, 24, 240, 26), "", size=9)]),
+        cmd("RECP_SHOWGRAPH", "SHOW GRAPH", (6, 440, 260, 30), "CBF_ButtonShowGraph"),
+        group("SENSOR ID", (6, 474, 260, 54), [display_label("RECP_ID", (10, 22, 240, 26), "", size=9)]),
     ])
 
 
@@ -698,23 +706,23 @@ GRAPH_SIGNALS = [  # (suffix, caption, y range, decimals)
 
 
 def panel_graphp():
-    area = (8, 62, 728, 622)
+    area = (8, 56, 728, RIGHT_H - 72)
     graphs = [graph("GRAPHP_GRAPH_" + s, area, "CBF_PanelGraphGraph", 0, 100, 0, top, "SAMPLE", cap,
                     hidden=(k != 0)) for k, (s, cap, top, _) in enumerate(GRAPH_SIGNALS)]
-    left = group("RECORDED SIGNALS", (6, 4, 744, 692), flat([
-        labelled("SIGNAL", (10, 26, 64, 28),
-                 ring("GRAPHP_SIGNAL", (76, 26, 140, 28), "CBF_EditSignal",
+    left = group("RECORDED SIGNALS", (6, 4, 744, RIGHT_H - 8), flat([
+        labelled("SIGNAL", (10, 22, 64, 28),
+                 ring("GRAPHP_SIGNAL", (76, 22, 140, 28), "CBF_EditSignal",
                       [cap for (_, cap, _, _) in GRAPH_SIGNALS], idx=0, size=10)),
         graphs,
     ]))
     rows = []
     for k, (s, cap, _, dec) in enumerate(GRAPH_SIGNALS):
-        y = 26 + k * 50
-        rows += labelled(cap, (10, y, 70, 34), num("GRAPHP_" + s, (84, y, 124, 34), None, dec, 0,
+        y = 22 + k * 42
+        rows += labelled(cap, (10, y, 70, 32), num("GRAPHP_" + s, (84, y, 124, 32), None, dec, 0,
                                                     6553.5 if dec else 65535, 0, ind=True, size=13))
-    last = group("LAST SAMPLE", (756, 4, 218, 372), rows)
+    last = group("LAST SAMPLE", (756, 4, 218, 314), rows)
     return Panel(7, "GRAPHP", "GRAPH", (RIGHT_W, RIGHT_H), "CBF_GRAPHP", [
-        left, last, cmd("GRAPHP_CLOSE", "CLOSE GRAPH", (756, 384, 218, 44), "CBF_ButtonGpClose", size=10)])
+        left, last, cmd("GRAPHP_CLOSE", "CLOSE GRAPH", (756, 324, 218, 40), "CBF_ButtonGpClose", size=10)])
 
 
 def panel_calibp1():
@@ -755,38 +763,38 @@ def panel_calibp2():
             return "2000.0"
         return "-1.0"
 
-    tbl = table("CALIBP2_TABLE", (8, 22, 244, 352), "CBF_GridMeasuredValues", 50, 2, ["KORVEX", "OTHER"],
+    tbl = table("CALIBP2_TABLE", (8, 22, 244, 318), "CBF_GridMeasuredValues", 50, 2, ["KORVEX", "OTHER"],
                 None, cell, 100)
-    gfraw = group("GF RAW", (6, 388, 260, 66), [
-        num("CALIBP2_GFRAW", (10, 26, 124, 30), None, 1, 0, 6553.5, 0, ind=True, size=12),
-        cmd("CALIBP2_ASSIGN", "ASSIGN", (142, 26, 108, 30), "CBF_ButtonAssignCal2"),
+    gfraw = group("GF RAW", (6, 356, 260, 62), [
+        num("CALIBP2_GFRAW", (10, 24, 124, 30), None, 1, 0, 6553.5, 0, ind=True, size=12),
+        cmd("CALIBP2_ASSIGN", "ASSIGN", (142, 24, 108, 30), "CBF_ButtonAssignCal2"),
     ])
-    transfer = group("TABLE TRANSFER", (6, 458, 260, 96), flat([
-        labelled("SOURCE", (10, 26, 64, 26),
-                 ring("CALIBP2_SOURCE", (76, 26, 174, 26), None,
+    transfer = group("TABLE TRANSFER", (6, 422, 260, 92), flat([
+        labelled("SOURCE", (10, 24, 64, 26),
+                 ring("CALIBP2_SOURCE", (76, 24, 174, 26), None,
                       ["FILE", "SENSOR TABLE 1", "SENSOR TABLE 2"], idx=0)),
-        cmd("CALIBP2_READ", "READ TABLE", (10, 58, 116, 30), "CBF_ButtonReadTableFrom"),
-        cmd("CALIBP2_WRITE", "WRITE TABLE", (134, 58, 116, 30), "CBF_ButtonWriteTableTo"),
+        cmd("CALIBP2_READ", "READ TABLE", (10, 56, 116, 30), "CBF_ButtonReadTableFrom"),
+        cmd("CALIBP2_WRITE", "WRITE TABLE", (134, 56, 116, 30), "CBF_ButtonWriteTableTo"),
     ]))
     return Panel(9, "CALIBP2", "CALIBRATION TABLE", (LEFT_W, LEFT_H), "CBF_CALIBP2", [
-        group("CALIBRATION TABLE", (6, 4, 260, 380), [tbl]),
+        group("CALIBRATION TABLE", (6, 4, 260, 348), [tbl]),
         gfraw, transfer,
-        cmd("CALIBP2_RESET", "RESET TABLE", (6, 560, 126, 34), "CBF_ButtonResetCalibTable"),
-        cmd("CALIBP2_CALC", "CALCULATE", (140, 560, 126, 34), "CBF_ButtonCalcCalibData"),
+        cmd("CALIBP2_RESET", "RESET TABLE", (6, 520, 126, 34), "CBF_ButtonResetCalibTable"),
+        cmd("CALIBP2_CALC", "CALCULATE", (140, 520, 126, 34), "CBF_ButtonCalcCalibData"),
     ])
 
 
 def panel_calibp3():
-    g = group("BEST FIT CURVE", (6, 4, 968, 608), [
-        graph("CALIBP3_GRAPH", (8, 24, 952, 576), "CBF_GraphCalibBuf", 0, 2100, 0, 2200, "GF RAW (KORVEX)",
+    g = group("BEST FIT CURVE", (6, 4, 968, RIGHT_H - 92), [
+        graph("CALIBP3_GRAPH", (8, 24, 952, RIGHT_H - 124), "CBF_GraphCalibBuf", 0, 2100, 0, 2200, "GF RAW (KORVEX)",
               "GF (OTHER SYSTEM)"),
     ])
-    send = group("SEND CALIBRATION DATA TO SENSOR", (6, 616, 968, 80), [
-        cmd("CALIBP3_SENDREF1", "SEND REF1 CALIBRATION DATA", (10, 24, 240, 44), "CBF_ButtonSendRef1CalibData"),
-        cmd("CALIBP3_SENDREF2", "SEND REF2 CALIBRATION DATA", (260, 24, 240, 44),
+    send = group("SEND CALIBRATION DATA TO SENSOR", (6, RIGHT_H - 84, 968, 76), [
+        cmd("CALIBP3_SENDREF1", "SEND REF1 CALIBRATION DATA", (10, 22, 240, 44), "CBF_ButtonSendRef1CalibData"),
+        cmd("CALIBP3_SENDREF2", "SEND REF2 CALIBRATION DATA", (260, 22, 240, 44),
             "CBF_ButtonSendRef2CalibData", hidden=True),
         caption("Double-click the graph to set its axis limits.",
-                (514, 24, 440, 44), wrap=True, size=8, color="#3c4650"),
+                (514, 22, 440, 44), wrap=True, size=8, color="#3c4650"),
     ])
     return Panel(10, "CALIBP3", "BEST FIT", (RIGHT_W, RIGHT_H), "CBF_CALIBP3", [g, send])
 
@@ -816,8 +824,8 @@ def panel_scaleaxisp():
 
 
 def panel_monitorp():
-    chart = group("GF TREND", (6, 4, 700, 672), [
-        strip("MONITORP_CHART", (8, 24, 684, 640), "CBF_GraphMonitor", 1, 100, 0, 200, "GF", "PARTS"),
+    chart = group("GF TREND", (6, 4, 700, 632), [
+        strip("MONITORP_CHART", (8, 24, 684, 600), "CBF_GraphMonitor", 1, 100, 0, 200, "GF", "PARTS"),
     ])
 
     def st(k, text, name, cb, dec):
@@ -831,18 +839,18 @@ def panel_monitorp():
         st(3, "STD DEV", "MONITORP_STDDEV", "CBF_DispStdDev", 3),
         st(4, "BAD PARTS [%]", "MONITORP_BAD", "CBF_DispBad", 1),
     ]))
-    control = group("MONITOR", (712, 426, 306, 250), [
-        cmd("MONITORP_START", "START  [F11]", (10, 26, 138, 56), "CBF_ButtonStartMonitor", shortcut="F11",
+    control = group("MONITOR", (712, 426, 306, 210), [
+        cmd("MONITORP_START", "START  [F11]", (10, 24, 138, 48), "CBF_ButtonStartMonitor", shortcut="F11",
             size=12),
-        cmd("MONITORP_STOP", "STOP  [F12]", (158, 26, 138, 56), "CBF_ButtonStopMonitor", shortcut="F12",
+        cmd("MONITORP_STOP", "STOP  [F12]", (158, 24, 138, 48), "CBF_ButtonStopMonitor", shortcut="F12",
             size=12),
-        cmd("MONITORP_RESET", "RESET", (10, 92, 286, 40), "CBF_ButtonMonitorReset", size=10),
-        cmd("MONITORP_GFBIG", "GF BIG", (10, 142, 138, 40), "CBF_ButtonMonitorGfBig"),
-        cmd("MONITORP_VECBIG", "V-No: BIG", (158, 142, 138, 40), "CBF_ButtonMonitorVecBig"),
-        caption("Close this window to return to the main window.", (10, 192, 286, 44), wrap=True, size=8,
+        cmd("MONITORP_RESET", "RESET", (10, 80, 286, 36), "CBF_ButtonMonitorReset", size=10),
+        cmd("MONITORP_GFBIG", "GF BIG", (10, 124, 138, 36), "CBF_ButtonMonitorGfBig"),
+        cmd("MONITORP_VECBIG", "V-No: BIG", (158, 124, 138, 36), "CBF_ButtonMonitorVecBig"),
+        caption("Close this window to return to the main window.", (10, 166, 286, 36), wrap=True, size=8,
                 color="#3c4650"),
     ])
-    return Panel(14, "MONITORP", "MONITOR", (1024, 680), "CBF_MONITORP", [
+    return Panel(14, "MONITORP", "MONITOR", (1024, 640), "CBF_MONITORP", [
         chart,
         group("SENSOR ID", (712, 4, 306, 62), [display_label("MONITORP_ID", (10, 26, 286, 26), "", size=9)]),
         group("TREND", (712, 70, 306, 62), flat([
@@ -866,7 +874,7 @@ PANELS = [
 # Per panel: the panel itself, and named widgets, or the group frame around a
 # named widget ("^NAME"), with the letters of "xywh" they follow.
 GROWTH = {
-    "DATAP": {"": "wh", "^DATAP_CHART_GF": "wh", "DATAP_CHART_NORM": "wh", "DATAP_CHART_INT": "wh",
+    "DATAP": {"": "wh", "^DATAP_CHART_GF": "wh", "DATAP_PROFILE": "x", "DATAP_CHART_NORM": "wh", "DATAP_CHART_INT": "wh",
               "DATAP_CHART_GF": "wh", "DATAP_CHART_RAW": "wh", "DATAP_CHART_PROFILE": "wh"},
     "GRAPHP": dict([("", "wh"), ("^GRAPHP_SIGNAL", "wh"), ("^GRAPHP_GF", "x"), ("GRAPHP_CLOSE", "x")]
                    + [("GRAPHP_GRAPH_" + s, "wh") for (s, _, _, _) in GRAPH_SIGNALS]),
@@ -932,7 +940,7 @@ def apply_accessible_names():
 
         def walk(ws, parent):
             for w in ws:
-                if w.kind:
+                if w.kind and not any(n == "statusBar" for n, _, _ in w.props):  # named by its text
                     name = ACCESSIBLE_NAMES.get(w.name)
                     if w.name in labels:
                         labels[w.name].prop("buddy", "<cstring>%s</cstring>" % w.name)

@@ -12,6 +12,7 @@ pkgs=(
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   dbus python3-pyatspi at-spi2-core
   fonts-dejavu-core
+  openbox python3-pyatspi at-spi2-core dbus-daemon
   dpkg-dev g++-mingw-w64-x86-64-posix
   lintian help2man man-db file
 )

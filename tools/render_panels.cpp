@@ -22,9 +22,9 @@
 namespace {
 
 // Places of the child panels inside MAINP (top, left), in pixels.
-constexpr int kLeftTop = 119;
+constexpr int kLeftTop = 114;
 constexpr int kLeftLeft = 8;
-constexpr int kRightTop = 63;
+constexpr int kRightTop = 126;
 constexpr int kRightLeft = 288;
 
 class PanelLoader : public QUiLoader {

@@ -23,8 +23,6 @@ constexpr int kGfColumn = 1;
 constexpr int kGfTolColumn = 2;
 constexpr int kPpTolColumn = 3;
 
-constexpr double kBandMargin = 1.0; // GF units kept free above and below the tolerance band
-
 double MonitorWindow[kMonitorMaxScans]; // the last n values, oldest first
 
 struct Reference {
@@ -91,10 +89,9 @@ void UpdateMonitor() {
     Colour(MONITORP_PP, m.pp <= ppTol);
     Colour(MONITORP_GFTREND, GfWithinTolerance(s.mean, gf0, tol));
 
-    // The axis spans the window's values and, beyond them, the tolerance band.
-    double low = std::min(s.axisLow, std::max(0.0, std::min(gf0 - tol, gf0 + tol) - kBandMargin));
-    double high = std::max(s.axisHigh, std::max(gf0 - tol, gf0 + tol) + kBandMargin);
-    SetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, VAL_MANUAL, low, high);
+    // The axis follows the window's values, so the trend stays readable however far
+    // the band lies; a band outside it is marked at the edge by the chart.
+    SetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, VAL_MANUAL, s.axisLow, s.axisHigh);
     ShowBand(ref);
     SetCtrlAttribute(hMONITORP, MONITORP_CHART, ATTR_POINTS_PER_SCREEN, static_cast<int>(s.n));
     // The whole window is drawn anew: its x axis counts the parts of the window.

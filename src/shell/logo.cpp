@@ -10,6 +10,9 @@ namespace {
 constexpr const char* kTitle = "KORVEX-2DEV-Rerer V4.8";
 constexpr const char* kDialogFont = "NIDialogMetaFont";
 constexpr int kPathBytes = 260;
+// The logo sits at the right end of the brand strip, after the web line (pixels in MAINP).
+constexpr int kLogoTop = 3;
+constexpr int kLogoLeft = 1140;
 
 // Supplier records. The firms are invented; the web addresses use the reserved
 // .example domain and the telephone numbers a fictional range.
@@ -20,24 +23,24 @@ const BrandRecord kBrands[3] = {
      {"www.vellgard-optics.example", 800, 38, 11, 0xF2B705, VAL_TRANSPARENT},
      0x1D4E89,
      "logo_vellgard.png",
-     12,
-     40},
+     kLogoTop,
+     kLogoLeft},
     {{kTitle, 286, 2, 20, VAL_WHITE, VAL_TRANSPARENT},
      {"Orrin & Hale Measurement", 288, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
      {"Tel. +00 555 0142 77", 560, 38, 11, 0xD8F0DC, VAL_TRANSPARENT},
      {"www.orrin-hale.example", 800, 38, 11, 0xD8F0DC, VAL_TRANSPARENT},
      0x2E6B3A,
      "logo_orrinhale.png",
-     12,
-     40},
+     kLogoTop,
+     kLogoLeft},
     {{kTitle, 286, 2, 20, 0xFFD166, VAL_TRANSPARENT},
      {"Kestrel Line Sensors", 288, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
      {"Hotline +00 555 0199", 560, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
      {"www.kestrel-line.example", 800, 38, 11, VAL_WHITE, VAL_TRANSPARENT},
      0x5A1E6E,
      "logo_kestrel.png",
-     12,
-     40},
+     kLogoTop,
+     kLogoLeft},
 };
 
 // Title only, black on white, no banner colour and no logo.

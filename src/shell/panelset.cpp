@@ -14,10 +14,11 @@ namespace {
 
 constexpr int kReasonBytes = 160; // the line that says why the program cannot start
 
-// Places inside MAINP, in pixels.
-constexpr int kLeftPlaceTop = 119;
+// Places inside MAINP, in pixels: the left one below the navigation keys, the
+// right one below the brand strip and the transfer and measuring keys.
+constexpr int kLeftPlaceTop = 114;
 constexpr int kLeftPlaceLeft = 8;
-constexpr int kRightPlaceTop = 63;
+constexpr int kRightPlaceTop = 126;
 constexpr int kRightPlaceLeft = 288;
 
 struct PanelLoad {

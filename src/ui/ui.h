@@ -263,6 +263,7 @@ int GetAxisScalingMode(int panel, int ctrl, int axis, int* mode, double* min, do
 int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value);
 // A band drawn behind the traces of a strip chart: a filled stripe from low to
 // high with a line at centre, across the whole screen. visible 0 removes it.
+// A band wholly above or below the Y axis shows as a mark at that edge instead.
 int SetChartBand(int panel, int ctrl, int visible, double centre, double low, double high);
 int GetTraceAttribute(int panel, int ctrl, int trace, int attr, int* value);
 

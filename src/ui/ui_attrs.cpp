@@ -169,10 +169,10 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
         SetIndicator(ci, value == VAL_INDICATOR ? 1 : 0);
         return 0;
     case ATTR_LEFT:
-        w->move(value, w->y());
+        MoveControlWidget(w, true, value);
         return 0;
     case ATTR_TOP:
-        w->move(w->x(), value);
+        MoveControlWidget(w, false, value);
         return 0;
     case ATTR_WIDTH:
         w->resize(value, w->height());
@@ -361,7 +361,8 @@ int NewCtrl(int panel, int style, const char* label, int top, int left) {
     if (style != CTRL_TEXT_MSG) {
         return UIE_WRONG_KIND;
     }
-    auto* lbl = new QLabel(p->w);
+    // on a panel with a child area the control lies in it, and scrolls with what it is drawn on
+    auto* lbl = new QLabel(ChildPanelParent(p->w));
     lbl->setText(QString::fromUtf8(label != nullptr ? label : ""));
     lbl->move(left, top);
     lbl->adjustSize();
@@ -392,9 +393,10 @@ int DisplayImageFile(int panel, int ctrl, const char* path) {
         lbl->clear();
         return UIE_FILE_NOT_FOUND;
     }
-    lbl->setPixmap(pm);
+    // A picture larger than its control is scaled down into it, its proportions kept.
     if (lbl->width() < pm.width() || lbl->height() < pm.height()) {
-        lbl->resize(pm.size());
+        pm = pm.scaled(lbl->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
+    lbl->setPixmap(pm);
     return 0;
 }

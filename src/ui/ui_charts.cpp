@@ -21,6 +21,7 @@ constexpr double kSinglePointHalfWidth = 0.5; // x steps each side of a lone poi
 constexpr double kLonePointSize = 7.0;        // pixels: a screen of one point draws it as a disc
 constexpr int kBandColor = 0x7FD47F;          // the band behind a strip chart's traces
 constexpr int kBandAlpha = 70;
+constexpr int kBandMarkPadPx = 3; // around the text of the mark of a band outside the axis
 static const int kTraceColors[kMaxTraces] = {0x0000C0, 0xE00000, 0x00A000, 0xC000C0,
                                              0x00A0A0, 0xA0A000, 0x000000, 0x808080};
 
@@ -222,6 +223,28 @@ void InitChart(int ci) {
     }
 }
 
+// The legend of a strip chart names the traces drawn on its screen: shown, with
+// a value in sight; it is rebuilt only when that set changes.
+static void UpdateStripLegend(QCustomPlot* p) {
+    uint32_t drawn = 0;
+    for (int t = 0; t < p->graphCount(); t++) {
+        QCPGraph* g = p->graph(t);
+        if (g->name().isEmpty() || !g->visible()) continue;
+        bool found = false;
+        const QCPRange r = g->getValueRange(found, QCP::sdBoth, p->xAxis->range());
+        if (found && r.upper >= p->yAxis->range().lower && r.lower <= p->yAxis->range().upper)
+            drawn |= 1u << t;
+    }
+    const QVariant was = p->property("korvexLegendDrawn");
+    if (!p->property("traceNames").isValid() || (was.isValid() && was.toUInt() == drawn)) return;
+    p->setProperty("korvexLegendDrawn", drawn);
+    p->legend->clearItems();
+    for (int t = 0; t < p->graphCount(); t++) {
+        if (drawn & (1u << t)) p->graph(t)->addToLegend();
+    }
+    p->legend->setVisible(drawn != 0);
+}
+
 static void ApplyStripAxes(int ci) {
     CtrlRec& c = gCtrl[ci];
     QCustomPlot* p = PlotOf(ci);
@@ -266,6 +289,7 @@ static void ApplyStripAxes(int ci) {
             p->yAxis->setRange(all);
         }
     }
+    UpdateStripLegend(p);
 }
 
 static void TrimStrip(int ci) {
@@ -637,6 +661,7 @@ int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value) {
     case ATTR_TRACE_VISIBLE:
         c.traceVisible[trace - 1] = value != 0;
         g->setVisible(value != 0);
+        UpdateStripLegend(PlotOf(ci));
         break;
     case ATTR_TRACE_COLOR:
         c.traceColor[trace - 1] = value;
@@ -714,6 +739,24 @@ int SetChartXName(int ci, const char* name) {
     return 0;
 }
 
+// The mark of a band that lies wholly above or below the Y axis: at that edge,
+// with the band's limits; hidden while the band is in sight.
+static void PlaceBandMark(QCustomPlot* p) {
+    auto* stripe = qobject_cast<QCPItemRect*>(p->property("korvexBand").value<QObject*>());
+    auto* mark = qobject_cast<QCPItemText*>(p->property("korvexBandMark").value<QObject*>());
+    if (stripe == nullptr || mark == nullptr) return;
+    const double top = stripe->topLeft->coords().y(), bottom = stripe->bottomRight->coords().y();
+    const QCPRange shown = p->yAxis->range();
+    const bool above = bottom > shown.upper, below = top < shown.lower;
+    mark->setVisible(stripe->visible() && (above || below));
+    if (!mark->visible()) return;
+    const QString limits = QStringLiteral("%1 \u2013 %2").arg(bottom, 0, 'f', 1).arg(top, 0, 'f', 1);
+    mark->setText(above ? QStringLiteral("\u25B2 TOLERANCE BAND ABOVE: %1").arg(limits)
+                        : QStringLiteral("\u25BC TOLERANCE BAND BELOW: %1").arg(limits));
+    mark->setPositionAlignment((above ? Qt::AlignTop : Qt::AlignBottom) | Qt::AlignHCenter);
+    mark->position->setCoords(0.5, above ? 0.0 : 1.0);
+}
+
 int SetChartBand(int panel, int ctrl, int visible, double centre, double low, double high) {
     int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
     if (ci < 0) {
@@ -739,6 +782,19 @@ int SetChartBand(int panel, int ctrl, int visible, double centre, double low, do
         line->setLayer(QStringLiteral("grid"));
         p->setProperty("korvexBand", QVariant::fromValue<QObject*>(stripe));
         p->setProperty("korvexBandCentre", QVariant::fromValue<QObject*>(line));
+        // A band beyond the axis is not drawn (the chart clips it); a mark at that
+        // edge says where it lies.
+        auto* mark = new QCPItemText(p);
+        mark->setObjectName(QStringLiteral("korvexBandMark"));
+        mark->position->setType(QCPItemPosition::ptAxisRectRatio);
+        mark->setPen(QPen(ToQColor(kBandColor).darker(160)));
+        mark->setBrush(QBrush(QColor(255, 255, 255, 230)));
+        mark->setColor(ToQColor(kBandColor).darker(200));
+        mark->setPadding(QMargins(kBandMarkPadPx, kBandMarkPadPx, kBandMarkPadPx, kBandMarkPadPx));
+        mark->setVisible(false);
+        p->setProperty("korvexBandMark", QVariant::fromValue<QObject*>(mark));
+        QObject::connect(p->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), p,
+                         [p](const QCPRange&) { PlaceBandMark(p); });
     }
     stripe->setVisible(visible != 0);
     line->setVisible(visible != 0);
@@ -746,6 +802,7 @@ int SetChartBand(int panel, int ctrl, int visible, double centre, double low, do
     stripe->bottomRight->setCoords(1.0, qMin(low, high));
     line->start->setCoords(0.0, centre);
     line->end->setCoords(1.0, centre);
+    PlaceBandMark(p);
     Replot(p);
     return 0;
 }

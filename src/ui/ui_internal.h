@@ -136,6 +136,7 @@ void ForgetPlots(int ci);
 // Panel layout (ui_layout.cpp): growing widgets, the child area, fitting a window to its screen.
 void InitPanelLayout(QWidget* panelWidget);
 QWidget* ChildPanelParent(QWidget* panelWidget);
+void MoveControlWidget(QWidget* w, bool horizontal, int value);
 void NoteChildPanelPlace(QWidget* panelWidget);
 void FitWindowToScreen(QWidget* window);
 int ControlOfWidget(QWidget* w);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
@@ -28,8 +29,12 @@ constexpr const char* kDesignGeomProp = "_designGeom";
 constexpr const char* kDesignSizeProp = "_designSize";
 constexpr const char* kChildAreaProp = "childArea";
 constexpr const char* kFittedProp = "_fittedToScreen";
+constexpr const char* kStatusBarProp = "statusBar";
 constexpr int kMinGrownSide = 40; // pixels: a shrinking widget keeps at least this much
-constexpr int kTitleBarPx = 32;   // room for a window manager's title bar not yet known
+// Room for a window manager's frame not yet known: its title bar and lower edge,
+// and its border on each side.
+constexpr int kFrameTopBottomPx = 34;
+constexpr int kFrameSidePx = 3;
 
 class GrowFilter : public QObject {
   public:
@@ -76,17 +81,50 @@ void WatchParent(QWidget* parent) {
     parent->installEventFilter(Filter());
 }
 
-// A ring is named by its caption, as every control. Qt's own interface of a
-// combo box names it by its current item on Linux; this one keeps the item as
-// the value and the caption as the name.
-class RingAccessible : public QAccessibleWidget {
+// A read-only text for assistive technology: what the widget shows, whole.
+class ShownText : public QAccessibleTextInterface {
   public:
-    explicit RingAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    virtual QString Shown() const = 0;
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return Shown().mid(start, end < 0 ? -1 : end - start); }
+    int characterCount() const override { return static_cast<int>(Shown().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+};
+
+// A ring is named by its caption, as every control, and its text is its current
+// choice. Qt's own interface of a combo box names it by its current item on
+// Linux, so the caption is lost; this one keeps both, and tells of a new choice.
+class RingAccessible : public QAccessibleWidget, public ShownText {
+  public:
+    explicit RingAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
+        QObject::connect(box, &QComboBox::currentTextChanged, box, [box](const QString& text) {
+            QAccessibleTextUpdateEvent ev(box, 0, QString(), text);
+            QAccessible::updateAccessibility(&ev);
+        });
+    }
+    QString Shown() const override { return static_cast<QComboBox*>(widget())->currentText(); }
     QString text(QAccessible::Text t) const override {
         auto* box = static_cast<QComboBox*>(widget());
         if (t == QAccessible::Value) return box->currentText();
         if (t == QAccessible::Name && !box->accessibleName().isEmpty()) return box->accessibleName();
         return QAccessibleWidget::text(t);
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
     }
     QStringList actionNames() const override {
         return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
@@ -97,6 +135,22 @@ class RingAccessible : public QAccessibleWidget {
         } else {
             QAccessibleWidget::doAction(action);
         }
+    }
+};
+
+// The status line is a status bar whose name and text are what it shows, so a
+// screen reader reads it and hears of each new line (a label tells of a new text).
+class StatusBarAccessible : public QAccessibleWidget, public ShownText {
+  public:
+    explicit StatusBarAccessible(QLabel* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
+    QString Shown() const override { return static_cast<QLabel*>(widget())->text(); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name || t == QAccessible::Value) return Shown();
+        return QAccessibleWidget::text(t);
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
     }
 };
 
@@ -142,6 +196,10 @@ void InitPanelLayout(QWidget* panelWidget) {
         if (box != nullptr && !box->accessibleName().isEmpty()) {
             QAccessible::registerAccessibleInterface(new RingAccessible(box)); // found before Qt's own
         }
+        auto* line = qobject_cast<QLabel*>(w);
+        if (line != nullptr && line->property(kStatusBarProp).toBool()) {
+            QAccessible::registerAccessibleInterface(new StatusBarAccessible(line));
+        }
         if (w->property(kChildAreaProp).toBool()) {
             w->setMinimumSize(w->size()); // scrolls rather than shrinks
             WatchParent(w);
@@ -164,6 +222,24 @@ QWidget* ChildPanelParent(QWidget* panelWidget) {
     return panelWidget;
 }
 
+// A control moved by the program (its left or its top): the place is one of its
+// drawing, from which it still follows the room of its parent.
+void MoveControlWidget(QWidget* w, bool horizontal, int value) {
+    const QVariant design = w->property(kDesignGeomProp);
+    QWidget* parent = w->parentWidget();
+    if (!design.isValid() || parent == nullptr || !parent->property(kDesignSizeProp).isValid()) {
+        w->move(horizontal ? value : w->x(), horizontal ? w->y() : value);
+        return;
+    }
+    QRect d = design.toRect();
+    if (horizontal)
+        d.moveLeft(value);
+    else
+        d.moveTop(value);
+    w->setProperty(kDesignGeomProp, d);
+    GrowChild(w, parent->size() - parent->property(kDesignSizeProp).toSize());
+}
+
 // A child panel placed by the program: that place is its drawing, from which it grows.
 void NoteChildPanelPlace(QWidget* panelWidget) {
     if (!panelWidget->property(kGrowProp).isValid() || panelWidget->parentWidget() == nullptr) return;
@@ -172,8 +248,10 @@ void NoteChildPanelPlace(QWidget* panelWidget) {
     GrowFilter::ApplyGrowOf(panelWidget->parentWidget());
 }
 
-// A window that can grow takes the screen's free room when it is first shown;
-// one larger than the screen is made to fit it.
+// A window that can grow takes the screen's free room when it is first shown,
+// at its top left; one larger than the screen is made to fit it; the others
+// are shown in the middle of the free room. So every window and its frame lie
+// on the screen, clear of a desktop panel.
 void FitWindowToScreen(QWidget* window) {
     if (window->property(kFittedProp).toBool()) return;
     window->setProperty(kFittedProp, true);
@@ -183,12 +261,12 @@ void FitWindowToScreen(QWidget* window) {
     // The window manager's frame is not known before the first show; keep room for a title bar.
     QSize frame = window->frameGeometry().size() - window->geometry().size();
     if (frame.isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        frame = QSize(0, kTitleBarPx);
+        frame = QSize(2 * kFrameSidePx, kFrameTopBottomPx);
     }
     const QSize room = free.size() - frame;
     const bool grows = window->property(kDesignSizeProp).isValid();
     const QSize size = grows ? room : window->size().boundedTo(room);
-    if (size == window->size()) return;
-    window->resize(size);
-    window->move(free.topLeft());
+    if (size != window->size()) window->resize(size);
+    const QSize spare = room - size; // a window's position is that of its frame
+    window->move(free.topLeft() + QPoint(spare.width() / 2, spare.height() / 2));
 }

@@ -10,6 +10,9 @@
 
 #include <qcustomplot.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using PlotTest = LivePanels;
@@ -19,6 +22,37 @@ void FillGf(double smallest, double largest) {
         GfChartBuffer[i] = (smallest + largest) / 2;
     GfChartBuffer[1] = largest; // an upper band limit
     GfChartBuffer[299] = smallest;
+}
+
+std::vector<std::string> Legend(int chart) {
+    auto* p = qobject_cast<QCustomPlot*>(UiTest_Widget(hDATAP, chart));
+    std::vector<std::string> names;
+    if (!p->legend->visible()) return names;
+    for (int i = 0; i < p->legend->itemCount(); ++i)
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(p->legend->item(i)))
+            names.push_back(item->plottable()->name().toStdString());
+    return names;
+}
+
+// The legend names what the chart draws: not a limit beyond its axis, nor a hidden trace.
+TEST_F(PlotTest, LegendNamesOnlyTheLinesDrawn) {
+    SetSource(kSourceGf);
+    UpdateSourceView();
+    SignalAutoZoom = 0; // the fixed axis, 0 to 200
+    for (int i = 0; i < kChartBufferLen; i += 3) {
+        GfChartBuffer[i] = 50.0;
+        GfChartBuffer[i + 1] = 500.0; // UPPER LIMIT above the axis
+        GfChartBuffer[i + 2] = 40.0;
+    }
+    PlotSelectedSignal();
+    EXPECT_EQ(Legend(DATAP_CHART_GF), (std::vector<std::string>{"GF", "LOWER LIMIT"}));
+    SetTraceAttribute(hDATAP, DATAP_CHART_GF, 3, ATTR_TRACE_VISIBLE, 0);
+    EXPECT_EQ(Legend(DATAP_CHART_GF), (std::vector<std::string>{"GF"}));
+    SetTraceAttribute(hDATAP, DATAP_CHART_GF, 3, ATTR_TRACE_VISIBLE, 1);
+    for (int i = 1; i < kChartBufferLen; i += 3)
+        GfChartBuffer[i] = 60.0;
+    PlotSelectedSignal();
+    EXPECT_EQ(Legend(DATAP_CHART_GF), (std::vector<std::string>{"GF", "UPPER LIMIT", "LOWER LIMIT"}));
 }
 
 TEST_F(PlotTest, FixedRangesAtStart) {

@@ -129,12 +129,49 @@ TEST_F(MonitorPanel, OneScanDrawsItsValueOverTheToleranceBand) {
     EXPECT_DOUBLE_EQ(band->topLeft->coords().y(), 13.0);
     EXPECT_DOUBLE_EQ(band->bottomRight->coords().y(), 11.0);
     EXPECT_EQ(band->layer()->name(), "grid") << "under the trend";
-    // the axis reaches the band although the value lies far above it
-    double low = 0.0, high = 0.0;
-    int mode = -1;
-    GetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, &mode, &low, &high);
-    EXPECT_DOUBLE_EQ(low, 10.0);
-    EXPECT_DOUBLE_EQ(high, 41.0);
+}
+
+// The axis follows the window's values (min - 1, not below 0, to max + 1), however
+// far the band lies; a band wholly outside is marked at that edge with its limits.
+TEST_F(MonitorPanel, AxisFollowsTheValuesAndMarksABandOutsideIt) {
+    auto* p = qobject_cast<QCustomPlot*>(UiTest_Widget(hMONITORP, MONITORP_CHART));
+    SetCtrlVal(hMONITORP, MONITORP_SCANS, 3.0);
+    const struct {
+        double a, b, c;  // the last three GF
+        double gf0, tol; // teach row 1
+        double low, high;
+        const char* mark; // "" when the band is in sight
+    } cases[] = {
+        {10.0, 11.0, 14.0, 12.0, 1.0, 9.0, 15.0, ""},
+        {40.0, 41.0, 40.5, 150.0, 2.0, 39.0, 42.0, "\u25B2 TOLERANCE BAND ABOVE: 148.0 \u2013 152.0"},
+        {140.0, 141.0, 142.0, 12.0, 1.0, 139.0, 143.0, "\u25BC TOLERANCE BAND BELOW: 11.0 \u2013 13.0"},
+        {0.4, 1.0, 2.0, 100.0, 5.0, 0.0, 3.0, "\u25B2 TOLERANCE BAND ABOVE: 95.0 \u2013 105.0"},
+        {14.5, 15.0, 16.0, 12.0, 2.0, 13.5, 17.0, ""}, // the band reaches into the axis
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a);
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 1), c.gf0);
+        SetTableCellVal(hTTP, TTP_TABLE, MakePoint(2, 1), c.tol);
+        History({c.a, c.b, c.c});
+        MeasuredValues.gf = c.c;
+        UpdateMonitor();
+        double low = 0.0, high = 0.0;
+        int mode = -1;
+        GetAxisScalingMode(hMONITORP, MONITORP_CHART, VAL_LEFT_YAXIS, &mode, &low, &high);
+        EXPECT_DOUBLE_EQ(low, c.low);
+        EXPECT_DOUBLE_EQ(high, c.high);
+        EXPECT_DOUBLE_EQ(p->yAxis->range().lower, c.low) << "the chart shows the axis";
+        QCPItemText* mark = nullptr;
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(p->item(i))) mark = t;
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->visible(), c.mark[0] != '\0');
+        if (mark->visible()) {
+            EXPECT_EQ(mark->text(), QString::fromUtf8(c.mark));
+            const bool above = mark->text().contains(QStringLiteral("ABOVE"));
+            EXPECT_DOUBLE_EQ(mark->position->coords().y(), above ? 0.0 : 1.0) << "at the edge of the band";
+        }
+    }
 }
 
 TEST_F(MonitorPanel, ResetClearsHistoryChartAndDisplays) {

@@ -379,9 +379,9 @@ TEST(PanelFiles, ChildPanelsLeaveTheMainWindowControlsFree) {
     struct Place {
         int panel, top, left;
     };
-    const Place places[] = {{PARAP, 119, 8},  {TTP, 119, 8},     {INTERFACEP, 119, 8},
-                            {RECP, 119, 8},   {CALIBP1, 119, 8}, {CALIBP2, 119, 8},
-                            {DATAP, 63, 288}, {GRAPHP, 63, 288}, {CALIBP3, 63, 288}};
+    const Place places[] = {{PARAP, 114, 8},   {TTP, 114, 8},      {INTERFACEP, 114, 8},
+                            {RECP, 114, 8},    {CALIBP1, 114, 8},  {CALIBP2, 114, 8},
+                            {DATAP, 126, 288}, {GRAPHP, 126, 288}, {CALIBP3, 126, 288}};
     QWidget* mainp = PanelWidget(MAINP);
     ASSERT_NE(mainp, nullptr);
     for (const Place& p : places) {

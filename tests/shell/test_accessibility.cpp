@@ -31,7 +31,9 @@ void WalkTree(QAccessibleInterface* node, Walk* w, int depth) {
         QObject* obj = child->object();
         if (w->otherPanels.count(obj)) continue; // a child panel is walked as its own panel
         auto c = w->controls.find(obj);
-        if (c != w->controls.end()) w->names[c->second] = child->text(QAccessible::Name).toStdString();
+        // a status bar is named by what it shows, which may be nothing yet
+        if (c != w->controls.end() && child->role() != QAccessible::StatusBar)
+            w->names[c->second] = child->text(QAccessible::Name).toStdString();
         WalkTree(child, w, depth + 1);
     }
 }
@@ -54,6 +56,7 @@ TEST(Accessibility, EveryAddressedControlHasAName) {
 
         std::map<std::string, std::string> owner; // accessible name -> control
         for (const auto& c : w.controls) {
+            if (c.second == "MAINP_STATUSLINE") continue;
             auto n = w.names.find(c.second);
             ASSERT_NE(n, w.names.end()) << c.second << " is not in the accessibility tree";
             EXPECT_FALSE(n->second.empty()) << c.second << " has no name";
@@ -96,6 +99,34 @@ TEST(Accessibility, NamesAreTheCaptionsBesideTheControls) {
             EXPECT_EQ(name, label->text().simplified().toStdString()) << c.ctrl;
         }
     }
+}
+
+// A ring tells its caption as its name and its current choice as its text; the
+// status line is a status bar whose name and text are the line it shows.
+TEST(Accessibility, RingsTellTheirChoiceAndTheStatusBarItsLine) {
+    ASSERT_TRUE(EnsurePanelsLoaded());
+    QWidget* ring = UiTest_Widget(hDATAP, DATAP_SOURCE);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ring);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->textInterface(), nullptr) << "the choice is not exposed";
+    int was = 0;
+    GetCtrlVal(hDATAP, DATAP_SOURCE, &was);
+    for (int source : {1, 3}) {
+        SetCtrlVal(hDATAP, DATAP_SOURCE, source);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "SOURCE");
+        EXPECT_EQ(a->textInterface()->text(0, -1).toStdString(), source == 1 ? "INT" : "RAW");
+    }
+    SetCtrlVal(hDATAP, DATAP_SOURCE, was);
+
+    QWidget* line = UiTest_Widget(hMAINP, MAINP_STATUSLINE);
+    QAccessibleInterface* s = QAccessible::queryAccessibleInterface(line);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->role(), QAccessible::StatusBar);
+    SetCtrlVal(hMAINP, MAINP_STATUSLINE, "Parameters sent to RAM 10:00:00");
+    EXPECT_EQ(s->text(QAccessible::Name).toStdString(), "Parameters sent to RAM 10:00:00");
+    ASSERT_NE(s->textInterface(), nullptr);
+    EXPECT_EQ(s->textInterface()->text(0, -1).toStdString(), "Parameters sent to RAM 10:00:00");
+    SetCtrlVal(hMAINP, MAINP_STATUSLINE, "");
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -152,6 +155,32 @@ TEST_F(ShellTest, MissingLogoLeavesThePictureEmptyButVisible) {
     int visible = 0;
     GetCtrlAttribute(hMAINP, MAINP_LOGO, ATTR_VISIBLE, &visible);
     EXPECT_EQ(visible, 1);
+}
+
+// On a screen lower than the main window its area scrolls; a brand line goes
+// with the banner it is drawn on instead of staying over the controls.
+TEST_F(ShellTest, BrandLinesScrollWithTheBanner) {
+    QWidget* mainp = UiTest_PanelWidget(hMAINP);
+    const QSize was = mainp->size();
+    const bool shown = mainp->isVisible();
+    mainp->resize(900, 400);
+    mainp->show(); // a hidden scroll area does not lay itself out
+    AddBrandText("probe line", 300, 40, 11, VAL_TRANSPARENT, VAL_WHITE);
+    QLabel* line = nullptr;
+    for (QLabel* l : mainp->findChildren<QLabel*>())
+        if (l->text() == QLatin1String("probe line")) line = l;
+    ASSERT_NE(line, nullptr);
+    QWidget* banner = UiTest_Widget(hMAINP, MAINP_BANNER);
+    auto offset = [&] { return line->mapTo(mainp, QPoint()) - banner->mapTo(mainp, QPoint()); };
+    const QPoint before = offset();
+    auto* area = mainp->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the area does not scroll";
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_EQ(offset(), before);
+    area->verticalScrollBar()->setValue(0);
+    mainp->resize(was);
+    if (!shown) mainp->hide();
 }
 
 TEST_F(ShellTest, RightClickOnTheTransferTogglesShowsOneTextAndChangesNothing) {

@@ -1,9 +1,9 @@
 # Helpers for the real-window tests. Source it; $BIN is the build's bin folder.
 # Runs the calling script again inside a fresh Xvfb unless it already is, then
-# leaves the real display to Qt. Call it first: run_in_xvfb "$0" "$@".
+# leaves the real display to Qt (a screen of KORVEX_SCREEN, WxH, if set). Call it first: run_in_xvfb "$0" "$@".
 run_in_xvfb() {
   if [ -z "${KORVEX_IN_XVFB:-}" ]; then
-    KORVEX_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1400x1000x24" bash "$@"
+    KORVEX_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${KORVEX_SCREEN:-1400x1000}x24" bash "$@"
   fi
   unset QT_QPA_PLATFORM
 }
