@@ -279,6 +279,8 @@ evalmode = find(main, "combo box", "EVALMODE")
 if evalmode is None or text_of(evalmode) != "NORM/INT":
     problems.append("ring EVALMODE does not tell its choice NORM/INT: %r" % (evalmode and text_of(evalmode)))
 ring = choose_next(MAIN_TITLE, "EVALMODE")
+# the sensor's table holds rows taught under NORM/INT: the program says they must be taught again
+dialog("ATTENTION!", "box-taught-rows", "OK")
 if ring.name != "EVALMODE" or text_of(ring) != "GF":
     problems.append("ring EVALMODE after a change: name '%s', text '%s'" % (ring.name, text_of(ring)))
 ring = choose_next(MAIN_TITLE, "TRIGGER")
