@@ -201,7 +201,8 @@ struct PollCount {
         long n = 0;
         bool any = false;
         while (std::getline(f, line))
-            if (line.find("sys_enter_") != std::string::npos && std::isdigit(static_cast<unsigned char>(line[0]))) {
+            if (line.find("sys_enter_") != std::string::npos &&
+                std::isdigit(static_cast<unsigned char>(line[0]))) {
                 n += std::atol(line.c_str());
                 any = true;
             }
@@ -302,10 +303,11 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
             std::printf("  round %d failed\n", i + 1);
             continue;
         }
-        std::printf("  round %d: bare %6.2f frames/s, CPU %.3f ms/frame; GO %6.2f frames/s, CPU %.3f ms/frame, "
-                    "X %.3f ms/frame, chart paints %.1f/s; ratio %.3f\n",
-                    i + 1, raw.Fps(), raw.CpuMsPerFrame(), go.Fps(), go.CpuMsPerFrame(), go.XMsPerFrame(),
-                    go.paints / go.seconds, go.Fps() / raw.Fps());
+        std::printf(
+            "  round %d: bare %6.2f frames/s, CPU %.3f ms/frame; GO %6.2f frames/s, CPU %.3f ms/frame, "
+            "X %.3f ms/frame, chart paints %.1f/s; ratio %.3f\n",
+            i + 1, raw.Fps(), raw.CpuMsPerFrame(), go.Fps(), go.CpuMsPerFrame(), go.XMsPerFrame(),
+            go.paints / go.seconds, go.Fps() / raw.Fps());
         ratio.push_back(go.Fps() / raw.Fps());
         goCpu.push_back(go.CpuMsPerFrame());
         if (go.xcpu >= 0) goX.push_back(go.XMsPerFrame());
@@ -314,9 +316,10 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
         if (anchor) {
             const Run a = Anchor(go.Fps(), seconds);
             if (a.ok) {
-                std::printf("           anchor %6.2f replots/s, CPU %.3f ms/replot, X %.3f ms/replot; program / "
-                            "anchor %.3f\n",
-                            a.Fps(), a.CpuMsPerFrame(), a.XMsPerFrame(), go.CpuMsPerFrame() / a.CpuMsPerFrame());
+                std::printf(
+                    "           anchor %6.2f replots/s, CPU %.3f ms/replot, X %.3f ms/replot; program / "
+                    "anchor %.3f\n",
+                    a.Fps(), a.CpuMsPerFrame(), a.XMsPerFrame(), go.CpuMsPerFrame() / a.CpuMsPerFrame());
                 anchorCpu.push_back(a.CpuMsPerFrame());
                 anchorX.push_back(a.XMsPerFrame());
                 toAnchor.push_back(go.CpuMsPerFrame() / a.CpuMsPerFrame());
@@ -501,6 +504,7 @@ int OnScreen(const char* size, const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0); // children of this process inherit no unwritten lines
     double seconds = 5;
     double rssMinutes = 0;
     int pairs = 5;

@@ -46,7 +46,8 @@ inline double ProcessCpuSeconds(pid_t pid) {
     if (p == nullptr) return -1;
     unsigned long utime = 0, stime = 0;
     // after ") ": state, then fields 4..13, then utime (14) and stime (15)
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) return -1;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 

@@ -51,12 +51,24 @@ class OpaquePaintBuffer : public QCPPaintBufferPixmap {
     QColor fill_;
 };
 
+// The buffer covers the whole plot opaque: the background brush that
+// QCustomPlot fills under it at every paint is not drawn (the brush stays set,
+// so a picture made of the plot keeps its white background).
 class Plot : public QCustomPlot {
   public:
     explicit Plot(QWidget* parent) : QCustomPlot(parent) {
         const QColor white(Qt::white); // QCustomPlot's own background
         mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
             new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), white)));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QCPPainter painter(this);
+        if (!painter.isActive()) return;
+        drawBackground(&painter); // a background picture, when one is set
+        for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
+            buffer->draw(&painter);
     }
 };
 } // namespace
@@ -89,7 +101,7 @@ class ShowReplotter : public QObject {
             auto* plot = qobject_cast<QCustomPlot*>(watched);
             if (plot != nullptr && plot->property(kStaleProperty).toBool()) {
                 plot->setProperty(kStaleProperty, false);
-                plot->replot(QCustomPlot::rpQueuedReplot);
+                PaceChart(plot);
             }
         }
         return false;
@@ -142,7 +154,7 @@ StripTicker* TickerOf(QCustomPlot* p) {
 
 static void Replot(QCustomPlot* p) {
     if (p->isVisible()) {
-        p->replot(QCustomPlot::rpQueuedReplot);
+        PaceChart(p); // drawn anew at the next drawing of its window
     } else {
         p->setProperty(kStaleProperty, true);
     }
@@ -557,10 +569,9 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
         }
     }
     ApplyGraphAxes(ci);
+    Replot(p);
     if (refresh == VAL_IMMEDIATE_DRAW && p->isVisible()) {
-        p->replot(QCustomPlot::rpImmediateRefresh);
-    } else {
-        Replot(p);
+        FlushPacedDrawing();
     }
     return 0;
 }
@@ -772,6 +783,7 @@ void ReplotAll(QWidget* panelWidget) {
     const QList<QCustomPlot*> plots = panelWidget->findChildren<QCustomPlot*>();
     for (QCustomPlot* p : plots) {
         p->setProperty(kStaleProperty, false);
-        p->replot(QCustomPlot::rpImmediateRefresh);
+        PaceChart(p);
     }
+    FlushPacedDrawing();
 }

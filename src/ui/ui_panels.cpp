@@ -299,6 +299,7 @@ int LoadPanel(int parentPanel, const char* uirFile, int panelRes) {
     w->hide();
     if (parent == nullptr) {
         w->setWindowFlags(Qt::Window);
+        PaceWindow(w);
     }
     PanelRec& p = gPanel[slot];
     std::memset(static_cast<void*>(&p), 0, sizeof p);
