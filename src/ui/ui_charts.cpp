@@ -51,9 +51,11 @@ class OpaquePaintBuffer : public QCPPaintBufferPixmap {
     QColor fill_;
 };
 
-// The buffer covers the whole plot opaque: the background brush that
-// QCustomPlot fills under it at every paint is not drawn (the brush stays set,
-// so a picture made of the plot keeps its white background).
+// A plot on the screen draws its layers straight into the window at each
+// paint: a paint buffer of its own would be cleared, drawn and then copied
+// into the window's buffer, which costs a copy of the whole plot per paint.
+// The plot's background brush is filled first, as the buffer's clearing did.
+// QCustomPlot's replot (after a resize) still draws into the opaque buffer.
 class Plot : public QCustomPlot {
   public:
     explicit Plot(QWidget* parent) : QCustomPlot(parent) {
@@ -66,9 +68,8 @@ class Plot : public QCustomPlot {
     void paintEvent(QPaintEvent*) override {
         QCPPainter painter(this);
         if (!painter.isActive()) return;
-        drawBackground(&painter); // a background picture, when one is set
-        for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
-            buffer->draw(&painter);
+        painter.fillRect(viewport(), mBackgroundBrush);
+        draw(&painter); // layout, background picture, layers
     }
 };
 } // namespace

@@ -25,7 +25,7 @@ namespace {
 constexpr double kFallbackRefreshHz = 60.0; // when the screen does not say
 constexpr double kMinRefreshHz = 20.0;      // rates outside these are not believed
 constexpr double kMaxRefreshHz = 500.0;
-constexpr int kMaxPaced = 64; // windows and charts waiting for the next drawing
+constexpr int kMaxPaced = 64; // windows waiting for the next drawing
 
 QElapsedTimer gClock;
 double gLastDrawS = -1.0;  // when the windows last drew, on gClock
@@ -37,7 +37,6 @@ constexpr double kStepGapS = 0.002;
 double gLastChangeS = -1.0, gStepS = -1.0, gPreviousStepS = -1.0;
 QTimer* gPutOff = nullptr;
 QPointer<QWidget> gWaitingWindows[kMaxPaced];
-QPointer<QCustomPlot> gWaitingCharts[kMaxPaced];
 
 double NowS() {
     if (!gClock.isValid()) gClock.start();
@@ -62,15 +61,6 @@ template <typename T> void Note(QPointer<T>* list, T* w) {
 
 bool Due() {
     return gLastDrawS < 0.0 || NowS() - gLastDrawS >= RefreshPeriodS();
-}
-
-// The charts that wait draw their layers, so the windows' drawing shows them.
-void ReplotWaitingCharts() {
-    for (QPointer<QCustomPlot>& p : gWaitingCharts) {
-        QCustomPlot* plot = p.data();
-        p = nullptr;
-        if (plot != nullptr) plot->replot(QCustomPlot::rpRefreshHint);
-    }
 }
 
 void PutOff() {
@@ -110,8 +100,7 @@ void PaceWindow(QWidget* window) {
 }
 
 void PaceChart(QCustomPlot* plot) {
-    Note(gWaitingCharts, plot);
-    plot->update(); // its layers are drawn anew just before
+    plot->update(); // it draws its layers when its window draws
     PaceChange(plot);
 }
 
@@ -150,9 +139,6 @@ void PaceChange(QWidget* w) {
 void FlushPacedDrawing() {
     if (gPutOff != nullptr) gPutOff->stop();
     gDrawing = true;
-    for (QPointer<QCustomPlot>& p : gWaitingCharts)
-        if (!p.isNull()) Note(gWaitingWindows, p->window());
-    ReplotWaitingCharts();
     for (QPointer<QWidget>& w : gWaitingWindows) {
         QWidget* window = w.data();
         w = nullptr;
