@@ -20,6 +20,7 @@
 //   --limit PERCENT                           the slow PC's share of a core (default 33; 0: none)
 //   --rss-minutes M                           GO for M minutes; RSS after 1 minute and at the end
 //   --hidden                                  panels not shown: GO without any painting
+//   --startup R                               only the start-up, R rounds
 //
 // CPU per frame is this process's (the program's) processor time.
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <qcustomplot.h>
 
 #include <cctype>
@@ -396,40 +398,51 @@ void ShowAsAtStart() {
     if (!gHidden) DisplayPanel(hMAINP);
 }
 
-// Child of the start-up measurement: builds the program's panels (or one bare
-// window), shows them and prints the monotonic time when the first window is
-// exposed on the screen.
+// Child of the start-up measurement: the program's own start (or one bare
+// window); when the first window is exposed it is drawn at once, and the
+// monotonic time after that drawing is printed and the process ends.
+class FirstDrawing : public QObject {
+  public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* window = qobject_cast<QWindow*>(o);
+        if (e->type() != QEvent::Expose || window == nullptr || !window->isExposed()) return false;
+        static_cast<QObject*>(window)->event(e); // the window draws itself
+        std::printf("exposed %.6f\n", Monotonic());
+        std::fflush(stdout);
+        _exit(0);
+    }
+};
+
+void WatchFirstDrawing() {
+    QCoreApplication::instance()->installEventFilter(new FirstDrawing);
+}
+
 int FirstWindow(int argc, char** argv, bool minimal) {
-    QWidget* first = nullptr;
-    if (minimal) {
-        new QApplication(argc, argv);
-        first = new QWidget;
-        first->resize(400, 300);
-        first->show();
-    } else {
-        if (!bench::LoadProgramPanels(argc, argv)) return 1;
-        ShowAsAtStart();
+    qAddPreRoutine(WatchFirstDrawing); // as soon as the application object exists
+    if (!minimal) {
+        char* args[] = {argv[0], nullptr};
+        return KorvexMain(1, args);
     }
-    for (;;) {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowHandle() != nullptr && top->windowHandle()->isExposed()) {
-                std::printf("exposed %.6f\n", Monotonic());
-                return 0;
-            }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    QApplication app(argc, argv);
+    QWidget first;
+    first.resize(400, 300);
+    first.show();
+    return app.exec();
 }
 
 // Start-up to the first window, program and minimal Qt window alternated.
 void StartUp(int rounds) {
     std::vector<double> program, minimal, ratio;
+    char home[] = "/tmp/korvex-bench-home-XXXXXX"; // the program's settings and files, none at first
+    if (mkdtemp(home) == nullptr) return;
     for (int i = 0; i < rounds; ++i) {
         double t[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
             const double t0 = Monotonic();
             char cmd[1024];
-            std::snprintf(cmd, sizeof cmd, "'%s' --first-window%s 2>/dev/null", gSelf.c_str(),
-                          k == 1 ? " --minimal" : "");
+            std::snprintf(cmd, sizeof cmd,
+                          "HOME='%s' XDG_CONFIG_HOME= XDG_DATA_HOME= '%s' --first-window%s 2>/dev/null", home,
+                          gSelf.c_str(), k == 1 ? " --minimal" : "");
             const std::string out = bench::RunCommand(cmd);
             double exposed = 0;
             if (std::sscanf(out.c_str(), "exposed %lf", &exposed) == 1) t[k] = exposed - t0;
@@ -439,7 +452,8 @@ void StartUp(int rounds) {
         minimal.push_back(t[1]);
         ratio.push_back(t[0] / t[1]);
     }
-    std::printf("start-up to the first window, %d rounds:\n", rounds);
+    bench::RunCommand(std::string("rm -rf '") + home + "'");
+    std::printf("start-up to the first window (the program's start, with no settings), %d rounds:\n", rounds);
     bench::PrintSpread("program", program, " s");
     bench::PrintSpread("minimal Qt window", minimal, " s");
     bench::PrintSpread("program / minimal", ratio, "  ");
@@ -511,6 +525,7 @@ int main(int argc, char** argv) {
     int limitPercent = kDefaultLimitPercent;
     const char* screens = nullptr;
     bool firstWindow = false, minimal = false;
+    int startupOnly = 0;
     std::vector<std::string> childArgs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hidden") == 0) gHidden = true;
@@ -532,6 +547,8 @@ int main(int argc, char** argv) {
             rssMinutes = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--limit") == 0)
             limitPercent = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--startup") == 0)
+            startupOnly = std::atoi(argv[i + 1]);
     }
     gSelf = argv[0];
     if (firstWindow) return FirstWindow(argc, argv, minimal);
@@ -546,6 +563,10 @@ int main(int argc, char** argv) {
             from = comma + 1;
         }
         return result;
+    }
+    if (startupOnly > 0) {
+        StartUp(startupOnly);
+        return 0;
     }
     gSim = sim::SimProgramPath(argv[0]);
     gRawClient = bench::Beside(argv[0], "korvex-raw-client");

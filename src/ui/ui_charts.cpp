@@ -68,6 +68,7 @@ class Plot : public QCustomPlot {
     void paintEvent(QPaintEvent*) override {
         QCPPainter painter(this);
         if (!painter.isActive()) return;
+        if (viewport() != rect()) setViewport(rect()); // the layout follows the plot's size
         painter.fillRect(viewport(), mBackgroundBrush);
         draw(&painter); // layout, background picture, layers
     }
