@@ -6,8 +6,9 @@
 // pressed; the chart is the one the operator sees. Each run has a simulated
 // sensor process of its own; bare client and GO alternate in pairs. Beside the
 // program's CPU the X server's is counted. The anchor (bench_anchor_chart, one
-// bare tuned chart of the size of the program's chart, three traces, replotted
-// at the GO frame rate) runs in each TCP round, for the ratio program / anchor.
+// bare tuned chart of the size of the program's chart, three traces) runs in
+// each TCP round twice: replotted at the GO frame rate (CPU per frame against
+// the program's) and as often as the program drew its chart (CPU per second).
 // A slow PC: GO again with the program limited to a share of one core
 // (cpulimit), against the bare client at full speed. Then the start-up to the
 // first window against a minimal Qt window, and the CPU of an answer wait that
@@ -294,7 +295,8 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
         gChart->installEventFilter(gPaints);
         std::printf("the chart of GO: %dx%d\n", gChart->width(), gChart->height());
     }
-    std::vector<double> ratio, goCpu, goX, rawCpu, paints, anchorCpu, anchorX, toAnchor, limited;
+    std::vector<double> ratio, goCpu, goX, rawCpu, paints, anchorCpu, anchorX, toAnchor, toAnchorSameRate,
+        limited;
     const bool anchor = !pty && !gHidden && gXServer > 0;
     std::printf("%s, %d rounds of %.1f s (bare client, GO%s%s):\n", name, pairs, seconds,
                 anchor ? ", anchor" : "", limitPercent > 0 ? ", GO limited" : "");
@@ -326,6 +328,16 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
                 anchorX.push_back(a.XMsPerFrame());
                 toAnchor.push_back(go.CpuMsPerFrame() / a.CpuMsPerFrame());
             }
+            // the same chart drawn as often as the program drew its own
+            const Run b = Anchor(go.paints / go.seconds, seconds);
+            if (b.ok && b.cpu > 0) {
+                const double programPerS = go.cpu / go.seconds, anchorPerS = b.cpu / b.seconds;
+                std::printf(
+                    "           anchor at the program's paint rate, %6.2f replots/s: CPU %.1f ms/s against "
+                    "the program's %.1f ms/s; program / anchor %.3f\n",
+                    b.Fps(), 1000.0 * anchorPerS, 1000.0 * programPerS, programPerS / anchorPerS);
+                toAnchorSameRate.push_back(programPerS / anchorPerS);
+            }
         }
         if (limitPercent > 0) {
             const Run slow = Go(pty, seconds, limitPercent);
@@ -351,6 +363,8 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
         bench::PrintSpread("CPU per replot, anchor's X server", anchorX, " ms");
         bench::PrintSpread("program / anchor, CPU per frame", toAnchor, "  ");
     }
+    if (!toAnchorSameRate.empty())
+        bench::PrintSpread("program / anchor at the same paint rate", toAnchorSameRate, "  ");
     if (!limited.empty()) {
         char what[64];
         std::snprintf(what, sizeof what, "GO at %d %% of a core / bare frames/s", limitPercent);
