@@ -13,15 +13,17 @@ constexpr double kCyclePauseS = 0.010; // the only fixed pause of the loop
 // Event waits end on whole milliseconds: the last part of the pause is slept
 // exactly instead, so the cycle does not grow by it.
 constexpr double kExactTailS = 0.0015;
+constexpr double kWholeMsS = 0.001; // the shortest sleep of an event wait
 
 // The pause after each frame, counted from its answer: the showing step and the
 // pending events (STOP, the other callbacks, the drawing of the frame just
 // shown) run inside it, so they do not lengthen the cycle; the wait itself
-// sleeps on the event queue.
+// sleeps on the event queue. Less than a whole millisecond before the end of
+// its part an event wait could only poll: the rest is slept in one.
 void PauseProcessingEvents(double start) {
-    do {
-        WaitForEvents(start + kCyclePauseS - kExactTailS);
-    } while (Timer() - start < kCyclePauseS - kExactTailS);
+    const double eventsUntil = start + kCyclePauseS - kExactTailS;
+    while (eventsUntil - Timer() >= kWholeMsS)
+        WaitForEvents(eventsUntil);
     Delay(kCyclePauseS - (Timer() - start));
 }
 } // namespace

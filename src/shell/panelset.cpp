@@ -24,35 +24,33 @@ constexpr int kRightPlaceLeft = 288;
 struct PanelLoad {
     int* handle;
     int res;
-    bool child; // embedded in MAINP
+    bool child;   // embedded in MAINP
+    bool atStart; // on the screen at start
     const char* name;
 };
 
-// The load order: the main window, its children, then the top-level windows.
+// The load order: the main window, its children, then the top-level windows;
+// those on the screen at start first.
 const PanelLoad kLoadOrder[] = {
-    {&hMAINP, MAINP, false, "MAINP"},
-    {&hPARAP, PARAP, true, "PARAP"},
-    {&hTTP, TTP, true, "TTP"},
-    {&hDATAP, DATAP, true, "DATAP"},
-    {&hINTERFACEP, INTERFACEP, true, "INTERFACEP"},
-    {&hRECP, RECP, true, "RECP"},
-    {&hGRAPHP, GRAPHP, true, "GRAPHP"},
-    {&hCALIBP1, CALIBP1, true, "CALIBP1"},
-    {&hCALIBP2, CALIBP2, true, "CALIBP2"},
-    {&hCALIBP3, CALIBP3, true, "CALIBP3"},
-    {&hGFPANEL, GFPANEL, false, "GFPANEL"},
-    {&hVECPANEL, VECPANEL, false, "VECPANEL"},
-    {&hSCALEAXISP, SCALEAXISP, false, "SCALEAXISP"},
-    {&hMONITORP, MONITORP, false, "MONITORP"},
+    {&hMAINP, MAINP, false, true, "MAINP"},
+    {&hPARAP, PARAP, true, true, "PARAP"},
+    {&hDATAP, DATAP, true, true, "DATAP"},
+    {&hTTP, TTP, true, false, "TTP"},
+    {&hINTERFACEP, INTERFACEP, true, false, "INTERFACEP"},
+    {&hRECP, RECP, true, false, "RECP"},
+    {&hGRAPHP, GRAPHP, true, false, "GRAPHP"},
+    {&hCALIBP1, CALIBP1, true, false, "CALIBP1"},
+    {&hCALIBP2, CALIBP2, true, false, "CALIBP2"},
+    {&hCALIBP3, CALIBP3, true, false, "CALIBP3"},
+    {&hGFPANEL, GFPANEL, false, false, "GFPANEL"},
+    {&hVECPANEL, VECPANEL, false, false, "VECPANEL"},
+    {&hSCALEAXISP, SCALEAXISP, false, false, "SCALEAXISP"},
+    {&hMONITORP, MONITORP, false, false, "MONITORP"},
 };
 
-} // namespace
-
-int LoadAllPanels(const char* resourceFile) {
-    InstallProgramReactions();
-    RegisterCallbacks(kCallbackTable, kCallbackCount);
-    RegisterPanelDefs(kPanelDefs, kPanelDefCount, kCtrlDefs, kCtrlDefCount);
+int LoadPanels(const char* resourceFile, bool atStart) {
     for (const PanelLoad& p : kLoadOrder) {
+        if (p.atStart != atStart) continue;
         int handle = LoadPanel(p.child ? hMAINP : 0, resourceFile, p.res);
         if (handle < 0) {
             char why[kReasonBytes];
@@ -72,10 +70,44 @@ int LoadAllPanels(const char* resourceFile) {
     return 0;
 }
 
+} // namespace
+
+int LoadStartPanels(const char* resourceFile) {
+    InstallProgramReactions();
+    RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterPanelDefs(kPanelDefs, kPanelDefCount, kCtrlDefs, kCtrlDefCount);
+    return LoadPanels(resourceFile, true);
+}
+
+int LoadOtherPanels(const char* resourceFile) {
+    return LoadPanels(resourceFile, false);
+}
+
+int LoadAllPanels(const char* resourceFile) {
+    return LoadStartPanels(resourceFile) < 0 ? kExitFailure : LoadOtherPanels(resourceFile);
+}
+
+namespace {
+bool LoadedAtStart(int handle) {
+    for (const PanelLoad& p : kLoadOrder)
+        if (*p.handle == handle) return p.atStart;
+    return false;
+}
+
+// A child panel is placed once: its place is where it grows from.
+void PlaceChildPanels(bool all) {
+    for (int p : {hPARAP, hTTP, hINTERFACEP, hRECP, hCALIBP1, hCALIBP2})
+        if (all || !LoadedAtStart(p)) SetPanelPos(p, kLeftPlaceTop, kLeftPlaceLeft);
+    for (int p : {hCALIBP3, hDATAP, hGRAPHP})
+        if (all || !LoadedAtStart(p)) SetPanelPos(p, kRightPlaceTop, kRightPlaceLeft);
+}
+} // namespace
+
 void PlacePanels() {
     SetPanelAttribute(hMAINP, ATTR_TITLE, kProgramTitle);
-    for (int p : {hPARAP, hTTP, hINTERFACEP, hRECP, hCALIBP1, hCALIBP2})
-        SetPanelPos(p, kLeftPlaceTop, kLeftPlaceLeft);
-    for (int p : {hCALIBP3, hDATAP, hGRAPHP})
-        SetPanelPos(p, kRightPlaceTop, kRightPlaceLeft);
+    PlaceChildPanels(true);
+}
+
+void PlaceOtherPanels() {
+    PlaceChildPanels(false);
 }

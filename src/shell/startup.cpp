@@ -21,6 +21,7 @@
 
 namespace {
 constexpr int kComboFrameColour = VAL_LT_GRAY;
+constexpr double kFirstDrawingS = 1.0; // longest wait for the main window's first drawing
 } // namespace
 
 void StartFailure(const char* why) {
@@ -67,6 +68,18 @@ void InitApplication() {
     SetBusy(0);
 }
 
+int ShowStartWindows(const char* resourceFile) {
+    if (LoadStartPanels(resourceFile) < 0) return kExitFailure;
+    PlacePanels();
+    ShowChildPanel(2, 0);
+    DisplayPanel(hDATAP);
+    DisplayPanel(hMAINP);
+    WaitUntilDrawn(hMAINP, kFirstDrawingS);
+    if (LoadOtherPanels(resourceFile) < 0) return kExitFailure;
+    PlaceOtherPanels();
+    return 0;
+}
+
 int KorvexMain(int argc, char** argv) {
     if (InitUserInterface(argc, argv) < 0) {
         StartFailure("the windowing platform cannot start");
@@ -76,14 +89,9 @@ int KorvexMain(int argc, char** argv) {
         StartFailure("the program folder is too long for its file paths");
         return kExitFailure;
     }
-    if (!TakeInstanceLock()) return kExitFailure;              // it has said why
-    if (LoadAllPanels(kResourceFile) < 0) return kExitFailure; // it has said why
-    const int traceResult = OpenLinkTraceFromArgs(argc, argv); // --trace FILE or KORVEX_TRACE
-
-    PlacePanels();
-    ShowChildPanel(2, 0);
-    DisplayPanel(hDATAP);
-    DisplayPanel(hMAINP);
+    if (!TakeInstanceLock()) return kExitFailure;                 // it has said why
+    if (ShowStartWindows(kResourceFile) < 0) return kExitFailure; // it has said why
+    const int traceResult = OpenLinkTraceFromArgs(argc, argv);    // --trace FILE or KORVEX_TRACE
     if (traceResult < 0)
         MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
     InitApplication();

@@ -18,9 +18,18 @@ int TakeInstanceLock();
 // order (MAINP first, then its children, then the top-level windows).
 // Returns 0, or -1 at the first panel that cannot be loaded, with its reason on stderr.
 int LoadAllPanels(const char* resourceFile);
+// The same in two steps: the main window with the panels it shows at start,
+// then the others (a window can be drawn in between).
+int LoadStartPanels(const char* resourceFile);
+int LoadOtherPanels(const char* resourceFile);
+
+// The windows of the start: the main window with the parameter and data panels
+// is drawn before the panels it does not show are built. 0, or -1 as LoadAllPanels.
+int ShowStartWindows(const char* resourceFile);
 
 // Title of the main window and the places of the child panels.
 void PlacePanels();
+void PlaceOtherPanels(); // those of LoadOtherPanels
 
 // Start-up state, paths, brand, the panels' parameters into the models,
 // connection settings and one connection attempt.

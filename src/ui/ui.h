@@ -117,6 +117,8 @@ int ProcessDrawEvents();
 // program). parent 0 makes a top-level panel. Returns a handle > 0 or a negative error.
 int LoadPanel(int parentPanel, const char* uirFile, int panelRes);
 int DisplayPanel(int panel);
+// Processes events until the panel's window is on the screen and drawn (or timeoutS passed).
+int WaitUntilDrawn(int panel, double timeoutS);
 int HidePanel(int panel);
 int SetPanelPos(int panel, int top, int left);
 int DiscardPanel(int panel); // discards its child panels too

@@ -51,8 +51,8 @@ void ApplyTextStyle(int ci) {
     bool fills = c.kind == KIND_TEXT_MSG || c.kind == KIND_DECORATION || c.kind == KIND_PICTURE;
     if (c.textBgColor != kUnset) {
         if (c.textBgColor == VAL_TRANSPARENT) {
-            if (fills) {
-                w->setAutoFillBackground(false);
+            if (fills || (c.kind == KIND_NUMERIC && c.indicator)) {
+                w->setAutoFillBackground(false); // what lies behind shows through
             }
             pal.setColor(QPalette::Base, Qt::transparent);
         } else {
@@ -127,6 +127,7 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
     }
     CtrlRec& c = gCtrl[ci];
     QWidget* w = c.w;
+    PaceChange(w);
     switch (attr) {
     case ATTR_DIMMED:
         w->setEnabled(value == 0);

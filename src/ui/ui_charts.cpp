@@ -52,12 +52,26 @@ class OpaquePaintBuffer : public QCPPaintBufferPixmap {
     QColor fill_;
 };
 
+// A plot on the screen draws its layers straight into the window at each
+// paint: a paint buffer of its own would be cleared, drawn and then copied
+// into the window's buffer, which costs a copy of the whole plot per paint.
+// The plot's background brush is filled first, as the buffer's clearing did.
+// QCustomPlot's replot (after a resize) still draws into the opaque buffer.
 class Plot : public QCustomPlot {
   public:
     explicit Plot(QWidget* parent) : QCustomPlot(parent) {
         const QColor white(Qt::white); // QCustomPlot's own background
         mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
             new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), white)));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QCPPainter painter(this);
+        if (!painter.isActive()) return;
+        if (viewport() != rect()) setViewport(rect()); // the layout follows the plot's size
+        painter.fillRect(viewport(), mBackgroundBrush);
+        draw(&painter); // layout, background picture, layers
     }
 };
 } // namespace
@@ -90,7 +104,7 @@ class ShowReplotter : public QObject {
             auto* plot = qobject_cast<QCustomPlot*>(watched);
             if (plot != nullptr && plot->property(kStaleProperty).toBool()) {
                 plot->setProperty(kStaleProperty, false);
-                plot->replot(QCustomPlot::rpQueuedReplot);
+                PaceChart(plot);
             }
         }
         return false;
@@ -143,7 +157,7 @@ StripTicker* TickerOf(QCustomPlot* p) {
 
 static void Replot(QCustomPlot* p) {
     if (p->isVisible()) {
-        p->replot(QCustomPlot::rpQueuedReplot);
+        PaceChart(p); // drawn anew at the next drawing of its window
     } else {
         p->setProperty(kStaleProperty, true);
     }
@@ -581,10 +595,9 @@ int DeleteGraphPlot(int panel, int ctrl, int plotHandle, int refresh) {
         }
     }
     ApplyGraphAxes(ci);
+    Replot(p);
     if (refresh == VAL_IMMEDIATE_DRAW && p->isVisible()) {
-        p->replot(QCustomPlot::rpImmediateRefresh);
-    } else {
-        Replot(p);
+        FlushPacedDrawing();
     }
     return 0;
 }
@@ -829,6 +842,7 @@ void ReplotAll(QWidget* panelWidget) {
     const QList<QCustomPlot*> plots = panelWidget->findChildren<QCustomPlot*>();
     for (QCustomPlot* p : plots) {
         p->setProperty(kStaleProperty, false);
-        p->replot(QCustomPlot::rpImmediateRefresh);
+        PaceChart(p);
     }
+    FlushPacedDrawing();
 }

@@ -133,6 +133,13 @@ int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);
 void ClearComboOf(int ci);
 void ForgetPlots(int ci);
+// Drawing at the screen's pace (ui_pace.cpp): a top-level panel's drawing
+// waits for the next refresh when it comes sooner; a chart's layers are drawn
+// anew just before its window draws; a flush draws what waits now.
+void PaceWindow(QWidget* window);
+void PaceChart(QCustomPlot* plot);
+void PaceChange(QWidget* w); // a control shows something new
+void FlushPacedDrawing();
 // Panel layout (ui_layout.cpp): growing widgets, the child area, fitting a window to its screen.
 void InitPanelLayout(QWidget* panelWidget);
 QWidget* ChildPanelParent(QWidget* panelWidget);

@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QUiLoader>
+#include <QWindow>
 #include <qcustomplot.h>
 
 #include <cstdlib>
@@ -51,6 +52,21 @@ class PanelLoader : public QUiLoader {
         return QUiLoader::createWidget(className, parent, name);
     }
 };
+
+// One loader for all panels. Qt Designer's widget plugins are of no use here
+// (the only widget of our own, the chart, is made above), but a new loader
+// loads every one it finds among the library paths, and with them their
+// libraries: the loader is made while those paths are set aside.
+static PanelLoader* SharedLoader() {
+    static PanelLoader* loader = nullptr;
+    if (loader == nullptr) {
+        const QStringList paths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths(QStringList());
+        loader = new PanelLoader;
+        QCoreApplication::setLibraryPaths(paths);
+    }
+    return loader;
+}
 
 CtrlKind KindOfWidget(QWidget* w) {
     if (qobject_cast<QCustomPlot*>(w) != nullptr) {
@@ -288,8 +304,7 @@ int LoadPanel(int parentPanel, const char* uirFile, int panelRes) {
     if (slot < 0) {
         return UIE_BAD_HANDLE;
     }
-    PanelLoader loader;
-    QWidget* w = loader.load(&ui, parent != nullptr ? ChildPanelParent(parent->w) : nullptr);
+    QWidget* w = SharedLoader()->load(&ui, parent != nullptr ? ChildPanelParent(parent->w) : nullptr);
     if (w == nullptr) {
         return UIE_BAD_FILE;
     }
@@ -300,6 +315,7 @@ int LoadPanel(int parentPanel, const char* uirFile, int panelRes) {
     w->hide();
     if (parent == nullptr) {
         w->setWindowFlags(Qt::Window);
+        PaceWindow(w);
     }
     PanelRec& p = gPanel[slot];
     std::memset(static_cast<void*>(&p), 0, sizeof p);
@@ -333,6 +349,21 @@ int DisplayPanel(int panel) {
     p->w->raise();
     if (p->parent == 0) {
         p->w->activateWindow();
+    }
+    return 0;
+}
+
+int WaitUntilDrawn(int panel, double timeoutS) {
+    PanelRec* p = FindPanel(panel);
+    if (p == nullptr) {
+        return UIE_BAD_HANDLE;
+    }
+    QWidget* window = p->w->window();
+    const double until = Timer() + timeoutS;
+    // The window draws itself while its exposure is handled.
+    while (window->isVisible() &&
+           (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) && Timer() < until) {
+        WaitForEvents(until);
     }
     return 0;
 }

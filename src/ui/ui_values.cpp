@@ -87,6 +87,9 @@ void InitCtrlValue(int ci) {
             c.value = s->value();
         }
         c.shown = c.value;
+        // A display paints its own background, so a new value repaints it alone
+        // and not the frame or panel behind it.
+        if (c.indicator) w->setAutoFillBackground(true);
         break;
     }
     case KIND_STRING:
@@ -105,6 +108,7 @@ void InitCtrlValue(int ci) {
         break;
     case KIND_BAR:
         c.value = static_cast<QProgressBar*>(w)->value();
+        w->setAutoFillBackground(true); // as a display: repainted alone
         break;
     case KIND_LED:
         c.value = 0.0;
@@ -251,6 +255,7 @@ int SetCtrlVal(int panel, int ctrl, double value) {
     if (ci < 0) {
         return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
     }
+    PaceChange(gCtrl[ci].w);
     return WriteCtrlDouble(ci, value);
 }
 
@@ -267,6 +272,7 @@ int SetCtrlVal(int panel, int ctrl, const char* value) {
         return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
     }
     CtrlRec& c = gCtrl[ci];
+    PaceChange(c.w);
     QString text = QString::fromUtf8(value != nullptr ? value : "");
     QSignalBlocker block(c.w);
     switch (c.kind) {

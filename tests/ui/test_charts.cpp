@@ -1,8 +1,12 @@
 // Strip charts keep one screen per trace; graphs stay fast with many segments.
 #include "ui_fixture.h"
 
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -177,21 +181,35 @@ TEST_F(UiTest, GraphPlotsThatMeetContinueOneSampledLine) {
     EXPECT_EQ(plot->graph(2)->dataCount(), 0);
 }
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives, and when the last one came.
 class PaintCounter : public QObject {
   public:
     int paints = 0;
+    double lastS = -1.0;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) paints++;
+        if (e->type() == QEvent::Paint) {
+            paints++;
+            lastS = Timer();
+        }
         return false;
     }
 };
+
+constexpr double kDrawDeadlineS = 5.0;
 
 static void DrawPending() {
     for (int i = 0; i < 5; i++) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+// Processes events until the counter has seen the given paints (or the deadline passed).
+static void WaitForPaints(const PaintCounter& c, int paints) {
+    const double t0 = Timer();
+    while (c.paints < paints && Timer() - t0 < kDrawDeadlineS)
+        WaitForEvents(Timer() + 0.01);
+    DrawPending();
 }
 
 TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
@@ -203,9 +221,10 @@ TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
     DrawPending();
     QWidget* chart = UiTest_Widget(p, TESTP_STRIP);
     QWidget* display = UiTest_Widget(p, TESTP_IND);
-    PaintCounter onChart, behindChart, onDisplay;
+    ASSERT_EQ(chart->parentWidget(), display->parentWidget());
+    PaintCounter onChart, behind, onDisplay;
     chart->installEventFilter(&onChart);
-    chart->parentWidget()->installEventFilter(&behindChart);
+    chart->parentWidget()->installEventFilter(&behind);
     display->installEventFilter(&onDisplay);
 
     // A new plot draws the chart at the next paint, and nothing behind it;
@@ -213,16 +232,62 @@ TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
     PlotStripChart(p, TESTP_STRIP, pts, 30, 0, 0, VAL_DOUBLE);
     SetCtrlVal(p, TESTP_IND, 12.5);
     EXPECT_EQ(onChart.paints, 0); // not at once
-    DrawPending();
+    WaitForPaints(onChart, 1);
     EXPECT_EQ(onChart.paints, 1);
-    EXPECT_EQ(behindChart.paints, 0);
+    EXPECT_EQ(behind.paints, 0);
     EXPECT_EQ(onDisplay.paints, 0);
+    // a new value draws the display, which paints its own background: the panel behind it stays
     SetCtrlVal(p, TESTP_IND, 13.5);
-    DrawPending();
+    WaitForPaints(onDisplay, 1);
     EXPECT_GE(onDisplay.paints, 1);
+    EXPECT_EQ(behind.paints, 0);
     double v = 0;
     GetCtrlVal(p, TESTP_IND, &v);
     EXPECT_EQ(v, 13.5);
+}
+
+// Values changing faster than the screen refreshes: each reaches its control at
+// once, the window draws at most once per refresh, and the last change is on
+// the screen a refresh later even when nothing follows it.
+TEST_F(UiTest, FastChangesDrawAtTheScreensPace) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    DrawPending();
+    QCustomPlot* chart = Plot(p, TESTP_STRIP);
+    PaintCounter onChart, onDisplay;
+    chart->installEventFilter(&onChart);
+    UiTest_Widget(p, TESTP_IND)->installEventFilter(&onDisplay);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double hz = screen != nullptr && screen->refreshRate() >= 20 ? screen->refreshRate() : 60.0;
+
+    constexpr int kChanges = 150;
+    double pts[3] = {0, 0, 0};
+    const double t0 = Timer();
+    double lastChange = t0;
+    for (int i = 1; i <= kChanges; i++) {
+        pts[0] = i;
+        ASSERT_EQ(PlotStripChart(p, TESTP_STRIP, pts, 3, 0, 0, VAL_DOUBLE), 0);
+        ASSERT_EQ(SetCtrlVal(p, TESTP_IND, static_cast<double>(i)), 0);
+        double v = 0;
+        GetCtrlVal(p, TESTP_IND, &v);
+        ASSERT_EQ(v, i);
+        ASSERT_EQ(chart->graph(0)->data()->size(), static_cast<int>(std::min(i, 101)));
+        lastChange = Timer();
+        WaitForEvents(Timer() + 0.002); // what a fast source leaves between its frames
+    }
+    const double most = (Timer() - t0) * hz + 2; // one drawing per refresh, and the first one
+    EXPECT_LE(onChart.paints, most);
+    EXPECT_LE(onDisplay.paints, most);
+    EXPECT_LT(onChart.paints, kChanges);
+
+    // nothing follows the last change: it is drawn by itself
+    const double t1 = Timer();
+    while ((onChart.lastS < lastChange || onDisplay.lastS < lastChange) && Timer() - t1 < kDrawDeadlineS)
+        WaitForEvents(Timer() + 0.01);
+    EXPECT_GE(onChart.lastS, lastChange);
+    EXPECT_GE(onDisplay.lastS, lastChange);
+    EXPECT_EQ(chart->graph(0)->data()->at(chart->graph(0)->data()->size() - 1)->value, kChanges);
+    EXPECT_EQ(UiTest_Widget(p, TESTP_IND)->findChild<QLineEdit*>()->text(), QStringLiteral("150.00"));
 }
 
 // The x labels count back from the newest point at the right edge: whole steps
