@@ -243,7 +243,11 @@ void MoveControlWidget(QWidget* w, bool horizontal, int value) {
 // A child panel placed by the program: that place is its drawing, from which it grows.
 void NoteChildPanelPlace(QWidget* panelWidget) {
     if (!panelWidget->property(kGrowProp).isValid() || panelWidget->parentWidget() == nullptr) return;
-    panelWidget->setProperty(kDesignGeomProp, QRect(panelWidget->pos(), panelWidget->size()));
+    // its drawn size, not the size it may have grown to already: a panel placed after its
+    // parent grew, or placed twice, grows by the parent's room once
+    const QVariant drawn = panelWidget->property(kDesignGeomProp);
+    const QSize size = drawn.isValid() ? drawn.toRect().size() : panelWidget->size();
+    panelWidget->setProperty(kDesignGeomProp, QRect(panelWidget->pos(), size));
     WatchParent(panelWidget->parentWidget());
     GrowFilter::ApplyGrowOf(panelWidget->parentWidget());
 }
