@@ -129,6 +129,7 @@ int RunSend() {
 int RunRead() {
     int status = Connect();
     if (status != kExitOk) return status;
+    DroppedAnswers = 0;
     std::fputs(kRecordHeader, stdout);
     std::fflush(stdout);
     char line[kRecordLineBytes];
@@ -150,5 +151,9 @@ int RunRead() {
         std::fflush(stdout); // a reader of the pipe sees each frame as it comes
         if (i < Cli.count) WaitProcessingEvents(Cli.intervalS - (Timer() - cycleStart));
     }
+    // Every line printed is a frame the sensor sent; what else came was dropped.
+    if (DroppedAnswers > 0)
+        CliError("%lu answers dropped: not the sensor's answer to the request",
+                 static_cast<unsigned long>(DroppedAnswers));
     return kExitOk;
 }

@@ -9,6 +9,7 @@
 #include "link/com232.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -47,6 +48,13 @@ void ShowPermissionHint(const char* hint) {
     MessagePopup("ATTENTION!", hint);
 }
 
+// Bytes that were not the sensor's data answer were dropped: the operator
+// sees how many since the loop started.
+void ReportDroppedAnswers() {
+    ShowStatusLineF("%lu answers dropped: not the sensor's answer to the request",
+                    static_cast<unsigned long>(DroppedAnswers));
+}
+
 void SetWaitCursorOn(int on) {
     SetWaitCursor(on);
 }
@@ -60,6 +68,7 @@ void InstallProgramReactions() {
     LinkClosedReaction = ReportClosedConnection;
     LinkIdentifiedReaction = ReadSensorIntoPanels;
     LinkPermissionReaction = ShowPermissionHint;
+    LinkDroppedReaction = ReportDroppedAnswers;
     CalibBusyReaction = SetBusy;
     CalibShowPanelReaction = ShowChildPanel;
 }

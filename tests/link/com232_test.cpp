@@ -55,6 +55,9 @@ int InterfacePanelShown() {
 
 enum class Line { Tcp, Pty };
 
+// The words of the sensor's last data frame, for the operations below.
+const uint16_t* gSensorData = nullptr;
+
 class LinkFixture {
   public:
     std::unique_ptr<sim::SimSensor> sensor;
@@ -62,6 +65,7 @@ class LinkFixture {
     void Start(Line line, sim::SimOptions o = sim::SimOptions()) {
         o.target.noise = 0;
         sensor = std::make_unique<sim::SimSensor>(o);
+        gSensorData = sensor->Model().lastData;
         ShowChildPanel(2, 0);
         ShowLinkStatus("");
         UiTest_ClearPopups();
@@ -256,8 +260,10 @@ void RunGo() { // five frames of GO
             return;
         }
         UnpackAnswerWords();
+        EXPECT_EQ(AnswerWords[0], 0x00AA) << "frame " << i;
         EXPECT_EQ(AnswerWords[1], kCmdReadData) << "frame " << i;
-        EXPECT_EQ(AnswerWords[3], 3750) << "frame " << i; // CH_DIR
+        // CH_DIR as the sensor sent it (a SEND before may have changed POWER).
+        EXPECT_EQ(AnswerWords[3], gSensorData[3]) << "frame " << i;
     }
 }
 
@@ -271,7 +277,9 @@ const Operation kOperations[] = {
 struct LinkFault {
     const char* name;
     void (*set)(sim::SimOptions&);
-    bool serialTimesOut; // RS-232 counts the queue: more than 36 bytes is no answer
+    // RS-232 counts the queue: more than 36 bytes is no answer, except for a
+    // data answer, which is taken from its head and what follows it dropped.
+    bool serialTimesOut;
 };
 
 const LinkFault kFaults[] = {
@@ -294,7 +302,7 @@ TEST_P(Transaction, EveryOperationTakesItsOwnAnswersWhateverElseArrives) {
             LinkOk = 1;
             PumpEvents(0.03); // stray bytes come meanwhile
             op.run();
-            if (GetParam() == Line::Pty && fault.serialTimesOut) {
+            if (GetParam() == Line::Pty && fault.serialTimesOut && op.lastCommand != kCmdReadData) {
                 ExpectTimeoutReaction();
                 continue;
             }
