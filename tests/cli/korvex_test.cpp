@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "link/frame.h"
 #include "live/dataframe.h"
 #include "monrec/recordformat.h"
 #include "params/paramfile.h"
+#include "trace_frames.h"
 
 namespace {
 
@@ -252,6 +254,68 @@ TEST_P(KorvexOverLine, ReadPrintsRecordLines) {
         EXPECT_EQ(std::string(again), lines[i] + "\n");
         EXPECT_EQ(m.chDir, 3750) << "the simulated sensor at POWER 600";
         EXPECT_EQ(f[0].size(), 10u) << "MM-DD-YYYY";
+    }
+}
+
+// Answers with bytes after them that come late, and answers in pieces: every
+// line korvex prints is the frame the sensor sent for that request; what came
+// besides is dropped and counted on stderr.
+TEST_P(KorvexOverLine, ReadPrintsOnlyFramesTheSensorSent) {
+    struct Case {
+        QStringList faults;
+        int extraBytes;
+        bool drops;
+    };
+    const Case cases[] = {
+        {{"--extra", "4", "--split", "36,15"}, 4, true},
+        {{"--split", "1,5"}, 0, false},
+    };
+    constexpr int kFrames = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults.join(' ').toStdString());
+        SimProcess faulty;
+        ASSERT_TRUE(faulty.Start(GetParam(), c.faults));
+        const std::string trace = Path("korvex.trace");
+        Result r = Korvex(QStringList{"read"} + faulty.Link() +
+                              QStringList{"--count", QString::number(kFrames), "--interval", "0", "--trace",
+                                          QString::fromStdString(trace)},
+                          faulty.PtyPath());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<TraceFrame> sent;
+        QElapsedTimer clock; // the sensor writes its trace line just after the bytes
+        clock.start();
+        for (;;) {
+            sent = SensorFrames(Split(ReadAll(faulty.TracePath()), '\n'), c.extraBytes, kCmdReadData);
+            if (sent.size() >= static_cast<size_t>(kFrames) || clock.elapsed() >= kSimStartMs) break;
+            QThread::msleep(kTracePollMs);
+        }
+        ASSERT_EQ(sent.size(), static_cast<size_t>(kFrames));
+        const std::vector<std::string> ours = TraceFileLines(trace);
+        EXPECT_EQ(ForeignFrame(TakenFrames(ours, kCmdReadData), sent), "");
+
+        std::vector<std::string> lines = Split(r.out, '\n');
+        ASSERT_EQ(lines.size(), static_cast<size_t>(kFrames) + 1);
+        for (int i = 0; i < kFrames; ++i) {
+            const std::vector<std::string> f = Split(lines[i + 1].substr(0, lines[i + 1].size() - 1), '\t');
+            ASSERT_EQ(f.size(), 11u) << lines[i + 1];
+            const uint8_t* w = sent[static_cast<size_t>(i)].data();
+            const std::vector<unsigned> expected = {GetFrameWord(w, 2), GetFrameWord(w, 3),
+                                                    GetFrameWord(w, 4), GetFrameWord(w, 5),
+                                                    GetFrameWord(w, 6)};
+            for (size_t k = 0; k < expected.size(); ++k)
+                EXPECT_EQ(std::stoul(f[2 + k]), expected[k]) << "line " << i << ", column " << k;
+            EXPECT_DOUBLE_EQ(std::stod(f[7]), GetFrameWord(w, 7) / 10.0) << "GF, line " << i;
+            EXPECT_EQ(std::stoul(f[9]), GetFrameWord(w, 8)) << "V-No, line " << i;
+            EXPECT_EQ(std::stoul(f[10]), GetFrameWord(w, 9)) << "TEMP, line " << i;
+        }
+        if (c.drops) {
+            EXPECT_GT(CountTraceLines(ours, "STRAY"), 0);
+            EXPECT_NE(r.err.find(" answers dropped: not the sensor's answer to the request\n"),
+                      std::string::npos)
+                << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
     }
 }
 
