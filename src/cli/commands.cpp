@@ -84,6 +84,11 @@ int RunGet() {
         ReportFailedExchange(TransferStep, false);
         return kExitSensor;
     }
+    if (WrongAnswerRow >= 0) {
+        CliError("the sensor answered the read of %s with row %d; no file was written", TransferStep,
+                 static_cast<int>(WrongAnswerRow) + 1);
+        return kExitSensor;
+    }
     if (ParamAnswersIgnored > 0) {
         CliError("the sensor refused the parameter read: %d answers without the answer mark",
                  static_cast<int>(ParamAnswersIgnored));

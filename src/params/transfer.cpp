@@ -11,6 +11,7 @@
 
 uint16_t TransferTarget = TargetRam;
 char TransferStep[kTransferStepBytes];
+int32_t WrongAnswerRow = -1;
 
 namespace {
 
@@ -20,6 +21,13 @@ constexpr int kAckRow = 6;     // mark, command, row and three teach words
 constexpr int kAckCommand = 2; // mark and command
 
 constexpr double kEepromStoreWaitS = 0.5; // the sensor writes its EEPROM meanwhile
+
+// A marked teach-row answer whose row word is not the row of the request.
+bool AnswerNamesAnotherRow() {
+    if (GetFrameWord(TxFrame, 1) != kCmdReadTeachRow) return false;
+    if (ParameterBlock[0] != ParamAnswerMark || ParameterBlock[1] != ParamAnswerTeachRow) return false;
+    return ParameterBlock[2] != GetFrameWord(TxFrame, 2);
+}
 
 void NameStep(const char* text) {
     std::snprintf(TransferStep, sizeof TransferStep, "%s", text);
@@ -65,6 +73,7 @@ void GetParameterSet() {
     RunFlag = 0;
     LinkOk = 1;
     ParamAnswersIgnored = 0;
+    WrongAnswerRow = -1;
     FlushSerialLink();
     // Answers with a wrong mark or code are ignored: the models are kept as
     // they were, so that nothing old is shown as if it had been read.
@@ -94,6 +103,12 @@ void GetParameterSet() {
         BuildRequest(kCmdReadTeachRow, row, 0, 0);
         ReadBackTransaction();
         if (LinkOk == 0) return;
+        if (WrongAnswerRow >= 0) {
+            // Nothing of this GET is kept: its answers do not fit what was asked.
+            std::memcpy(ParameterSet, keptSet, sizeof keptSet);
+            std::memcpy(TeachTable, keptTable, sizeof keptTable);
+            return;
+        }
     }
 
     if (ParameterAnswersTaken == 0) {
@@ -109,6 +124,10 @@ void ReadBackTransaction() {
         return;
     }
     UnpackToParameterBlock();
+    if (AnswerNamesAnotherRow()) {
+        WrongAnswerRow = ParameterBlock[2];
+        return;
+    }
     ApplyParameterAnswer();
 }
 

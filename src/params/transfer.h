@@ -15,13 +15,18 @@ extern uint16_t TransferTarget;
 constexpr int kTransferStepBytes = 64;
 extern char TransferStep[kTransferStepBytes];
 
+// GET: the row (0-based) that a teach-row answer named when it was not the row
+// requested, which TransferStep names; -1 while every answer fitted its request.
+extern int32_t WrongAnswerRow;
+
 // SEND to the sensor: ParameterSet and TeachTable packed, the sixteen parameter
 // words, then the 31 teach rows; with EEPROM the sensor is then told to store
 // them. Stops at the first failed exchange (LinkOk 0, the time-out reported).
 void SendParameterSet();
 // GET from the sensor into ParameterSet and TeachTable (EEPROM: the sensor
 // first loads its stored set into RAM). Stops at the first failed exchange;
-// LinkOk 1 when every answer came.
+// LinkOk 1 when every answer came. A teach-row answer for another row than the
+// one asked for stops it too (WrongAnswerRow), with the models as they were.
 void GetParameterSet();
 // Write, wait, unpack into ParameterBlock, ApplyParameterAnswer; a missing
 // answer is the link's time-out.

@@ -227,6 +227,17 @@ TEST_P(KorvexOverLine, WrongEchoIsARefusal) {
               "korvex: the sensor refused the parameter words: its answer does not echo the request\n");
 }
 
+// Word 2 of every answer off by one: the answer to row 1 names row 2. No file.
+TEST_P(KorvexOverLine, GetStopsAtARowAnswerForAnotherRow) {
+    ASSERT_TRUE(sim.Start(GetParam(), {"--wrong-echo", "2"}));
+    Result r = Run("get", {"-o", QString::fromStdString(Path("p.ini"))});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.err,
+        "korvex: the sensor answered the read of row 1 of the teach table with row 2; no file was written\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("p.ini"))));
+}
+
 // Header first, then one line per frame that reads back through the record format.
 TEST_P(KorvexOverLine, ReadPrintsRecordLines) {
     ASSERT_TRUE(sim.Start(GetParam(), {}));

@@ -161,6 +161,34 @@ TEST_F(Transfer, SilentSensorAtTheParameterReadKeepsThePanels) {
     EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
 }
 
+// Word 2 of every answer is off by one: the parameter answer brings POWER 601,
+// the answer to row 1 names row 2. The GET stops there and keeps everything.
+TEST_F(Transfer, RowAnswerForAnotherRowStopsTheGetAndKeepsThePanels) {
+    FillPanels();
+    const PanelSnapshot before = TakePanelSnapshot();
+    uint16_t setBefore[ParamWords];
+    std::memcpy(setBefore, ParameterSet, sizeof setBefore);
+    double tableBefore[TeachRows][TeachColumns];
+    std::memcpy(tableBefore, TeachTable, sizeof tableBefore);
+    sensor_->Options().wrongEchoWord = 2;
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
+
+    EXPECT_EQ(Commands(sensor_), (std::vector<uint16_t>{3, 4})) << "nothing asked after the wrong row";
+    EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
+    EXPECT_EQ(std::memcmp(setBefore, ParameterSet, sizeof setBefore), 0) << "the models are kept too";
+    EXPECT_EQ(std::memcmp(tableBefore, TeachTable, sizeof tableBefore), 0);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+    EXPECT_EQ(UiTest_Popups()[0].text,
+              " GET stopped: the sensor answered the read of row 1 of the teach table \n"
+              " with row 2. \n The panels were not changed. ");
+    UiTest_ClearPopups();
+    EXPECT_EQ(StatusText(hMAINP, MAINP_STATUSLINE)
+                  .rfind("GET from RAM: wrong answer to row 1 of the teach table", 0),
+              0u);
+    EXPECT_NE(StatusText(hDATAP, DATAP_STATUS), "TIMEOUT");
+}
+
 TEST_F(Transfer, GetRebuildsTheTriggerListBeforeShowingValues) {
     sim::SimModel& m = sensor_->Model();
     struct {
