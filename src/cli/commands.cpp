@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int kHeldTextBytes = 512; // what a stopped SEND left in the sensor
+
 // The time a failed exchange waited: the TCP identification waits longer.
 double AnswerWaitS(bool identification) {
     return identification && LinkKind == kLinkKindTcp ? kLinkIdentifyTimeoutS : kLinkAnswerTimeoutS;
@@ -27,7 +29,7 @@ void ReportFailedExchange(const char* step, bool identification) {
     const double waitS = AnswerWaitS(identification);
     const int got = LinkKind == kLinkKindTcp ? kFrameBytes - BytesOutstanding : BytesReceived;
     if (BytesOutstanding == 0)
-        CliError("the sensor refused %s: its answer does not echo the request", step);
+        CliError("the sensor's echo of %s was wrong: the sensor may have taken the request", step);
     else if (got > kFrameBytes)
         CliError("the sensor's answer to %s is too long (%d of %d bytes)", step, got, kFrameBytes);
     else if (got > 0)
@@ -126,6 +128,9 @@ int RunSend() {
     SendParameterSet();
     if (LinkOk != 1) {
         ReportFailedExchange(TransferStep, false);
+        char held[kHeldTextBytes];
+        DescribeStoppedSend(held, sizeof held);
+        CliError("%s", held);
         return kExitSensor;
     }
     return kExitOk;

@@ -103,7 +103,13 @@ void SendParameters() {
         NoteParametersTransferred();
         ShowStatusLineF("Parameters sent to %s", TargetName());
     } else {
-        ShowStatusLineF("SEND to %s: no answer", TargetName());
+        ShowStatusLineF("SEND to %s: %s", TargetName(), SendEchoWrong ? "wrong echo" : "no answer");
+        // The sensor holds part of the new set: the operator learns which part.
+        char held[kMessageBytes];
+        DescribeStoppedSend(held, sizeof held);
+        char text[kMessageBytes + kShownTextBytes + kTransferStepBytes];
+        Fmt(text, sizeof text, " SEND stopped at %s. \n %s ", TransferStep, held);
+        MessagePopup("ATTENTION!", text);
     }
 }
 

@@ -214,17 +214,43 @@ TEST_P(KorvexOverLine, GetNamesTheRowThatGotNoAnswerAndWritesNoFile) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("p.ini"))));
 }
 
-TEST_P(KorvexOverLine, WrongEchoIsARefusal) {
+// A SEND that stops says what the sensor now holds: a wrong echo may have been
+// taken; rows not reached are unchanged.
+TEST_P(KorvexOverLine, StoppedSendSaysWhatTheSensorHolds) {
     ASSERT_TRUE(sim.Start(GetParam(), {}));
     ASSERT_EQ(Run("get", {"-o", QString::fromStdString(Path("p.ini"))}).status, 0);
-    SimProcess refusing;
-    ASSERT_TRUE(refusing.Start(GetParam(), {"--wrong-echo"}));
-    Result r =
-        Korvex(QStringList{"send"} + refusing.Link() + QStringList{QString::fromStdString(Path("p.ini"))},
-               refusing.PtyPath());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "korvex: the sensor refused the parameter words: its answer does not echo the request\n");
+    struct Case {
+        QStringList faults;
+        QStringList options;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--wrong-echo", "3"},
+         {},
+         "korvex: the sensor's echo of the parameter words was wrong: the sensor may have taken the request\n"
+         "korvex: The parameter words were not confirmed (the echo was wrong): the sensor may hold the new "
+         "ones or "
+         "its old ones. Its teach table is unchanged. Send again.\n"},
+        // stream off, identification, parameter words and rows 1 to 13 answered
+        {{"--answer-first", "16"},
+         {"--eeprom"},
+         "korvex: no answer to row 14 of the teach table after 3.0 s\n"
+         "korvex: The sensor holds the new parameter words and rows 1 to 13 of the teach table. Row 14 was "
+         "not "
+         "confirmed (no echo came): it may hold the new row or the old one. Rows 15 to 31 are unchanged. The "
+         "EEPROM "
+         "was not written. Send again.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults.join(' ').toStdString());
+        SimProcess faulty;
+        ASSERT_TRUE(faulty.Start(GetParam(), c.faults));
+        Result r = Korvex(QStringList{"send"} + faulty.Link() + c.options +
+                              QStringList{QString::fromStdString(Path("p.ini"))},
+                          faulty.PtyPath());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 // Word 2 of every answer off by one: the answer to row 1 names row 2. No file.

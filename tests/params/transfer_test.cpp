@@ -111,6 +111,16 @@ TEST_F(Transfer, SilentSensorAtRowTwelveEndsTheSend) {
     EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 13, {})); // row 12 asked, nothing after it
     ExpectTimeoutShown();
     EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
+    // The operator learns what the sensor now holds.
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+    EXPECT_EQ(
+        UiTest_Popups()[0].text,
+        " SEND stopped at row 13 of the teach table. \n The sensor holds the new parameter words and rows 1 "
+        "to 12 of the teach table. Row 13 was not confirmed (no echo came): it may hold the new row or the "
+        "old one. Rows 14 to 31 are unchanged. The EEPROM was not written. Send again. ");
+    UiTest_ClearPopups();
+    EXPECT_EQ(sensor_->Model().ramParams[PW_POWER], 640) << "the new parameter words are in the sensor";
 }
 
 TEST_F(Transfer, GetReadsRamOrLoadsEepromFirst) {
