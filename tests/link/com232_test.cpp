@@ -492,6 +492,37 @@ TEST_F(TcpTransaction, ConnectionDroppedMidFrameDoesNotHang) {
     EXPECT_EQ(TcpConnected, 0);
 }
 
+// The sensor closes the connection in the middle of a GET or a SEND, between
+// two answers or inside one: the wait ends at once, not after its 3 s.
+TEST_F(TcpTransaction, ClosedConnectionEndsTheTransferWaitAtOnce) {
+    for (bool midFrame : {false, true}) {
+        for (int send = 0; send <= 1; ++send) {
+            SCOPED_TRACE(std::string(send ? "SEND" : "GET") +
+                         (midFrame ? ", inside an answer" : ", between answers"));
+            sim::SimOptions o;
+            o.closeAfterFrames = 5;
+            o.closeMidFrame = midFrame;
+            Start(Line::Tcp, o);
+            TransferTarget = TargetRam;
+            UiTest_ClearPopups();
+            const double t0 = Timer();
+            if (send)
+                SendParameterSet();
+            else
+                GetParameterSet();
+            const double took = Timer() - t0;
+            EXPECT_LT(took, 1.0);
+            EXPECT_EQ(LinkOk, 0);
+            ExpectTimeoutReaction();
+            EXPECT_EQ(sensor->RequestCount(), 6) << "nothing asked after the close";
+            ASSERT_FALSE(UiTest_Popups().empty());
+            EXPECT_EQ(UiTest_Popups()[0].text, "Server has closed connection!");
+            UiTest_ClearPopups();
+            Stop();
+        }
+    }
+}
+
 TEST(LinkOpen, ErrorTextsByResult) {
     struct {
         int result;
