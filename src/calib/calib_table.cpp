@@ -3,6 +3,7 @@
 #include "calib/calib_table.h"
 
 #include "calib/bestfit.h"
+#include "calib/calib_codec.h"
 #include "calib/calib_exchange.h"
 #include "calib/calib_file.h"
 #include "calib/calib_state.h"
@@ -141,8 +142,17 @@ void CalculateBestFit() {
     CalibDataValid = 1;
 }
 
-int CBF_GridMeasuredValues(int, int, int event, int, int) {
+int CBF_GridMeasuredValues(int, int, int event, int eventData1, int eventData2) {
     if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_GridMeasuredValues");
+    if (event != EVENT_COMMIT || eventData1 < 1 || eventData2 < 1) return 0;
+    // A typed value that no calibration file could hold is not kept.
+    double value = kDisabledCell;
+    GetTableCellVal(hCALIBP2, CALIBP2_TABLE, MakePoint(eventData2, eventData1), &value);
+    if (FileHoldsCell(value)) return 0;
+    SetTableCellVal(hCALIBP2, CALIBP2_TABLE, MakePoint(eventData2, eventData1), kDisabledCell);
+    MessagePopup("ATTENTION!", "Cells must lie within -1e61 and 1e61! \r\nThe calibration file can not hold "
+                               "this value. \r\nThe cell was set to -1 (not used).");
+    SelectCell(eventData1, eventData2);
     return 0;
 }
 
@@ -207,8 +217,18 @@ int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
     CalibSetBusy(1);
     int source = kSourceFile;
     GetCtrlVal(hCALIBP2, CALIBP2_SOURCE, &source);
+    static double cells[kCalibRows][kCalibColumns];
+    int row = 0, column = 0;
+    if (source != kSourceFile) ReadCalibTableCells(cells);
     if (source == kSourceFile) {
         SaveCalibFile();
+    } else if (FindCellBeyondStore(cells, &row, &column)) {
+        // The store keeps signed tenths: a larger cell would come back changed.
+        MessagePopup("ATTENTION!",
+                     "Cells of a sensor table must lie within -3276.8 and 3276.7! \r\nThe table "
+                     "was not written.");
+        SelectCell(row, column);
+        ShowStatusLineF("Calibration table to EEPROM %d: not written, a cell is out of range", source);
     } else if (ConfirmPopup("CONFIRM!", "Do you want to save \ncalibration table to EEPROM?")) {
         WriteCalibTable(source);
         ShowStatusLineF(LinkOk == 1 ? "Calibration table written to EEPROM %d"
