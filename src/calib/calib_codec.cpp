@@ -25,7 +25,8 @@ int FindCellBeyondStore(const double cells[kCalibRows][kCalibColumns], int* row,
 }
 
 int FileHoldsCell(double value) {
-    return std::isfinite(value) && std::fabs(value) < kFileCellLimit ? 1 : 0;
+    // nan and inf are written as words the file reads back; CALCULATE refuses them.
+    return !std::isfinite(value) || std::fabs(value) < kFileCellLimit ? 1 : 0;
 }
 
 void EncodeTableImage(const double cells[kCalibRows][kCalibColumns], int16_t image[kCalibImageWords]) {

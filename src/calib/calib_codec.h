@@ -29,7 +29,7 @@ int StoreHoldsCell(double value);
 int FindCellBeyondStore(const double cells[kCalibRows][kCalibColumns], int* row, int* column);
 
 // A calibration file holds each cell as a number of at most 64 characters,
-// written with one decimal at least: within -1e61 and 1e61.
+// written with one decimal at least: a finite cell within -1e61 and 1e61.
 constexpr double kFileCellLimit = 1e61;
 int FileHoldsCell(double value);
 
