@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr int kHeldTextBytes = 512; // what a stopped SEND left in the sensor
+constexpr int kHeldTextBytes = 512;             // what a stopped SEND left in the sensor
+constexpr unsigned char kFirstPrintable = 0x20; // ASCII space
+constexpr unsigned char kLastPrintable = 0x7E;  // ASCII tilde
 
 // The time a failed exchange waited: the TCP identification waits longer.
 double AnswerWaitS(bool identification) {
@@ -73,7 +75,17 @@ void CliError(const char* format, ...) {
 int RunIdentify() {
     const int status = Connect();
     if (status != kExitOk) return status;
-    std::printf("%s\n", IdentText);
+    // The sensor's bytes as text: control bytes would act on the terminal.
+    for (const char* p = IdentText; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\\')
+            std::fputs("\\\\", stdout);
+        else if (c >= kFirstPrintable && c <= kLastPrintable)
+            std::fputc(c, stdout);
+        else
+            std::printf("\\x%02X", c);
+    }
+    std::fputc('\n', stdout);
     return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include "calib/calib_state.h"
 #include "link/com232.h"
+#include "link/trace.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/statusline.h"
@@ -55,6 +56,11 @@ void ReportDroppedAnswers() {
                     static_cast<unsigned long>(DroppedAnswers));
 }
 
+// The same words as when the trace file cannot be opened at start.
+void ReportTraceFailed() {
+    MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
+}
+
 void SetWaitCursorOn(int on) {
     SetWaitCursor(on);
 }
@@ -69,6 +75,7 @@ void InstallProgramReactions() {
     LinkIdentifiedReaction = ReadSensorIntoPanels;
     LinkPermissionReaction = ShowPermissionHint;
     LinkDroppedReaction = ReportDroppedAnswers;
+    LinkTraceFailedReaction = ReportTraceFailed;
     CalibBusyReaction = SetBusy;
     CalibShowPanelReaction = ShowChildPanel;
 }

@@ -264,6 +264,14 @@ TEST_P(KorvexOverLine, GetStopsAtARowAnswerForAnotherRow) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("p.ini"))));
 }
 
+// The identification as printable text: control bytes and the backslash escaped.
+TEST_P(KorvexOverLine, IdentifyEscapesWhatIsNotPrintable) {
+    ASSERT_TRUE(sim.Start(GetParam(), {"--id", "AB\x1b[2J\tC\\D\x7f"}));
+    Result r = Run("identify", {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "AB\\x1B[2J\\x09C\\\\D\\x7F\n");
+}
+
 // Header first, then one line per frame that reads back through the record format.
 TEST_P(KorvexOverLine, ReadPrintsRecordLines) {
     ASSERT_TRUE(sim.Start(GetParam(), {}));
@@ -481,6 +489,19 @@ TEST(KorvexTrace, ReadsBesideTheSensorsTrace) {
         EXPECT_NE(text.find("(read teach row)"), std::string::npos);
         EXPECT_NE(text.find("(disconnected)"), std::string::npos);
     }
+}
+
+// A trace file that takes no line: said on stderr when it happens, the command
+// still does its work, and korvex ends with status 2.
+TEST(KorvexTrace, ATraceThatCannotBeWrittenIsStatusTwo) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(Line::Tcp, {}));
+    Result r = Korvex(QStringList{"identify"} + sim.Link() + QStringList{"--trace", "/dev/full"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "KORVEX-2DEV SIM V4.8\n");
+    EXPECT_EQ(
+        r.err,
+        "korvex: cannot write the trace file /dev/full: No space left on device; the trace ends here\n");
 }
 
 TEST(KorvexBuild, LinksNoWidgets) {
