@@ -253,6 +253,7 @@ TEST_F(GoTest, ShowsOnlyFramesTheSensorSentWhateverElseArrives) {
             fault.set(o);
             Connect(link, o);
             SetCtrlVal(hMAINP, MAINP_STATUSLINE, "");
+            SetCtrlVal(hDATAP, DATAP_STATUS, ""); // not what a test before left
             ASSERT_EQ(OpenLinkTrace(tracePath.c_str()), 0);
             int strayFor = -1; // the request the stray bytes followed
             const uint8_t stray[4] = {0x5A, 0x5A, 0x5A, 0x5A};
