@@ -20,6 +20,19 @@ static_assert(kCoarseStart + kCoarseStride * (kCurveSampleWords - 1 - kFineSampl
 // zero and kept as a signed 16-bit word (-1.0 becomes -10).
 void EncodeTableImage(const double cells[kCalibRows][kCalibColumns], int16_t image[kCalibImageWords]);
 
+// The sensor's table stores hold signed words of tenths: -3276.8 to 3276.7.
+constexpr double kStoreCellMin = -3276.8;
+constexpr double kStoreCellMax = 3276.7;
+// 1 when a cell, x 10 and truncated toward zero, fits a signed 16-bit word.
+int StoreHoldsCell(double value);
+// The first cell (row and column counted from 1) that the store cannot hold; 0 when every cell fits.
+int FindCellBeyondStore(const double cells[kCalibRows][kCalibColumns], int* row, int* column);
+
+// A calibration file holds each cell as a number of at most 64 characters,
+// written with one decimal at least: a finite cell within -1e61 and 1e61.
+constexpr double kFileCellLimit = 1e61;
+int FileHoldsCell(double value);
+
 // The image back to cells: each word taken as signed and divided by 10.
 void DecodeTableImage(const int16_t image[kCalibImageWords], double cells[kCalibRows][kCalibColumns]);
 

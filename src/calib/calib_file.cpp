@@ -1,5 +1,6 @@
 #include "calib/calib_file.h"
 
+#include "calib/calib_codec.h"
 #include "calib/calib_table.h"
 #include "shell/paths.h"
 #include "ui/ui.h"
@@ -9,6 +10,7 @@ namespace {
 constexpr int kFileValues = kCalibRows * kCalibColumns; // row 1 column 1, row 1 column 2, row 2 ...
 constexpr int kFieldWidth = 10;                         // characters per value
 constexpr int kOneGroup = 1;
+constexpr int kMessageBytes = 200;
 
 double FileCells[kCalibRows][kCalibColumns];
 
@@ -51,5 +53,17 @@ void LoadCalibFile() {
                      "\nThe table was not changed.");
         return;
     }
+    // A value the file format cannot hold was not written by the program.
+    for (int r = 0; r < kCalibRows; ++r)
+        for (int c = 0; c < kCalibColumns; ++c)
+            if (!FileHoldsCell(FileCells[r][c])) {
+                char text[kMessageBytes];
+                Fmt(text, sizeof text,
+                    "Calibration table can not be read from file! \nRow %d, column %d holds a value outside "
+                    "-1e61 to 1e61. \nThe table was not changed.",
+                    r + 1, c + 1);
+                MessagePopup("ATTENTION!", text);
+                return;
+            }
     WriteCalibTableCells(FileCells);
 }

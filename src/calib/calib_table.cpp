@@ -3,6 +3,7 @@
 #include "calib/calib_table.h"
 
 #include "calib/bestfit.h"
+#include "calib/calib_codec.h"
 #include "calib/calib_exchange.h"
 #include "calib/calib_file.h"
 #include "calib/calib_state.h"
@@ -228,8 +229,18 @@ int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
     CalibSetBusy(1);
     int source = kSourceFile;
     GetCtrlVal(hCALIBP2, CALIBP2_SOURCE, &source);
+    static double cells[kCalibRows][kCalibColumns];
+    int row = 0, column = 0;
+    if (source != kSourceFile) ReadCalibTableCells(cells);
     if (source == kSourceFile) {
         SaveCalibFile();
+    } else if (FindCellBeyondStore(cells, &row, &column)) {
+        // The store keeps signed tenths: a larger cell would come back changed.
+        MessagePopup("ATTENTION!",
+                     "Cells of a sensor table must lie within -3276.8 and 3276.7! \r\nThe table "
+                     "was not written.");
+        SelectCell(row, column);
+        ShowStatusLineF("Calibration table to EEPROM %d: not written, a cell is out of range", source);
     } else if (ConfirmPopup("CONFIRM!", "Do you want to save \ncalibration table to EEPROM?")) {
         WriteCalibTable(source);
         ShowStatusLineF(LinkOk == 1 ? "Calibration table written to EEPROM %d"

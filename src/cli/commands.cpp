@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kRangeTextBytes = 160; // the longest list of codes: AVERAGE's sixteen
+constexpr int kHeldTextBytes = 512;             // what a stopped SEND left in the sensor
+constexpr unsigned char kFirstPrintable = 0x20; // ASCII space
+constexpr unsigned char kLastPrintable = 0x7E;  // ASCII tilde
 
 // The time a failed exchange waited: the TCP identification waits longer.
 double AnswerWaitS(bool identification) {
@@ -30,7 +33,7 @@ void ReportFailedExchange(const char* step, bool identification) {
     const double waitS = AnswerWaitS(identification);
     const int got = LinkKind == kLinkKindTcp ? kFrameBytes - BytesOutstanding : BytesReceived;
     if (BytesOutstanding == 0)
-        CliError("the sensor refused %s: its answer does not echo the request", step);
+        CliError("the sensor's echo of %s was wrong: the sensor may have taken the request", step);
     else if (got > kFrameBytes)
         CliError("the sensor's answer to %s is too long (%d of %d bytes)", step, got, kFrameBytes);
     else if (got > 0)
@@ -74,7 +77,17 @@ void CliError(const char* format, ...) {
 int RunIdentify() {
     const int status = Connect();
     if (status != kExitOk) return status;
-    std::printf("%s\n", IdentText);
+    // The sensor's bytes as text: control bytes would act on the terminal.
+    for (const char* p = IdentText; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\\')
+            std::fputs("\\\\", stdout);
+        else if (c >= kFirstPrintable && c <= kLastPrintable)
+            std::fputc(c, stdout);
+        else
+            std::printf("\\x%02X", c);
+    }
+    std::fputc('\n', stdout);
     return kExitOk;
 }
 
@@ -85,6 +98,11 @@ int RunGet() {
     GetParameterSet();
     if (LinkOk != 1) {
         ReportFailedExchange(TransferStep, false);
+        return kExitSensor;
+    }
+    if (WrongAnswerRow >= 0) {
+        CliError("the sensor answered the read of %s with row %d; no file was written", TransferStep,
+                 static_cast<int>(WrongAnswerRow) + 1);
         return kExitSensor;
     }
     if (ParamAnswersIgnored > 0) {
@@ -134,6 +152,9 @@ int RunSend() {
     SendParameterSet();
     if (LinkOk != 1) {
         ReportFailedExchange(TransferStep, false);
+        char held[kHeldTextBytes];
+        DescribeStoppedSend(held, sizeof held);
+        CliError("%s", held);
         return kExitSensor;
     }
     return kExitOk;
@@ -142,6 +163,7 @@ int RunSend() {
 int RunRead() {
     int status = Connect();
     if (status != kExitOk) return status;
+    DroppedAnswers = 0;
     std::fputs(kRecordHeader, stdout);
     std::fflush(stdout);
     char line[kRecordLineBytes];
@@ -163,5 +185,9 @@ int RunRead() {
         std::fflush(stdout); // a reader of the pipe sees each frame as it comes
         if (i < Cli.count) WaitProcessingEvents(Cli.intervalS - (Timer() - cycleStart));
     }
+    // Every line printed is a frame the sensor sent; what else came was dropped.
+    if (DroppedAnswers > 0)
+        CliError("%lu answers dropped: not the sensor's answer to the request",
+                 static_cast<unsigned long>(DroppedAnswers));
     return kExitOk;
 }

@@ -225,6 +225,8 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
     return kExitOk;
 }
 
+const char* gTracePath = nullptr;
+
 int OpenTrace() {
     const char* path = Cli.trace[0] != '\0' ? Cli.trace : std::getenv(kTraceVariable);
     if (path == nullptr || path[0] == '\0') return kExitOk;
@@ -232,6 +234,12 @@ int OpenTrace() {
         CliError("cannot write the trace file %s: %s", path, std::strerror(errno));
         return kExitUsage;
     }
+    gTracePath = path;
+    // Said when it happens: the command goes on without its trace.
+    LinkTraceFailedReaction = [] {
+        CliError("cannot write the trace file %s: %s; the trace ends here", gTracePath,
+                 std::strerror(LinkTraceError));
+    };
     return kExitOk;
 }
 
@@ -268,5 +276,7 @@ int main(int argc, char** argv) {
         status = RunRead();
     CloseLink();
     CloseLinkTrace();
+    // A trace that was asked for and lost is a bad file.
+    if (LinkTraceFailed && status == kExitOk) status = kExitUsage;
     return status;
 }

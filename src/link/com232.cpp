@@ -30,6 +30,14 @@ uint16_t gAnswerAwaited = 0;
 // frame boundaries hold.
 uint16_t gStreamOn = 0;
 
+// The command word a data answer must carry while one is awaited (read data,
+// profile block, a streamed frame), 0 while any other answer is awaited: only
+// data answers are sought by their head; the other answers keep their checks.
+uint16_t gDataCommand = 0;
+// 1 once the current data wait has dropped bytes.
+uint16_t gDroppedInWait = 0;
+constexpr int kAnswerHeadBytes = 4; // answer mark and command word
+
 unsigned HandlerReadTimeoutMs() {
     if (gWaitDeadline <= 0.0) return kLinkTcpReadTimeoutMs;
     const double leftMs = (gWaitDeadline - Timer()) * kMsPerSecond;
@@ -160,6 +168,83 @@ void TraceNote(const char* text) {
     LinkTrace(TRACE_NOTE, 0, nullptr, 0, text);
 }
 
+// The answers that are sought by their head: data and profile blocks.
+uint16_t DataAnswerCommand(uint16_t requestCommand) {
+    return requestCommand == kCmdReadData || requestCommand == kCmdReadProfileBlock ? requestCommand : 0;
+}
+
+// Drops what RxFrame holds before the first place where the answer mark and
+// gDataCommand begin (or may begin, at the end of what came): stray bytes,
+// the rest of an earlier answer. Returns the bytes kept.
+int SyncDataAnswerHead(int have) {
+    const uint8_t head[kAnswerHeadBytes] = {0x00, 0xAA, static_cast<uint8_t>(gDataCommand >> 8),
+                                            static_cast<uint8_t>(gDataCommand & 0xFF)};
+    int k = 0;
+    for (; k < have; ++k) {
+        const int n = have - k < kAnswerHeadBytes ? have - k : kAnswerHeadBytes;
+        if (std::memcmp(RxFrame + k, head, static_cast<size_t>(n)) == 0) break;
+    }
+    if (k == 0) return have;
+    if (LinkTraceOn()) {
+        char note[kTraceNoteBytes];
+        std::snprintf(note, sizeof note, "not an answer to %s, dropped", LinkCommandName(RequestCommand()));
+        LinkTrace(TRACE_STRAY, RequestCommand(), RxFrame, k, note);
+    }
+    std::memmove(RxFrame, RxFrame + k, static_cast<size_t>(have - k));
+    gDroppedInWait = 1;
+    return have - k;
+}
+
+// Serial, data answers: bytes after the whole answer belong to no request.
+void DropAfterDataAnswer(int have) {
+    if (have <= kFrameBytes) return;
+    LinkTrace(TRACE_STRAY, RequestCommand(), RxFrame + kFrameBytes, have - kFrameBytes,
+              "after the answer, dropped");
+    gDroppedInWait = 1;
+}
+
+// The end of a data wait: one more dropped answer when it had to drop bytes.
+void EndDataWait() {
+    gDataCommand = 0;
+    if (gDroppedInWait == 0) return;
+    gDroppedInWait = 0;
+    ++DroppedAnswers;
+    if (LinkDroppedReaction != nullptr) LinkDroppedReaction();
+}
+
+// Serial, data answers: what the queue holds is read as it comes and sought
+// by its head, until a whole answer is there, the time is up (timeoutS > 0)
+// or, with no time-out (the stream), RunFlag is no longer 1. Streamed frames
+// that were queued together are dropped together: the queue shows no boundary.
+void AwaitSerialDataAnswer(double timeoutS) {
+    const bool stream = timeoutS <= 0.0;
+    int have = 0;
+    for (;;) {
+        const int queued = GetInQLen(ComPort);
+        const int room = kFrameBufferBytes - have;
+        if (queued > 0 && room > 0) {
+            const int n = ComRd(ComPort, RxFrame + have, queued < room ? queued : room);
+            if (n > 0) {
+                have = SyncDataAnswerHead(have + n);
+                if (stream && have > kFrameBytes) {
+                    LinkTrace(TRACE_STRAY, RequestCommand(), RxFrame, have,
+                              "frames queued together, dropped");
+                    gDroppedInWait = 1;
+                    have = 0;
+                }
+                if (have < kFrameBytes) continue; // more may be queued already
+            }
+        }
+        ElapsedTime = Timer() - StartTime;
+        if (have >= kFrameBytes || EndFlag) break;
+        if (stream ? RunFlag == 0 : ElapsedTime > timeoutS) break;
+        WaitForEvents(stream ? Timer() + kStreamWakeS : StartTime + timeoutS); // wakes as bytes arrive
+    }
+    DropAfterDataAnswer(have);
+    BytesReceived = have < kFrameBytes ? have : kFrameBytes;
+    BytesOutstanding = kFrameBytes - BytesReceived;
+}
+
 // Everything the input queue holds goes into RxFrame (never more than it holds).
 void ReadSerialQueue() {
     if (BytesReceived < 0) BytesReceived = 0; // port not open: nothing arrived
@@ -189,6 +274,7 @@ char StatusText[kStatusTextBytes];
 char IdentText[kIdentTextBytes];
 double StartTime = 0.0;
 double ElapsedTime = 0.0;
+uint32_t DroppedAnswers = 0;
 
 int BaudRateOfCode(uint16_t code) {
     static const int kRates[] = {9600, 19200, 38400, 57600, 115200};
@@ -210,6 +296,7 @@ void (*LinkTimeoutReaction)() = nullptr;
 void (*LinkClosedReaction)() = nullptr;
 void (*LinkIdentifiedReaction)() = nullptr;
 void (*LinkPermissionReaction)(const char* hint) = nullptr;
+void (*LinkDroppedReaction)() = nullptr;
 
 // A port the user may not open: the program says how to get the right to it.
 void ShowPermissionHint() {
@@ -313,6 +400,8 @@ int OnTcpEvent(unsigned, int event, int, void*) {
                 // reading again without end.
                 if (n <= 0) break;
                 BytesOutstanding -= n;
+                if (gDataCommand != 0)
+                    BytesOutstanding = kFrameBytes - SyncDataAnswerHead(kFrameBytes - BytesOutstanding);
                 if (BytesOutstanding > 0) ProcessSystemEvents(); // between reads only
             }
         } else if (gStreamOn == 0) {
@@ -351,6 +440,8 @@ void WriteRequest() {
 
 void AwaitAnswer(double timeoutS) {
     StartTime = Timer();
+    gDataCommand = DataAnswerCommand(RequestCommand());
+    gDroppedInWait = 0;
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
@@ -359,11 +450,19 @@ void AwaitAnswer(double timeoutS) {
         while (BytesOutstanding > 0) {
             WaitForEvents(gWaitDeadline); // OnTcpEvent delivers the bytes here
             ElapsedTime = Timer() - StartTime;
-            if (ElapsedTime > timeoutS || EndFlag) break;
+            // A closed connection brings nothing more: the wait ends at once.
+            if (ElapsedTime > timeoutS || EndFlag || TcpHandle == 0) break;
         }
         gAnswerAwaited = 0;
         gWaitDeadline = 0.0;
         TraceAnswer(TRACE_ANSWER);
+        EndDataWait();
+        return;
+    }
+    if (gDataCommand != 0) {
+        AwaitSerialDataAnswer(timeoutS);
+        TraceAnswer(TRACE_ANSWER);
+        EndDataWait();
         return;
     }
     for (;;) {
@@ -397,13 +496,17 @@ void DataTransaction() {
 }
 
 void AwaitStreamFrame() {
+    gDataCommand = kCmdReadData; // every streamed frame is a data answer
+    gDroppedInWait = 0;
     if (Tcp()) {
         BytesOutstanding = kFrameBytes;
         BytesReceived = kFrameBytes;
         // A frame that came since the last wait is already waiting in the socket.
-        if (TcpHandle != 0) {
-            const int n = ClientTCPRead(TcpHandle, RxFrame, kFrameBytes, 0);
-            if (n > 0) BytesOutstanding -= n;
+        while (TcpHandle != 0 && BytesOutstanding > 0) {
+            const int have = kFrameBytes - BytesOutstanding;
+            const int n = ClientTCPRead(TcpHandle, RxFrame + have, static_cast<size_t>(BytesOutstanding), 0);
+            if (n <= 0) break;
+            BytesOutstanding = kFrameBytes - SyncDataAnswerHead(have + n);
         }
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
@@ -413,16 +516,14 @@ void AwaitStreamFrame() {
         gAnswerAwaited = 0;
         if (BytesOutstanding == 0 && LinkTraceOn())
             LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
+        EndDataWait();
         return;
     }
-    for (;;) {
-        WaitForEvents(Timer() + kStreamWakeS);
-        BytesReceived = GetInQLen(ComPort);
-        if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
-    }
-    ReadSerialQueue();
+    StartTime = Timer();
+    AwaitSerialDataAnswer(0.0);
     if (BytesOutstanding == 0 && LinkTraceOn())
         LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
+    EndDataWait();
 }
 
 void WaitProcessingEvents(double seconds) {

@@ -54,6 +54,11 @@ extern char StatusText[kStatusTextBytes]; // error text of the last failed openi
 extern char IdentText[kIdentTextBytes];   // text of the last identification answer, zero-terminated
 extern double StartTime;                  // start of the current wait, seconds (Timer)
 extern double ElapsedTime;                // seconds since StartTime at the last pass
+// Data answers (read data, profile blocks, streamed frames) counted only when
+// they start with the answer mark and the command they answer: each wait that
+// had to drop bytes in front of, or after, its answer counts one here. The
+// loops that take data answers set it to 0 when they start.
+extern uint32_t DroppedAnswers;
 
 // ---------------------------------------------------------------------------
 // Texts and rates
@@ -71,6 +76,7 @@ extern void (*LinkTimeoutReaction)();                    // after LinkTimeout ha
 extern void (*LinkClosedReaction)();                     // the server has closed the TCP connection
 extern void (*LinkIdentifiedReaction)();                 // the sensor has answered the identification
 extern void (*LinkPermissionReaction)(const char* hint); // a serial port refused for want of permission
+extern void (*LinkDroppedReaction)();                    // DroppedAnswers has grown
 
 // ---------------------------------------------------------------------------
 // Opening
@@ -86,9 +92,13 @@ int OnTcpEvent(unsigned handle, int event, int error, void* callbackData);
 void WriteRequest();               // TxFrame bytes 0..35 over the selected link; WriteResult
 void AwaitAnswer(double timeoutS); // the common wait; sets BytesReceived, BytesOutstanding
 void AwaitAcknowledge(int n);      // wait, then CheckAcknowledge(n): LinkOk 1, or LinkTimeout
-void DataTransaction();            // write and wait; the caller tests BytesOutstanding
-void AwaitStreamFrame();           // one streamed frame, no time-out, ends when RunFlag is 0
-void StreamOff();                  // command 50 with index 0, no answer awaited
+// Write and wait; the caller tests BytesOutstanding. The answer to a data or
+// profile request is complete only from the answer mark and the request's
+// command on: bytes before it are dropped (STRAY in the trace) and the wait
+// goes on for the answer.
+void DataTransaction();
+void AwaitStreamFrame(); // one streamed frame (mark, data command), no time-out, ends when RunFlag is 0
+void StreamOff();        // command 50 with index 0, no answer awaited
 // Waits the given seconds while events are processed; ends at once when the
 // program ends (EndFlag).
 void WaitProcessingEvents(double seconds);

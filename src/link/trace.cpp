@@ -1,5 +1,6 @@
 #include "link/trace.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,12 +64,16 @@ const char* KindName(LinkTraceKind kind) {
 } // namespace
 
 FILE* LinkTraceFile = nullptr;
+uint16_t LinkTraceFailed = 0;
+int LinkTraceError = 0;
+void (*LinkTraceFailedReaction)() = nullptr;
 
 int OpenLinkTrace(const char* path) {
     CloseLinkTrace();
     if (path == nullptr || path[0] == '\0') return -1;
     LinkTraceFile = std::fopen(path, "w");
     if (LinkTraceFile == nullptr) return -1;
+    LinkTraceFailed = 0;
     gTraceStartS = Timer();
     return 0;
 }
@@ -101,5 +106,12 @@ void WriteLinkTrace(LinkTraceKind kind, uint16_t command, const uint8_t* bytes, 
     if (note != nullptr && note[0] != '\0')
         std::fprintf(LinkTraceFile, "%s(%s)", bytes != nullptr && count > 0 ? "  " : "", note);
     std::fputc('\n', LinkTraceFile);
-    std::fflush(LinkTraceFile); // a cut session keeps every line written so far
+    // A cut session keeps every line written so far; a line that cannot be
+    // written ends the trace, and the user is told.
+    if (std::fflush(LinkTraceFile) == 0 && !std::ferror(LinkTraceFile)) return;
+    LinkTraceError = errno;
+    std::fclose(LinkTraceFile);
+    LinkTraceFile = nullptr;
+    LinkTraceFailed = 1;
+    if (LinkTraceFailedReaction != nullptr) LinkTraceFailedReaction();
 }

@@ -20,6 +20,11 @@ enum LinkTraceKind {
 };
 
 extern FILE* LinkTraceFile; // null while the trace is off
+// 1 once a line could not be written (a full disk, /dev/full): the trace is
+// then closed and stays off; the reaction, when installed, tells the user.
+extern uint16_t LinkTraceFailed;
+extern int LinkTraceError; // errno of the failed write
+extern void (*LinkTraceFailedReaction)();
 
 // Opens (truncates) the trace file; 0, or -1 when it cannot be written. The
 // time stamps count from here.

@@ -32,6 +32,7 @@ void RunAcquisition() {
     SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 0);
     // Stale bytes in the serial queues would shift every answer of the run.
     FlushSerialLink();
+    DroppedAnswers = 0;
     RunFlag = 1;
     while (RunFlag == 1) {
         BuildRequest(kCmdReadData, 0, 0, 0);

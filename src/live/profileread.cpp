@@ -12,6 +12,7 @@
 void ReadProfile() {
     RunFlag = 0; // a GO loop that runs ends after its cycle
     FlushSerialLink();
+    DroppedAnswers = 0;
     // A missing block keeps its old points; the readout goes on with the next one.
     for (int b = 0; b < kProfileBlocks; ++b) {
         BuildRequest(kCmdReadProfileBlock, static_cast<uint16_t>(b), 0, 0);

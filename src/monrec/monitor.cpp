@@ -57,6 +57,7 @@ void Colour(int ctrl, bool good) {
 void RunMonitor() {
     BuildRequest(kCmdStream, kStreamOn, 0, 0);
     WriteRequest();
+    DroppedAnswers = 0;
     RunFlag = 1;
     while (RunFlag == 1) {
         AwaitStreamFrame();

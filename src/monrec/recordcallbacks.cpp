@@ -66,6 +66,9 @@ namespace {
 void ReportRecordEnd() {
     if (RecordFilePath[0] == '\0')
         ShowStatusLine("Record: no file chosen");
+    else if (DroppedAnswers > 0)
+        ShowStatusLineF("Record ended, file %.120s, %lu answers dropped", RecordFilePath,
+                        static_cast<unsigned long>(DroppedAnswers));
     else
         ShowStatusLineF("Record ended, file %.120s", RecordFilePath);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/com232.h"
 #include "live/dataframe.h"
 #include "monrec/recorder.h"
 #include "monrec/recordformat.h"
@@ -119,12 +120,16 @@ int AppendRecordLine() {
 }
 
 void ShowRecordEndMessage() {
-    if (RecordLinesDropped == 0) {
-        MessagePopup(kRecInfo, kRecSavedText);
-        return;
+    char text[512];
+    if (RecordLinesDropped == 0)
+        std::snprintf(text, sizeof text, "%s", kRecSavedText);
+    else
+        std::snprintf(text, sizeof text, kRecNotSavedText, static_cast<unsigned long>(RecordLinesDropped),
+                      static_cast<unsigned long>(RecordLinesDropped + RecordLinesWritten));
+    if (DroppedAnswers > 0) {
+        const size_t used = std::strlen(text);
+        std::snprintf(text + used, sizeof text - used, kRecAnswersDroppedText,
+                      static_cast<unsigned long>(DroppedAnswers));
     }
-    char text[256];
-    std::snprintf(text, sizeof text, kRecNotSavedText, static_cast<unsigned long>(RecordLinesDropped),
-                  static_cast<unsigned long>(RecordLinesDropped + RecordLinesWritten));
-    MessagePopup(kRecAttention, text);
+    MessagePopup(RecordLinesDropped == 0 ? kRecInfo : kRecAttention, text);
 }

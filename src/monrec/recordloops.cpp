@@ -23,6 +23,7 @@ const int kLockedDuringRecord[] = {RECP_INTERVAL, RECP_VALUES, RECP_START};
 void StartNewRecord() {
     RecordLinesDropped = 0;
     RecordLinesWritten = 0;
+    DroppedAnswers = 0;
 }
 } // namespace
 

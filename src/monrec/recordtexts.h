@@ -20,6 +20,10 @@ constexpr const char* kRecTrigFileNotOpenText =
     " Make sure, that the file is not opened by any other program."
     "                                          \n Otherwise it can not be saved.";
 constexpr const char* kRecSavedText = "File has been saved!";
+// Appended to the end message when the record dropped answers: how many.
+constexpr const char* kRecAnswersDroppedText =
+    "\n %lu answers were dropped: they were not the sensor's data answer. \n"
+    " The file holds only the frames the sensor sent. ";
 // At the end of a record of which some lines could not be written: missing, total.
 constexpr const char* kRecNotSavedText =
     " %lu of %lu recorded values could not be written to the file! \n"

@@ -24,6 +24,7 @@ namespace {
 constexpr int kMessageBytes = 512;
 constexpr int kUnshownMessageBytes = 2048; // sixteen lines of name, word and text
 constexpr int kShownTextBytes = 64;
+constexpr int kWrongRowTextBytes = 256;
 
 constexpr const char* kDefaultName = "Parameter.ini";
 constexpr const char* kFilter = "*.ini";
@@ -99,7 +100,13 @@ void SendParameters() {
         NoteParametersTransferred();
         ShowStatusLineF("Parameters sent to %s", TargetName());
     } else {
-        ShowStatusLineF("SEND to %s: no answer", TargetName());
+        ShowStatusLineF("SEND to %s: %s", TargetName(), SendEchoWrong ? "wrong echo" : "no answer");
+        // The sensor holds part of the new set: the operator learns which part.
+        char held[kMessageBytes];
+        DescribeStoppedSend(held, sizeof held);
+        char text[kMessageBytes + kShownTextBytes + kTransferStepBytes];
+        Fmt(text, sizeof text, " SEND stopped at %s. \n %s ", TransferStep, held);
+        MessagePopup("ATTENTION!", text);
     }
 }
 
@@ -107,6 +114,14 @@ void GetParameters() {
     GetParameterSet();
     if (LinkOk != 1) {
         ShowStatusLineF("GET from %s: no answer", TargetName());
+    } else if (WrongAnswerRow >= 0) {
+        char text[kWrongRowTextBytes];
+        Fmt(text, sizeof text,
+            " GET stopped: the sensor answered the read of %s \n with row %d. "
+            "\n The panels were not changed. ",
+            TransferStep, static_cast<int>(WrongAnswerRow) + 1);
+        MessagePopup("ATTENTION!", text);
+        ShowStatusLineF("GET from %s: wrong answer to %s", TargetName(), TransferStep);
     } else if (ParameterAnswersTaken == 0) {
         // the models were kept as they were: nothing old is shown as if read
         MessagePopup("ATTENTION!",

@@ -7,8 +7,10 @@
 
 #include "calib/calib_state.h"
 #include "link/com232.h"
+#include "link/trace.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -47,6 +49,18 @@ void ShowPermissionHint(const char* hint) {
     MessagePopup("ATTENTION!", hint);
 }
 
+// Bytes that were not the sensor's data answer were dropped: the operator
+// sees how many since the loop started.
+void ReportDroppedAnswers() {
+    ShowStatusLineF("%lu answers dropped: not the sensor's answer to the request",
+                    static_cast<unsigned long>(DroppedAnswers));
+}
+
+// The same words as when the trace file cannot be opened at start.
+void ReportTraceFailed() {
+    MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
+}
+
 void SetWaitCursorOn(int on) {
     SetWaitCursor(on);
 }
@@ -60,6 +74,8 @@ void InstallProgramReactions() {
     LinkClosedReaction = ReportClosedConnection;
     LinkIdentifiedReaction = ReadSensorIntoPanels;
     LinkPermissionReaction = ShowPermissionHint;
+    LinkDroppedReaction = ReportDroppedAnswers;
+    LinkTraceFailedReaction = ReportTraceFailed;
     CalibBusyReaction = SetBusy;
     CalibShowPanelReaction = ShowChildPanel;
 }

@@ -91,6 +91,46 @@ TEST_F(CalibExchange, TableStoreFollowsTheSelector) {
     }
 }
 
+// The table store keeps signed tenths: 4000.0 would come back as -2553.6. Such
+// a cell is refused before anything is sent, and selected; the edges go through.
+TEST_F(CalibExchange, ACellTheStoreCannotHoldIsRefusedBeforeTheWrite) {
+    const char kBeyondStore[] = "ATTENTION!|Cells of a sensor table must lie within -3276.8 and 3276.7! "
+                                "\r\nThe table was not written.";
+    struct Case {
+        int row, column;
+        double value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {5, 2, 4000.0, true},  {6, 2, 3276.8, true},   {7, 1, -3276.9, true},
+        {8, 2, 3276.7, false}, {9, 2, -3276.8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ResetSensor(sensor_);
+        SetDefaultTable();
+        SetCell(c.row, c.column == 1 ? 2 : 1, 100.0);
+        SetCell(c.row, c.column, c.value);
+        SetCtrlVal(hCALIBP2, CALIBP2_SOURCE, 1);
+        UiTest_ClearPopups();
+        if (!c.refused) UiTest_QueueConfirm(1);
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_WRITE), 1);
+        if (c.refused) {
+            EXPECT_EQ(PopupLog(), std::vector<std::string>{kBeyondStore});
+            EXPECT_TRUE(sensor_->RequestCommands().empty());
+            Rect s = MakeRect(0, 0, 0, 0);
+            GetTableSelection(hCALIBP2, CALIBP2_TABLE, &s);
+            EXPECT_EQ(s.top, c.row);
+            EXPECT_EQ(s.left, c.column);
+            continue;
+        }
+        EXPECT_EQ(PopupLog(), (std::vector<std::string>{kSaveTable, kTableSaved}));
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_RESET), 1);
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_READ), 1);
+        EXPECT_DOUBLE_EQ(Cell(c.row, c.column), c.value) << "the store gives the cell back as it was";
+    }
+}
+
 TEST_F(CalibExchange, DecliningTheTableWriteSendsNothing) {
     SetCtrlVal(hCALIBP2, CALIBP2_SOURCE, 1);
     UiTest_QueueConfirm(0);

@@ -326,6 +326,45 @@ TEST_F(CalibTable, ShortOrUnreadableFileIsRefusedAndTheTableKept) {
     }
 }
 
+// 1e70 would be written as a number of 71 characters, which no calibration
+// file can hold: typed, the cell is not kept; in a file, the file is refused.
+TEST_F(CalibTable, AValueTheFileCannotHoldIsRefusedTypedOrLoaded) {
+    const char kTypedRefused[] =
+        "ATTENTION!|Cells must lie within -1e61 and 1e61! \r\nThe calibration file can not hold this value. "
+        "\r\nThe cell was set to -1 (not used).";
+    ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, 2, 7, 6553.5), 1);
+    EXPECT_TRUE(PopupLog().empty()) << "a value the file holds is kept";
+    EXPECT_DOUBLE_EQ(Cell(7, 2), 6553.5);
+    for (double typed : {1e70, -1e61}) {
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, 2, 8, typed), 1);
+        EXPECT_EQ(PopupLog(), std::vector<std::string>{kTypedRefused}) << typed;
+        EXPECT_DOUBLE_EQ(Cell(8, 2), -1.0);
+        EXPECT_EQ(Selection().top, 8);
+        EXPECT_EQ(Selection().left, 2);
+    }
+
+    SetCell(3, 1, 33.3);
+    double before[kCalibRows][kCalibColumns];
+    ReadTable(before);
+    const std::string path = TempPath("calib_huge.cfg");
+    {
+        std::ofstream f(path);
+        for (int i = 0; i < 100; ++i)
+            f << (i == 13 ? "      1e70\r\n" : "       1.0\r\n");
+    }
+    UiTest_ClearPopups();
+    UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, path.c_str());
+    ASSERT_EQ(UiTest_Commit(hCALIBP2, CALIBP2_READ), 1);
+    ASSERT_FALSE(PopupLog().empty());
+    EXPECT_EQ(PopupLog().back(),
+              "ATTENTION!|Calibration table can not be read from file! \nRow 7, column 2 holds a "
+              "value outside -1e61 to 1e61. \nThe table was not changed.");
+    for (int r = 1; r <= 50; ++r)
+        for (int c = 1; c <= 2; ++c)
+            ASSERT_DOUBLE_EQ(Cell(r, c), before[r - 1][c - 1]);
+}
+
 TEST_F(CalibTable, AWriteThatFailsIsReported) {
     for (const std::string& path : {std::string("/dev/full"), TempPath("missing/CalibData.cfg")}) {
         UiTest_ClearPopups();

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "link/frame.h"
 #include "live/dataframe.h"
 #include "monrec/recordformat.h"
 #include "params/paramfile.h"
+#include "trace_frames.h"
 
 namespace {
 
@@ -212,17 +214,62 @@ TEST_P(KorvexOverLine, GetNamesTheRowThatGotNoAnswerAndWritesNoFile) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("p.ini"))));
 }
 
-TEST_P(KorvexOverLine, WrongEchoIsARefusal) {
+// A SEND that stops says what the sensor now holds: a wrong echo may have been
+// taken; rows not reached are unchanged.
+TEST_P(KorvexOverLine, StoppedSendSaysWhatTheSensorHolds) {
     ASSERT_TRUE(sim.Start(GetParam(), {}));
     ASSERT_EQ(Run("get", {"-o", QString::fromStdString(Path("p.ini"))}).status, 0);
-    SimProcess refusing;
-    ASSERT_TRUE(refusing.Start(GetParam(), {"--wrong-echo"}));
-    Result r =
-        Korvex(QStringList{"send"} + refusing.Link() + QStringList{QString::fromStdString(Path("p.ini"))},
-               refusing.PtyPath());
+    struct Case {
+        QStringList faults;
+        QStringList options;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--wrong-echo", "3"},
+         {},
+         "korvex: the sensor's echo of the parameter words was wrong: the sensor may have taken the request\n"
+         "korvex: The parameter words were not confirmed (the echo was wrong): the sensor may hold the new "
+         "ones or "
+         "its old ones. Its teach table is unchanged. Send again.\n"},
+        // stream off, identification, parameter words and rows 1 to 13 answered
+        {{"--answer-first", "16"},
+         {"--eeprom"},
+         "korvex: no answer to row 14 of the teach table after 3.0 s\n"
+         "korvex: The sensor holds the new parameter words and rows 1 to 13 of the teach table. Row 14 was "
+         "not "
+         "confirmed (no echo came): it may hold the new row or the old one. Rows 15 to 31 are unchanged. The "
+         "EEPROM "
+         "was not written. Send again.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults.join(' ').toStdString());
+        SimProcess faulty;
+        ASSERT_TRUE(faulty.Start(GetParam(), c.faults));
+        Result r = Korvex(QStringList{"send"} + faulty.Link() + c.options +
+                              QStringList{QString::fromStdString(Path("p.ini"))},
+                          faulty.PtyPath());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// Word 2 of every answer off by one: the answer to row 1 names row 2. No file.
+TEST_P(KorvexOverLine, GetStopsAtARowAnswerForAnotherRow) {
+    ASSERT_TRUE(sim.Start(GetParam(), {"--wrong-echo", "2"}));
+    Result r = Run("get", {"-o", QString::fromStdString(Path("p.ini"))});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "korvex: the sensor refused the parameter words: its answer does not echo the request\n");
+    EXPECT_EQ(
+        r.err,
+        "korvex: the sensor answered the read of row 1 of the teach table with row 2; no file was written\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("p.ini"))));
+}
+
+// The identification as printable text: control bytes and the backslash escaped.
+TEST_P(KorvexOverLine, IdentifyEscapesWhatIsNotPrintable) {
+    ASSERT_TRUE(sim.Start(GetParam(), {"--id", "AB\x1b[2J\tC\\D\x7f"}));
+    Result r = Run("identify", {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "AB\\x1B[2J\\x09C\\\\D\\x7F\n");
 }
 
 // Header first, then one line per frame that reads back through the record format.
@@ -252,6 +299,68 @@ TEST_P(KorvexOverLine, ReadPrintsRecordLines) {
         EXPECT_EQ(std::string(again), lines[i] + "\n");
         EXPECT_EQ(m.chDir, 3750) << "the simulated sensor at POWER 600";
         EXPECT_EQ(f[0].size(), 10u) << "MM-DD-YYYY";
+    }
+}
+
+// Answers with bytes after them that come late, and answers in pieces: every
+// line korvex prints is the frame the sensor sent for that request; what came
+// besides is dropped and counted on stderr.
+TEST_P(KorvexOverLine, ReadPrintsOnlyFramesTheSensorSent) {
+    struct Case {
+        QStringList faults;
+        int extraBytes;
+        bool drops;
+    };
+    const Case cases[] = {
+        {{"--extra", "4", "--split", "36,15"}, 4, true},
+        {{"--split", "1,5"}, 0, false},
+    };
+    constexpr int kFrames = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults.join(' ').toStdString());
+        SimProcess faulty;
+        ASSERT_TRUE(faulty.Start(GetParam(), c.faults));
+        const std::string trace = Path("korvex.trace");
+        Result r = Korvex(QStringList{"read"} + faulty.Link() +
+                              QStringList{"--count", QString::number(kFrames), "--interval", "0", "--trace",
+                                          QString::fromStdString(trace)},
+                          faulty.PtyPath());
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<TraceFrame> sent;
+        QElapsedTimer clock; // the sensor writes its trace line just after the bytes
+        clock.start();
+        for (;;) {
+            sent = SensorFrames(Split(ReadAll(faulty.TracePath()), '\n'), c.extraBytes, kCmdReadData);
+            if (sent.size() >= static_cast<size_t>(kFrames) || clock.elapsed() >= kSimStartMs) break;
+            QThread::msleep(kTracePollMs);
+        }
+        ASSERT_EQ(sent.size(), static_cast<size_t>(kFrames));
+        const std::vector<std::string> ours = TraceFileLines(trace);
+        EXPECT_EQ(ForeignFrame(TakenFrames(ours, kCmdReadData), sent), "");
+
+        std::vector<std::string> lines = Split(r.out, '\n');
+        ASSERT_EQ(lines.size(), static_cast<size_t>(kFrames) + 1);
+        for (int i = 0; i < kFrames; ++i) {
+            const std::vector<std::string> f = Split(lines[i + 1].substr(0, lines[i + 1].size() - 1), '\t');
+            ASSERT_EQ(f.size(), 11u) << lines[i + 1];
+            const uint8_t* w = sent[static_cast<size_t>(i)].data();
+            const std::vector<unsigned> expected = {GetFrameWord(w, 2), GetFrameWord(w, 3),
+                                                    GetFrameWord(w, 4), GetFrameWord(w, 5),
+                                                    GetFrameWord(w, 6)};
+            for (size_t k = 0; k < expected.size(); ++k)
+                EXPECT_EQ(std::stoul(f[2 + k]), expected[k]) << "line " << i << ", column " << k;
+            EXPECT_DOUBLE_EQ(std::stod(f[7]), GetFrameWord(w, 7) / 10.0) << "GF, line " << i;
+            EXPECT_EQ(std::stoul(f[9]), GetFrameWord(w, 8)) << "V-No, line " << i;
+            EXPECT_EQ(std::stoul(f[10]), GetFrameWord(w, 9)) << "TEMP, line " << i;
+        }
+        if (c.drops) {
+            EXPECT_GT(CountTraceLines(ours, "STRAY"), 0);
+            EXPECT_NE(r.err.find(" answers dropped: not the sensor's answer to the request\n"),
+                      std::string::npos)
+                << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
     }
 }
 
@@ -389,6 +498,19 @@ TEST(KorvexTrace, ReadsBesideTheSensorsTrace) {
         EXPECT_NE(text.find("(read teach row)"), std::string::npos);
         EXPECT_NE(text.find("(disconnected)"), std::string::npos);
     }
+}
+
+// A trace file that takes no line: said on stderr when it happens, the command
+// still does its work, and korvex ends with status 2.
+TEST(KorvexTrace, ATraceThatCannotBeWrittenIsStatusTwo) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(Line::Tcp, {}));
+    Result r = Korvex(QStringList{"identify"} + sim.Link() + QStringList{"--trace", "/dev/full"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "KORVEX-2DEV SIM V4.8\n");
+    EXPECT_EQ(
+        r.err,
+        "korvex: cannot write the trace file /dev/full: No space left on device; the trace ends here\n");
 }
 
 TEST(KorvexBuild, LinksNoWidgets) {

@@ -55,6 +55,9 @@ int InterfacePanelShown() {
 
 enum class Line { Tcp, Pty };
 
+// The words of the sensor's last data frame, for the operations below.
+const uint16_t* gSensorData = nullptr;
+
 class LinkFixture {
   public:
     std::unique_ptr<sim::SimSensor> sensor;
@@ -62,6 +65,7 @@ class LinkFixture {
     void Start(Line line, sim::SimOptions o = sim::SimOptions()) {
         o.target.noise = 0;
         sensor = std::make_unique<sim::SimSensor>(o);
+        gSensorData = sensor->Model().lastData;
         ShowChildPanel(2, 0);
         ShowLinkStatus("");
         UiTest_ClearPopups();
@@ -256,8 +260,10 @@ void RunGo() { // five frames of GO
             return;
         }
         UnpackAnswerWords();
+        EXPECT_EQ(AnswerWords[0], 0x00AA) << "frame " << i;
         EXPECT_EQ(AnswerWords[1], kCmdReadData) << "frame " << i;
-        EXPECT_EQ(AnswerWords[3], 3750) << "frame " << i; // CH_DIR
+        // CH_DIR as the sensor sent it (a SEND before may have changed POWER).
+        EXPECT_EQ(AnswerWords[3], gSensorData[3]) << "frame " << i;
     }
 }
 
@@ -271,7 +277,9 @@ const Operation kOperations[] = {
 struct LinkFault {
     const char* name;
     void (*set)(sim::SimOptions&);
-    bool serialTimesOut; // RS-232 counts the queue: more than 36 bytes is no answer
+    // RS-232 counts the queue: more than 36 bytes is no answer, except for a
+    // data answer, which is taken from its head and what follows it dropped.
+    bool serialTimesOut;
 };
 
 const LinkFault kFaults[] = {
@@ -294,7 +302,7 @@ TEST_P(Transaction, EveryOperationTakesItsOwnAnswersWhateverElseArrives) {
             LinkOk = 1;
             PumpEvents(0.03); // stray bytes come meanwhile
             op.run();
-            if (GetParam() == Line::Pty && fault.serialTimesOut) {
+            if (GetParam() == Line::Pty && fault.serialTimesOut && op.lastCommand != kCmdReadData) {
                 ExpectTimeoutReaction();
                 continue;
             }
@@ -482,6 +490,37 @@ TEST_F(TcpTransaction, ConnectionDroppedMidFrameDoesNotHang) {
     EXPECT_EQ(BytesOutstanding, 18);
     EXPECT_EQ(UiTest_Popups().size(), 1u);
     EXPECT_EQ(TcpConnected, 0);
+}
+
+// The sensor closes the connection in the middle of a GET or a SEND, between
+// two answers or inside one: the wait ends at once, not after its 3 s.
+TEST_F(TcpTransaction, ClosedConnectionEndsTheTransferWaitAtOnce) {
+    for (bool midFrame : {false, true}) {
+        for (int send = 0; send <= 1; ++send) {
+            SCOPED_TRACE(std::string(send ? "SEND" : "GET") +
+                         (midFrame ? ", inside an answer" : ", between answers"));
+            sim::SimOptions o;
+            o.closeAfterFrames = 5;
+            o.closeMidFrame = midFrame;
+            Start(Line::Tcp, o);
+            TransferTarget = TargetRam;
+            UiTest_ClearPopups();
+            const double t0 = Timer();
+            if (send)
+                SendParameterSet();
+            else
+                GetParameterSet();
+            const double took = Timer() - t0;
+            EXPECT_LT(took, 1.0);
+            EXPECT_EQ(LinkOk, 0);
+            ExpectTimeoutReaction();
+            EXPECT_EQ(sensor->RequestCount(), 6) << "nothing asked after the close";
+            ASSERT_FALSE(UiTest_Popups().empty());
+            EXPECT_EQ(UiTest_Popups()[0].text, "Server has closed connection!");
+            UiTest_ClearPopups();
+            Stop();
+        }
+    }
 }
 
 TEST(LinkOpen, ErrorTextsByResult) {

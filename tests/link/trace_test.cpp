@@ -10,6 +10,7 @@
 #include "ui/rs232.h"
 #include "ui/tcp.h"
 #include "ui/ui.h"
+#include "ui/ui_test.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -157,6 +158,31 @@ TEST(TraceTcp, ClosedConnectionIsALineOfItsOwn) {
     const std::vector<std::string> lines = Lines(path);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(Body(lines.back()), "CLOSED   cmd   0 (the server has closed the connection)");
+}
+
+// A trace file that takes no line (a full disk): the program says so at the
+// first line, in the words it uses when the file cannot be opened, and goes on.
+TEST(TraceFull, AFileThatCannotBeWrittenIsSaidAndTheLinkGoesOn) {
+    ASSERT_TRUE(EnsurePanelsLoaded());
+    sim::SimSensor sensor;
+    LinkKind = kLinkKindTcp;
+    std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
+    TcpPort = sensor.ListenTcp(0);
+    UiTest_ClearPopups();
+    ASSERT_EQ(OpenLinkTrace("/dev/full"), 0) << "it opens; only writing fails";
+    ASSERT_EQ(OpenLink(), 1);
+    EXPECT_EQ(LinkTraceFailed, 1);
+    EXPECT_EQ(LinkTraceFile, nullptr);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+    EXPECT_EQ(UiTest_Popups()[0].text,
+              " The trace file cannot be written. \n The program runs without a trace.");
+    BuildRequest(kCmdReadData, 0, 0, 0);
+    DataTransaction();
+    EXPECT_EQ(BytesOutstanding, 0);
+    EXPECT_EQ(UiTest_Popups().size(), 1u) << "said once";
+    UiTest_ClearPopups();
+    CloseLink();
 }
 
 TEST(TraceOff, NothingIsWrittenUnlessAFileIsOpened) {

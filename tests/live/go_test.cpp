@@ -3,6 +3,7 @@
 // sensor ends it with the time-out reaction.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdlib>
@@ -10,11 +11,15 @@
 #include <functional>
 #include <string>
 
+#include "app_fixture.h"
 #include "link/com232.h"
+#include "link/frame.h"
+#include "link/trace.h"
 #include "live/acquisition.h"
 #include "live/source.h"
 #include "live_fixture.h"
 #include "sim_sensor.h"
+#include "trace_frames.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -216,6 +221,92 @@ TEST_F(GoTest, ChartsTheSelectedSourceWhileRunning) {
         if (const char* dir = std::getenv("KORVEX_SHOT_DIR")) {
             std::string path = std::string(dir) + "/datap_" + names[source] + ".png";
             EXPECT_EQ(UiTest_SavePanelImage(hDATAP, path.c_str()), 0) << path;
+        }
+    }
+}
+
+// Faults that put bytes where the program awaits a data answer.
+struct DataFault {
+    const char* name;
+    void (*set)(sim::SimOptions&);
+    int extraBytes;   // after every answer
+    bool strayInWait; // the test sends four stray bytes between each request and its answer
+    bool drops;       // the program has answers to drop
+};
+
+const DataFault kDataFaults[] = {
+    {"stray bytes in the wait", [](sim::SimOptions& o) { o.delayMs = 20; }, 0, true, true},
+    {"extra 4, 15 ms late", [](sim::SimOptions& o) { o.extraBytes = 4, o.splitAt = 36, o.splitGapMs = 15; },
+     4, false, true},
+    {"split 1,5", [](sim::SimOptions& o) { o.splitAt = 1, o.splitGapMs = 5; }, 0, false, false},
+};
+
+// Every frame GO shows and charts is a frame the sensor sent, in order; what
+// else came is dropped, counted on the status line, and GO goes on.
+TEST_F(GoTest, ShowsOnlyFramesTheSensorSentWhateverElseArrives) {
+    QTemporaryDir dir;
+    const std::string tracePath = dir.path().toStdString() + "/link.trace";
+    for (uint16_t link : {kLinkTcp, kLinkSerial}) {
+        for (const DataFault& fault : kDataFaults) {
+            SCOPED_TRACE(std::string(link == kLinkTcp ? "TCP, " : "RS-232, ") + fault.name);
+            sim::SimOptions o; // with noise: each frame differs from the one before
+            fault.set(o);
+            Connect(link, o);
+            SetCtrlVal(hMAINP, MAINP_STATUSLINE, "");
+            SetCtrlVal(hDATAP, DATAP_STATUS, ""); // not what a test before left
+            ASSERT_EQ(OpenLinkTrace(tracePath.c_str()), 0);
+            int strayFor = -1; // the request the stray bytes followed
+            const uint8_t stray[4] = {0x5A, 0x5A, 0x5A, 0x5A};
+            RunGo([&] {
+                const std::vector<sim::TraceEntry>& t = sensor_->Trace();
+                if (fault.strayInWait && !t.empty() && t.back().kind == sim::TraceKind::Request &&
+                    sensor_->RequestCount() != strayFor) {
+                    strayFor = sensor_->RequestCount();
+                    sensor_->SendRaw(stray, 4);
+                }
+                return sensor_->FramesSent() >= 25;
+            });
+            PumpEvents(0.05); // the last late piece
+            CloseLinkTrace();
+
+            const std::vector<TraceFrame> sent = SensorFrames(*sensor_, fault.extraBytes, 5);
+            const std::vector<std::string> lines = TraceFileLines(tracePath);
+            const std::vector<TraceFrame> taken = TakenFrames(lines, 5);
+            EXPECT_EQ(ForeignFrame(taken, sent), "");
+            ASSERT_EQ(taken.size(), sent.size()) << "each request's own answer was taken";
+            // The chart buffers hold what was shown: CH_REF, CH_DIR, CH_DIF of each frame.
+            const size_t n = sent.size() < 100 ? sent.size() : 100;
+            for (size_t k = 0; k < n; ++k) {
+                const TraceFrame& f = sent[sent.size() - n + k];
+                const size_t at = 3 * (100 - n + k);
+                EXPECT_EQ(RawChartBuffer[at], GetFrameWord(f.data(), 2)) << "frame " << k;
+                EXPECT_EQ(RawChartBuffer[at + 1], GetFrameWord(f.data(), 3)) << "frame " << k;
+                EXPECT_EQ(RawChartBuffer[at + 2], GetFrameWord(f.data(), 4)) << "frame " << k;
+                EXPECT_DOUBLE_EQ(GfHistory[1000 - n + k], GetFrameWord(f.data(), 7) / 10.0) << "frame " << k;
+            }
+            char status[200] = "";
+            GetCtrlVal(hDATAP, DATAP_STATUS, status);
+            EXPECT_STRNE(status, "TIMEOUT") << "only STOP ended GO";
+            GetCtrlVal(hMAINP, MAINP_STATUSLINE, status);
+            if (fault.drops) {
+                EXPECT_GT(DroppedAnswers, 0u);
+                EXPECT_GT(CountTraceLines(lines, "STRAY"), 0);
+                EXPECT_EQ(
+                    std::string(status).rfind(std::to_string(DroppedAnswers) +
+                                                  " answers dropped: not the sensor's answer to the request",
+                                              0),
+                    0u)
+                    << status;
+            } else {
+                EXPECT_EQ(DroppedAnswers, 0u);
+            }
+            EXPECT_TRUE(UiTest_Popups().empty());
+
+            if (TcpConnected) DisconnectFromTCPServer(TcpHandle);
+            TcpConnected = 0;
+            CloseCom(kTestComPort);
+            delete sensor_;
+            sensor_ = nullptr;
         }
     }
 }

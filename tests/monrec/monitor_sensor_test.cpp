@@ -1,13 +1,20 @@
 // The monitor window against the streaming simulated sensor.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "app_fixture.h"
 #include "link/com232.h"
+#include "link/frame.h"
+#include "link/trace.h"
 #include "live/acquisition.h"
 #include "live/chartbuffers.h"
 #include "live/dataframe.h"
 #include "sensor_fixture.h"
+#include "trace_frames.h"
 #include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/tcp.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
@@ -73,6 +80,46 @@ TEST_F(Monitor, StreamsPartsUpdatesTheStatisticsAndStopsTheStream) {
     int dimmed = -1;
     GetCtrlAttribute(hMONITORP, MONITORP_START, ATTR_DIMMED, &dimmed);
     EXPECT_EQ(dimmed, 0);
+}
+
+// Stray bytes between the streamed parts: the monitor takes every part the
+// sensor streamed, in order, and its trend holds their GF and nothing else.
+TEST_F(Monitor, StrayBytesBetweenPartsAreDroppedAndEveryPartCounts) {
+    QTemporaryDir dir;
+    const std::string trace = dir.path().toStdString() + "/link.trace";
+    for (bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "RS-232" : "TCP");
+        sim::SimOptions o;
+        o.streamIntervalMs = 40;
+        o.strayBytes = 4, o.strayIntervalMs = 10;
+        if (serial)
+            StartSerialSensor(o);
+        else
+            StartSensor(o);
+        ASSERT_EQ(OpenLinkTrace(trace.c_str()), 0);
+        When([this]() { return sensor_->FramesSent() >= 15; },
+             []() { UiTest_Commit(hMONITORP, MONITORP_STOP); });
+        ASSERT_EQ(UiTest_Commit(hMONITORP, MONITORP_START), 1);
+        PumpEvents(0.1);
+        CloseLinkTrace();
+
+        const std::vector<TraceFrame> sent = SensorFrames(*sensor_, 0, kCmdReadData);
+        // The link names a streamed frame by the request that started the stream.
+        const std::vector<TraceFrame> taken = TakenFrames(TraceFileLines(trace), kCmdStream);
+        EXPECT_EQ(ForeignFrame(taken, sent), "");
+        EXPECT_GE(taken.size() + 1, sent.size()) << "every part but one on its way at STOP";
+        EXPECT_GT(DroppedAnswers, 0u);
+        ASSERT_LE(taken.size(), 1000u);
+        for (size_t k = 0; k < taken.size(); ++k)
+            EXPECT_DOUBLE_EQ(GfHistory[1000 - taken.size() + k], GetFrameWord(taken[k].data(), 7) / 10.0)
+                << k;
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(ComPort);
+        sensor_.reset();
+        DisplayPanel(hMONITORP);
+        HidePanel(hMAINP);
+    }
 }
 
 TEST_F(Monitor, ClosingTheWindowEndsTheLoopAndBringsTheMainWindowBack) {

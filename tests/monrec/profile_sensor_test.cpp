@@ -3,6 +3,8 @@
 
 #include <qcustomplot.h>
 
+#include <cstring>
+
 #include "app_fixture.h"
 #include "link/com232.h"
 #include "live/acquisition.h"
@@ -11,6 +13,8 @@
 #include "sensor_fixture.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/tcp.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
@@ -120,6 +124,36 @@ TEST_F(Profile, OverRs232StaleBytesAreFlushedFirst) {
     EXPECT_EQ(sensor_->RequestCommands().size(), 11u);
     EXPECT_NE(Status(), "TIMEOUT") << "five stray bytes would have shifted every block";
     EXPECT_EQ(ProfileLength, length);
+}
+
+// Each block's answer carries four bytes more that come 15 ms late, in the
+// wait for the next block: every block is still the sensor's own, over both links.
+TEST_F(Profile, LateBytesAfterEachBlockAreDroppedAndTheProfileIsTheSensors) {
+    for (bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "RS-232" : "TCP");
+        sim::SimOptions o;
+        o.target.noise = 0; // the data frame after the blocks makes the same profile again
+        o.extraBytes = 4, o.splitAt = 36, o.splitGapMs = 15;
+        if (serial)
+            StartSerialSensor(o);
+        else
+            StartSensor(o);
+        uint8_t frame[36];
+        sensor_->Model().MakeDataFrame(frame); // the piece whose profile is read
+        std::memset(ProfileBuffer, 0, sizeof ProfileBuffer);
+        ShowLinkStatus("");
+        ASSERT_EQ(UiTest_Commit(hDATAP, DATAP_PROFILE), 1);
+        EXPECT_NE(Status(), "TIMEOUT");
+        EXPECT_EQ(sensor_->RequestCommands().size(), 11u);
+        for (int i = 0; i < 150; ++i)
+            ASSERT_DOUBLE_EQ(ProfileBuffer[i], sensor_->Model().profile[i] / 10.0) << i;
+        EXPECT_EQ(ProfileLength, sensor_->Model().profileLength);
+        EXPECT_EQ(MeasuredValues.chDir, sensor_->Model().lastData[3]);
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(ComPort);
+        sensor_.reset();
+    }
 }
 
 TEST_F(Profile, ClickFixesTheAxesDoubleClickZoomsAgainAtOnce) {

@@ -5,6 +5,7 @@
 
 #include "app_fixture.h"
 #include "link/com232.h"
+#include "link/frame.h"
 #include "live/acquisition.h"
 #include "live/dataframe.h"
 #include "live/graphpanel.h"
@@ -13,7 +14,10 @@
 #include "sensor_fixture.h"
 #include "shell/navigation.h"
 #include "shell/paths.h"
+#include "trace_frames.h"
 #include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/tcp.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
@@ -184,6 +188,83 @@ TEST_F(Recording, TriggeredRecordWritesEveryStreamedPartAndStopsTheStream) {
     int dimmed = -1;
     GetCtrlAttribute(hRECP, RECP_STARTTRIG, ATTR_DIMMED, &dimmed);
     EXPECT_EQ(dimmed, 0);
+}
+
+// Stray bytes between streamed parts, and bytes after each part that come
+// late: the record holds every part the sensor streamed, in order, and nothing
+// else; the end message counts what was dropped.
+TEST_F(Recording, TriggeredRecordHoldsTheStreamedPartsAndNothingElse) {
+    struct Case {
+        const char* name;
+        void (*set)(sim::SimOptions&);
+        int extraBytes;
+    };
+    const Case cases[] = {
+        {"stray 4 every 10 ms", [](sim::SimOptions& o) { o.strayBytes = 4, o.strayIntervalMs = 10; }, 0},
+        {"extra 4, 15 ms late",
+         [](sim::SimOptions& o) { o.extraBytes = 4, o.splitAt = 36, o.splitGapMs = 15; }, 4},
+    };
+    for (bool serial : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(serial ? "RS-232, " : "TCP, ") + c.name);
+            sim::SimOptions o;
+            o.streamIntervalMs = 40;
+            c.set(o);
+            if (serial)
+                StartSerialSensor(o);
+            else
+                StartSensor(o);
+            Mode(kRecordTriggered);
+            file_ = Path(serial ? "serial.dat" : "tcp.dat") + std::to_string(c.extraBytes);
+            UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, file_.c_str());
+            SelectRecordFile();
+            UiTest_ClearPopups();
+            When([]() { return Value(RECP_COUNT) >= 15.0; }, []() { UiTest_Commit(hRECP, RECP_STOPTRIG); });
+            UiTest_QueueConfirm(1);
+            ASSERT_EQ(UiTest_Commit(hRECP, RECP_STARTTRIG), 1);
+            PumpEvents(0.1);
+
+            const std::vector<TraceFrame> sent = SensorFrames(*sensor_, c.extraBytes, kCmdReadData);
+            std::vector<TraceFrame> recorded; // the words of each line as a frame
+            const std::string text = ReadFileBytes(file_);
+            size_t at = text.find('\n'); // after the header
+            while (at != std::string::npos && at + 1 < text.size()) {
+                const size_t end = text.find('\n', at + 1);
+                const std::string line = text.substr(at + 1, end - at - 1);
+                at = end;
+                unsigned v[5] = {};
+                ASSERT_EQ(
+                    std::sscanf(line.c_str(), "%*s %*s %u %u %u %u %u", &v[0], &v[1], &v[2], &v[3], &v[4]), 5)
+                    << line;
+                TraceFrame f(36, 0);
+                PutFrameWord(f.data(), 0, 0x00AA);
+                PutFrameWord(f.data(), 1, kCmdReadData);
+                for (int k = 0; k < 5; ++k)
+                    PutFrameWord(f.data(), 2 + k, static_cast<uint16_t>(v[k]));
+                recorded.push_back(f);
+            }
+            // Lines carry words 2..6 only: compare those.
+            std::vector<TraceFrame> sentHeads;
+            for (const TraceFrame& f : sent) {
+                TraceFrame h(36, 0);
+                std::copy(f.begin(), f.begin() + 14, h.begin());
+                sentHeads.push_back(h);
+            }
+            EXPECT_EQ(ForeignFrame(recorded, sentHeads), "");
+            EXPECT_GE(recorded.size() + 1, sent.size()) << "every part but one on its way at STOP";
+            EXPECT_GT(DroppedAnswers, 0u);
+            ASSERT_FALSE(UiTest_Popups().empty());
+            EXPECT_NE(UiTest_Popups().back().text.find(
+                          std::to_string(DroppedAnswers) +
+                          " answers were dropped: they were not the sensor's data answer"),
+                      std::string::npos)
+                << UiTest_Popups().back().text;
+            if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+            TcpConnected = 0;
+            CloseCom(ComPort);
+            sensor_.reset();
+        }
+    }
 }
 
 TEST_F(Recording, SerialFramesQueuedTogetherAreDroppedTheNextSingleFrameIsRecorded) {

@@ -111,6 +111,16 @@ TEST_F(Transfer, SilentSensorAtRowTwelveEndsTheSend) {
     EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 13, {})); // row 12 asked, nothing after it
     ExpectTimeoutShown();
     EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
+    // The operator learns what the sensor now holds.
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+    EXPECT_EQ(
+        UiTest_Popups()[0].text,
+        " SEND stopped at row 13 of the teach table. \n The sensor holds the new parameter words and rows 1 "
+        "to 12 of the teach table. Row 13 was not confirmed (no echo came): it may hold the new row or the "
+        "old one. Rows 14 to 31 are unchanged. The EEPROM was not written. Send again. ");
+    UiTest_ClearPopups();
+    EXPECT_EQ(sensor_->Model().ramParams[PW_POWER], 640) << "the new parameter words are in the sensor";
 }
 
 TEST_F(Transfer, GetReadsRamOrLoadsEepromFirst) {
@@ -159,6 +169,34 @@ TEST_F(Transfer, SilentSensorAtTheParameterReadKeepsThePanels) {
     EXPECT_EQ(Commands(sensor_), std::vector<uint16_t>{3});
     ExpectTimeoutShown();
     EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
+}
+
+// Word 2 of every answer is off by one: the parameter answer brings POWER 601,
+// the answer to row 1 names row 2. The GET stops there and keeps everything.
+TEST_F(Transfer, RowAnswerForAnotherRowStopsTheGetAndKeepsThePanels) {
+    FillPanels();
+    const PanelSnapshot before = TakePanelSnapshot();
+    uint16_t setBefore[ParamWords];
+    std::memcpy(setBefore, ParameterSet, sizeof setBefore);
+    double tableBefore[TeachRows][TeachColumns];
+    std::memcpy(tableBefore, TeachTable, sizeof tableBefore);
+    sensor_->Options().wrongEchoWord = 2;
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
+
+    EXPECT_EQ(Commands(sensor_), (std::vector<uint16_t>{3, 4})) << "nothing asked after the wrong row";
+    EXPECT_TRUE(SameSnapshot(TakePanelSnapshot(), before));
+    EXPECT_EQ(std::memcmp(setBefore, ParameterSet, sizeof setBefore), 0) << "the models are kept too";
+    EXPECT_EQ(std::memcmp(tableBefore, TeachTable, sizeof tableBefore), 0);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+    EXPECT_EQ(UiTest_Popups()[0].text,
+              " GET stopped: the sensor answered the read of row 1 of the teach table \n"
+              " with row 2. \n The panels were not changed. ");
+    UiTest_ClearPopups();
+    EXPECT_EQ(StatusText(hMAINP, MAINP_STATUSLINE)
+                  .rfind("GET from RAM: wrong answer to row 1 of the teach table", 0),
+              0u);
+    EXPECT_NE(StatusText(hDATAP, DATAP_STATUS), "TIMEOUT");
 }
 
 TEST_F(Transfer, GetRebuildsTheTriggerListBeforeShowingValues) {
