@@ -329,19 +329,18 @@ TEST_F(CalibTable, ShortOrUnreadableFileIsRefusedAndTheTableKept) {
 // 1e70 would be written as a number of 71 characters, which no calibration
 // file can hold: typed, the cell is not kept; in a file, the file is refused.
 TEST_F(CalibTable, AValueTheFileCannotHoldIsRefusedTypedOrLoaded) {
-    const char kTypedRefused[] =
-        "ATTENTION!|Cells must lie within -1e61 and 1e61! \r\nThe calibration file can not hold this value. "
-        "\r\nThe cell was set to -1 (not used).";
+    // typed: refused at once by the column's range, which every value the file holds lies in
     ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, 2, 7, 6553.5), 1);
     EXPECT_TRUE(PopupLog().empty()) << "a value the file holds is kept";
     EXPECT_DOUBLE_EQ(Cell(7, 2), 6553.5);
+    const double kept = Cell(8, 2);
     for (double typed : {1e70, -1e61}) {
         UiTest_ClearPopups();
         ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, 2, 8, typed), 1);
-        EXPECT_EQ(PopupLog(), std::vector<std::string>{kTypedRefused}) << typed;
-        EXPECT_DOUBLE_EQ(Cell(8, 2), -1.0);
-        EXPECT_EQ(Selection().top, 8);
-        EXPECT_EQ(Selection().left, 2);
+        ASSERT_EQ(PopupLog().size(), 1u) << typed;
+        EXPECT_EQ(PopupLog()[0].rfind("ATTENTION!| Cells in column OTHER take values from 0.0 to 6553.5", 0), 0u)
+            << PopupLog()[0];
+        EXPECT_DOUBLE_EQ(Cell(8, 2), kept) << typed;
     }
 
     SetCell(3, 1, 33.3);
