@@ -641,7 +641,8 @@ def panel_interfacep():
 
 def panel_recp():
     rfile = group("RECORD FILE", (6, 4, 260, 114), [
-        cmd("RECP_SELFILE", "SELECT RECORD FILE", (10, 24, 240, 28), "CBF_ButtonSelRecFile"),
+        cmd("RECP_SELFILE", "SELECT RECORD FILE", (10, 24, 170, 28), "CBF_ButtonSelRecFile"),
+        ring("RECP_FORMAT", (186, 24, 64, 28), "CBF_EditRecFormat", ["TSV", "CSV"], idx=0),
         textbox("RECP_RECFILE", (10, 58, 240, 46), "CBF_DispRecFile", ""),
     ])
     mode = group("RECORD MODE", (6, 122, 260, 120), flat([

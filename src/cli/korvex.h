@@ -18,6 +18,7 @@ struct CliRequest {
     char file[kCliPathBytes];
     int32_t count;    // read: data frames
     double intervalS; // read: from one request to the next, seconds
+    uint16_t format;  // read: kFormatTsv, kFormatCsv or kFormatJsonl
     char trace[kCliPathBytes];
 };
 

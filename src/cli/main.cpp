@@ -9,6 +9,7 @@
 #include "cli/korvex.h"
 #include "link/com232.h"
 #include "link/trace.h"
+#include "monrec/dataformats.h"
 
 namespace {
 
@@ -47,11 +48,13 @@ const CommandHelp kCommands[] = {
      "sensor store it). A file that is not a whole parameter file is refused before\n"
      "anything is sent.\n"
      "  --eeprom            store the set in the sensor's EEPROM too\n"},
-    {"read", "korvex read [--count N] [--interval S] --tcp HOST:PORT | --com N [--baud RATE]",
+    {"read", "korvex read [--count N] [--interval S] [--format F] --tcp HOST:PORT | --com N [--baud RATE]",
      "Requests N data frames (default 1), one every S seconds (default 1), and prints\n"
      "them as lines of the record file, its header first.\n"
      "  --count N           frames to read (1 to 1000000)\n"
-     "  --interval S        seconds from one request to the next (0 to 86400)\n"},
+     "  --interval S        seconds from one request to the next (0 to 86400)\n"
+     "  --format F          tsv: the record file's lines (default); csv: a header row, ISO 8601\n"
+     "                      times with the UTC offset, RFC 4180; jsonl: one JSON object a frame\n"},
 };
 
 const char kOverview[] = "Usage: korvex COMMAND [options]\n"
@@ -139,7 +142,7 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
         const bool takesValue = std::strcmp(arg, "--tcp") == 0 || std::strcmp(arg, "--com") == 0 ||
                                 std::strcmp(arg, "--baud") == 0 || std::strcmp(arg, "--trace") == 0 ||
                                 std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--count") == 0 ||
-                                std::strcmp(arg, "--interval") == 0;
+                                std::strcmp(arg, "--interval") == 0 || std::strcmp(arg, "--format") == 0;
         if (takesValue && value == nullptr) {
             CliError("%s needs a value (korvex %s --help)", arg, c.name);
             return kExitUsage;
@@ -197,6 +200,13 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
                 CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);
                 return kExitUsage;
             }
+        } else if (std::strcmp(arg, "--format") == 0 && std::strcmp(c.name, "read") == 0) {
+            const int format = DataFormatByName(value);
+            if (format < 0) {
+                CliError("--format wants tsv, csv or jsonl, not \"%s\"", value);
+                return kExitUsage;
+            }
+            Cli.format = static_cast<uint16_t>(format);
         } else if (arg[0] != '-' && std::strcmp(c.name, "send") == 0 && Cli.file[0] == '\0') {
             if (!CopyArg(Cli.file, sizeof Cli.file, arg)) {
                 CliError("the file name is too long");

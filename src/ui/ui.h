@@ -298,6 +298,10 @@ const char* TimeStr(); // "HH:MM:SS"
 // Date and time of one reading of the clock, as DateStr and TimeStr write them:
 // the two always name the same second.
 void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize);
+// One reading of the same clock in ISO 8601 with milliseconds and the offset from UTC,
+// "2026-10-25T02:30:00.000+02:00"; kIsoTimeBytes hold it.
+constexpr size_t kIsoTimeBytes = 40;
+void IsoTimeStr(char* buf, size_t size);
 int GetProjectDir(char* dir,
                   size_t size); // the directory that holds the program; negative if it does not fit
 // The directory the program writes its files to: its own when it can write there, else
