@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the demo need, when missing
-# (dpkg-dev for the package's dependencies, MinGW-w64 for the Windows syntax check).
+# (dpkg-dev for the package's dependencies, MinGW-w64 for the Windows syntax check, the
+# MQTT client library of korvex publish, and the broker and its clients for its tests).
 set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
@@ -11,6 +12,7 @@ pkgs=(
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
   fonts-dejavu-core
   dpkg-dev g++-mingw-w64-x86-64-posix
+  libmosquitto-dev mosquitto mosquitto-clients
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -59,6 +59,14 @@ int Connect() {
 
 CliRequest Cli;
 
+int ConnectSensor() {
+    return Connect();
+}
+
+void ReportExchangeFailure(const char* step, bool identification) {
+    ReportFailedExchange(step, identification);
+}
+
 void CliError(const char* format, ...) {
     std::fputs("korvex: ", stderr);
     va_list args;

@@ -33,3 +33,6 @@ int RunIdentify();
 int RunGet();
 int RunSend();
 int RunRead();
+// The connect and identification of every command, and the report of a failed exchange.
+int ConnectSensor();
+void ReportExchangeFailure(const char* step, bool identification);
