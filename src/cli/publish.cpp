@@ -184,7 +184,7 @@ struct QueuedFrame {
 std::vector<QueuedFrame> Queue;
 int32_t QueueHead = 0;
 int32_t QueueCount = 0;
-int32_t Publishing = -1; // the entry being handed over: QoS 0 may be written out at once
+int32_t Publishing = -1; // index into Queue of the entry being handed over: QoS 0 may be written out at once
 
 mosquitto* Client = nullptr;
 int Connected = 0;     // the broker accepted the connection
@@ -240,7 +240,7 @@ void OnPublish(mosquitto*, void*, int mid) {
             At(k).state = kAcked;
             found = true;
         }
-    if (!found && Publishing >= 0) At(Publishing).state = kAcked;
+    if (!found && Publishing >= 0) Queue[static_cast<size_t>(Publishing)].state = kAcked;
     while (QueueCount > 0 && At(0).state == kAcked) {
         QueueHead = (QueueHead + 1) % static_cast<int32_t>(Queue.size());
         --QueueCount;
@@ -272,6 +272,9 @@ int StartConnection() {
             mosquitto_username_pw_set(Client, Pub.username, Pub.passwordFile[0] != '\0' ? Password : nullptr);
     if (rc == MOSQ_ERR_SUCCESS && Pub.cafile[0] != '\0')
         rc = mosquitto_tls_set(Client, Pub.cafile, nullptr, nullptr, nullptr, nullptr);
+    // small messages leave at once, not held back until the broker acknowledges the last
+    // segment (at QoS 0 it sends nothing back to carry that)
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_int_option(Client, MOSQ_OPT_TCP_NODELAY, 1);
     ConnackCode = -1;
     if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_connect(Client, Pub.host, Pub.port, kKeepAliveS);
     if (rc != MOSQ_ERR_SUCCESS) {

@@ -263,6 +263,25 @@ TEST_P(PublishAcrossRestart, EveryFrameArrivesInOrder) {
 INSTANTIATE_TEST_SUITE_P(Broker, PublishAcrossRestart, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "HangsAndIsKilled" : "Restarts"; });
 
+// At QoS 0 the broker acknowledges nothing: a frame is done when it is written out, and the
+// queue empties as fast as the frames come.
+TEST_F(Publish, AtQosZeroEveryFrameIsWrittenOutAndTheQueueEmpties) {
+    constexpr int kFrames = 50;
+    Broker broker(Dir());
+    ASSERT_TRUE(broker.Start());
+    Subscriber sub(broker, std::string(kTopic) + "/data", "korvex-test-qos0");
+    ASSERT_TRUE(sub.Subscribed());
+    // frames 10 ms apart: no two share a time stamp, whose last digits are milliseconds
+    StartPublisher(broker,
+                   {"--qos", "0", "--interval", "0.01", "--count", QString::number(kFrames), "--queue", "3"});
+    std::string err;
+    EXPECT_EQ(Finish(&err), 0) << err;
+    EXPECT_EQ(err, "") << "nothing dropped, nothing left over";
+    ASSERT_TRUE(WaitFor([&] { return Times(sub.Messages()).firsts.size() >= kFrames; }))
+        << Times(sub.Messages()).firsts.size();
+    EXPECT_TRUE(Times(sub.Messages()).inOrder);
+}
+
 // A queue too small for the time the broker is away: the frames that find it full are
 // dropped, counted and said; all others arrive.
 TEST_F(Publish, FramesBeyondTheQueueAreCountedAndSaid) {
