@@ -6,7 +6,7 @@ set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools
-  libqt6uitools6 libqt6svg6 qt6-qpa-plugins
+  libqt6uitools6 libqt6svg6 qt6-svg-dev qt6-qpa-plugins
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev imagemagick

@@ -43,7 +43,7 @@ plot=$(mktemp -d)
 trap 'rm -rf "$plot"' EXIT
 ln -s /usr/include/qcustomplot.h "$plot/qcustomplot.h"
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Isrc -Isim -isystem "$plot" -isystem "$qt")
-for m in QtCore QtGui QtWidgets QtNetwork QtSerialPort QtUiTools QtPrintSupport; do flags+=(-isystem "$qt/$m"); done
+for m in QtCore QtGui QtWidgets QtNetwork QtSerialPort QtUiTools QtPrintSupport QtSvg; do flags+=(-isystem "$qt/$m"); done
 files=()
 for f in src/*/*.cpp sim/*.cpp; do
   case "$f" in sim/sim_pty_posix.cpp | sim/sim_process.cpp) continue ;; esac

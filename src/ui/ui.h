@@ -290,6 +290,14 @@ int FileSelectPopup(const char* defaultDir, const char* defaultName, const char*
                     char* pathOut, size_t pathSize);
 int SetWaitCursor(int on);
 
+// Saving a chart (a strip chart or a graph): its picture or its data. Every chart has an
+// EXPORT button that does the same after a file dialog. 0, or a negative error.
+constexpr int VAL_CHART_PNG = 0;
+constexpr int VAL_CHART_PDF = 1;
+constexpr int VAL_CHART_SVG = 2;
+constexpr int VAL_CHART_CSV = 3; // a header row, then the points; a point as decimal separator
+int SaveChart(int panel, int ctrl, int format, const char* path);
+
 // ---------------------------------------------------------------------------
 // Time and utilities
 double Timer();        // seconds since an arbitrary start, monotonic
