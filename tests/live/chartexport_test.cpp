@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QProcess>
@@ -127,6 +129,12 @@ TEST_F(ChartExport, StripChartPictureAndDataInEveryFormat) {
     EXPECT_EQ(rows.substr(0, rows.find('\n')), "SAMPLE|CH_REF|CH_DIR|CH_DIF") << rows;
     EXPECT_NE(rows.find("|1100.5|2100|3100\n"), std::string::npos) << rows;
     EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << rows;
+    // with KORVEX_SHOT_DIR set, the files stay there to be looked at
+    const QString shots = qEnvironmentVariable("KORVEX_SHOT_DIR");
+    if (!shots.isEmpty())
+        for (const std::string& f : {png, pdf, svg, csv})
+            QFile::copy(QString::fromStdString(f),
+                        shots + "/export_" + QFileInfo(QString::fromStdString(f)).fileName());
 }
 
 // A graph of two plots with different x: one row a point, named by its plot; the quoting
