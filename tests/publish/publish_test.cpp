@@ -372,6 +372,69 @@ TEST_F(Publish, StopSignalEndsCleanlyWithOffline) {
     EXPECT_EQ(sub.Messages(), (std::vector<std::string>{status + "online", status + "offline"}));
 }
 
+// The sensor goes away: with --reconnect the publisher connects to it again and goes on;
+// without, it ends with status 1, names the request, and leaves "offline" on the broker.
+TEST_F(Publish, SensorLostWithAndWithoutReconnect) {
+    constexpr int kFrames = 30;
+    Broker broker(Dir());
+    ASSERT_TRUE(broker.Start());
+    Subscriber sub(broker, std::string(kTopic) + "/#", "korvex-test-sensor");
+    ASSERT_TRUE(sub.Subscribed());
+    const int port = FreePort();
+    const QString link = QString("127.0.0.1:%1").arg(port);
+    auto startSensor = [&](QProcess& p) {
+        p.start(QString::fromStdString(BinDir() + "/korvex-sim"),
+                {"--tcp", QString::number(port), "--noise", "0"});
+        return p.waitForStarted(kStartMs) &&
+               WaitFor([&] { return p.canReadLine() || (p.waitForReadyRead(kPollMs), false); });
+    };
+    auto count = [&](const std::string& line) {
+        int n = 0;
+        for (const std::string& m : sub.Messages())
+            if (m.rfind(line, 0) == 0) ++n;
+        return n;
+    };
+    const std::string data = std::string(kTopic) + "/data ";
+    {
+        QProcess sensor;
+        ASSERT_TRUE(startSensor(sensor));
+        publisher_.start(QString::fromStdString(BinDir() + "/korvex"),
+                         {"publish", "--tcp", link, "--mqtt", broker.Address(), "--topic", kTopic,
+                          "--interval", "0.05", "--count", QString::number(kFrames), "--reconnect"});
+        ASSERT_TRUE(WaitFor([&] { return count(data) >= 5; }));
+        Stop(sensor, SIGKILL);
+        QByteArray said;
+        ASSERT_TRUE(WaitFor([&] {
+            publisher_.waitForReadyRead(kPollMs);
+            said += publisher_.readAllStandardError();
+            return said.contains("connecting again");
+        }));
+        QProcess again;
+        ASSERT_TRUE(startSensor(again));
+        std::string err;
+        EXPECT_EQ(Finish(&err), 0) << said.toStdString() << err;
+        EXPECT_EQ(said.toStdString() + err, "korvex: the sensor does not answer: connecting again every 1 s\n"
+                                            "korvex: the sensor answers again\n");
+        ASSERT_TRUE(WaitFor([&] { return count(data) >= kFrames; }));
+        Stop(again, SIGKILL);
+    }
+    {
+        QProcess sensor;
+        ASSERT_TRUE(startSensor(sensor));
+        publisher_.start(
+            QString::fromStdString(BinDir() + "/korvex"),
+            {"publish", "--tcp", link, "--mqtt", broker.Address(), "--topic", kTopic, "--interval", "0.05"});
+        const int before = count(data);
+        ASSERT_TRUE(WaitFor([&] { return count(data) >= before + 3; }));
+        const int offline = count(std::string(kTopic) + "/status offline");
+        Stop(sensor, SIGKILL);
+        std::string err;
+        EXPECT_EQ(Finish(&err), 1) << err;
+        EXPECT_NE(err.find("korvex: no answer to data request "), std::string::npos) << err;
+        ASSERT_TRUE(WaitFor([&] { return count(std::string(kTopic) + "/status offline") > offline; }));
+    }
+}
+
 TEST_F(Publish, BrokerNotThereIsStatusOne) {
     const int port = FreePort();
     QProcess p;
