@@ -75,13 +75,17 @@ void Stop(QProcess& p, int signal) {
 // A mosquitto broker on its own port; it keeps its sessions across a restart.
 class Broker {
   public:
-    explicit Broker(const std::string& dir) : port_(FreePort()) {
+    // passwords: a mosquitto password file; then only its users get in
+    explicit Broker(const std::string& dir, const std::string& passwords = "") : port_(FreePort()) {
         conf_ = dir + "/mosquitto.conf";
         // started as root, mosquitto becomes the user mosquitto: its store must stay writable
         QFile::setPermissions(QString::fromStdString(dir),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-        std::ofstream(conf_) << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\n"
+        std::ofstream(conf_) << "listener " << port_ << " 127.0.0.1\n"
+                             << (passwords.empty()
+                                     ? "allow_anonymous true\n"
+                                     : "allow_anonymous false\npassword_file " + passwords + "\n")
                              << "persistence true\npersistence_location " << dir
                              << "/\nautosave_interval 1\n";
         store_ = dir + "/mosquitto.db";
@@ -444,6 +448,40 @@ TEST_F(Publish, BrokerNotThereIsStatusOne) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(p.readAllStandardError().toStdString(), "korvex: cannot connect to the broker 127.0.0.1:" +
                                                           std::to_string(port) + ": Connection refused\n");
+}
+
+// A broker that wants a login: the password comes from its file, the first line without its
+// line end, and appears nowhere; a wrong one is refused in the broker's words, status 1.
+TEST_F(Publish, LoginWithThePasswordFromItsFile) {
+    const std::string passwords = Dir() + "/passwords";
+    QProcess make;
+    make.start(QString::fromStdString(Program("mosquitto_passwd")),
+               {"-b", "-c", QString::fromStdString(passwords), "line1", "s3cret pass"});
+    ASSERT_TRUE(make.waitForFinished(kStartMs));
+    ASSERT_EQ(make.exitCode(), 0);
+    QFile::setPermissions(QString::fromStdString(passwords), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    Broker broker(Dir(), passwords);
+    ASSERT_TRUE(broker.Start());
+    const std::string good = Dir() + "/good.pw";
+    const std::string bad = Dir() + "/bad.pw";
+    std::ofstream(good) << "s3cret pass\r\n";
+    std::ofstream(bad) << "guessed\n";
+    for (const std::string& file : {good, bad}) {
+        SCOPED_TRACE(file);
+        StartPublisher(broker, {"--count", "2", "--interval", "0", "--username", "line1", "--password-file",
+                                QString::fromStdString(file)});
+        std::string err;
+        const int status = Finish(&err);
+        if (file == good) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err, "korvex: the broker " + broker.Address().toStdString() +
+                               " refused the connection: Connection Refused: not authorised.\n");
+        }
+        EXPECT_EQ(err.find("s3cret"), std::string::npos);
+    }
 }
 
 TEST(PublishUsage, BadUsageIsStatusTwoAndNamesTheOption) {
