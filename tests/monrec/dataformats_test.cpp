@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -124,6 +126,34 @@ TEST(DataFormats, LinesOfEachFormat) {
         EXPECT_EQ(FormatDataLine(small, sizeof small, format, big), -1) << format;
         EXPECT_STREQ(small, "") << format;
     }
+}
+
+// A desktop whose numbers have a decimal comma (German here, made with localedef) changes
+// nothing: the CSV and JSON lines keep the point that their readers expect.
+TEST(DataFormats, DecimalPointWhateverTheLocale) {
+    QTemporaryDir dir;
+    QProcess make;
+    make.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.path() + "/de_DE.UTF-8"});
+    if (!make.waitForFinished(kPythonMs) || make.exitCode() != 0)
+        GTEST_SKIP() << "localedef cannot make de_DE";
+    setenv("LOCPATH", dir.path().toLocal8Bit().constData(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    char comma[16];
+    std::snprintf(comma, sizeof comma, "%.1f", 10.3);
+    EXPECT_STREQ(comma, "10,3") << "the locale is in force";
+    char line[kDataLineBytes];
+    const int csv =
+        FormatIsoDataLine(line, sizeof line, kFormatCsv, "2026-10-25T02:30:00.000+01:00", Frame(100));
+    const std::string csvLine = line;
+    const int json =
+        FormatIsoDataLine(line, sizeof line, kFormatJsonl, "2026-10-25T02:30:00.000+01:00", Frame(100));
+    const std::string jsonLine = line;
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    ASSERT_GT(csv, 0);
+    ASSERT_GT(json, 0);
+    EXPECT_NE(csvLine.find(",10.3,0.7,"), std::string::npos) << csvLine;
+    EXPECT_NE(jsonLine.find("\"GF\":10.3,\"PP\":0.7,"), std::string::npos) << jsonLine;
 }
 
 TEST(DataFormats, FormatNames) {
