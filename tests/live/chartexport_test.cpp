@@ -126,7 +126,11 @@ TEST_F(ChartExport, StripChartPictureAndDataInEveryFormat) {
     const std::string csv = Path("raw.csv");
     ASSERT_EQ(SaveChart(hDATAP, DATAP_CHART_RAW, VAL_CHART_CSV, csv.c_str()), 0);
     const std::string rows = PythonCsv(csv);
-    EXPECT_EQ(rows.substr(0, rows.find('\n')), "SAMPLE|CH_REF|CH_DIR|CH_DIF") << rows;
+    // the x column is named as the chart's x axis is captioned (a strip chart without one counts samples)
+    const QString xCaption = plot->xAxis->label();
+    EXPECT_EQ(rows.substr(0, rows.find('\n')),
+              (xCaption.isEmpty() ? std::string("SAMPLE") : xCaption.toStdString()) + "|CH_REF|CH_DIR|CH_DIF")
+        << rows;
     EXPECT_NE(rows.find("|1100.5|2100|3100\n"), std::string::npos) << rows;
     EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << rows;
     // with KORVEX_SHOT_DIR set, the files stay there to be looked at

@@ -136,6 +136,7 @@ TEST(DataFormats, DecimalPointWhateverTheLocale) {
     make.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.path() + "/de_DE.UTF-8"});
     if (!make.waitForFinished(kPythonMs) || make.exitCode() != 0)
         GTEST_SKIP() << "localedef cannot make de_DE";
+    const std::string before = std::setlocale(LC_ALL, nullptr);
     setenv("LOCPATH", dir.path().toLocal8Bit().constData(), 1);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     char comma[16];
@@ -148,7 +149,7 @@ TEST(DataFormats, DecimalPointWhateverTheLocale) {
     const int json =
         FormatIsoDataLine(line, sizeof line, kFormatJsonl, "2026-10-25T02:30:00.000+01:00", Frame(100));
     const std::string jsonLine = line;
-    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_ALL, before.c_str());
     unsetenv("LOCPATH");
     ASSERT_GT(csv, 0);
     ASSERT_GT(json, 0);
