@@ -196,6 +196,7 @@ double LostAtS = 0.0;
 uint32_t DroppedSinceLoss = 0;
 uint32_t FramesDropped = 0;
 int QueueFullSaid = 0;
+bool RefusalSaid = false;
 int OfflineMid = -1;
 int OfflineAcked = 0;
 
@@ -332,6 +333,11 @@ void ServiceBroker(int timeoutMs) {
             CliError("lost the broker %s:%d: connecting again, frames wait in a queue of %d", Pub.host,
                      static_cast<int>(Pub.port), static_cast<int>(Queue.size()));
         }
+        // a broker back that turns the client away (its users changed, say) is said once
+        if (ConnackCode > 0 && !RefusalSaid)
+            CliError("the broker %s:%d refused the connection: %s; trying again", Pub.host,
+                     static_cast<int>(Pub.port), mosquitto_connack_string(ConnackCode));
+        RefusalSaid = ConnackCode > 0;
         DropClient();
         NextAttemptS = Timer() + kRetryS;
         return;
