@@ -651,7 +651,8 @@ def panel_interfacep():
 
 def panel_recp():
     rfile = group("RECORD FILE", (6, 4, 260, 96), [
-        cmd("RECP_SELFILE", "SELECT RECORD FILE", (10, 20, 240, 28), "CBF_ButtonSelRecFile"),
+        cmd("RECP_SELFILE", "SELECT RECORD FILE", (10, 20, 170, 28), "CBF_ButtonSelRecFile"),
+        ring("RECP_FORMAT", (186, 20, 64, 28), "CBF_EditRecFormat", ["TSV", "CSV"], idx=0),
         textbox("RECP_RECFILE", (10, 52, 240, 38), "CBF_DispRecFile", ""),
     ])
     mode = group("RECORD MODE", (6, 104, 260, 108), flat([

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the demo need, when missing
 # (dpkg-dev for the package's dependencies, MinGW-w64 for the Windows syntax check,
-# lintian, help2man and man-db for the package's check and its manual pages).
+# lintian, help2man and man-db for the package's check and its manual pages, the MQTT
+# client library of korvex publish, and the broker and its clients for its tests).
 set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools
-  libqt6uitools6 libqt6svg6 qt6-qpa-plugins
+  libqt6uitools6 libqt6svg6 qt6-svg-dev qt6-qpa-plugins
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev imagemagick
@@ -15,6 +16,7 @@ pkgs=(
   openbox python3-pyatspi at-spi2-core dbus-daemon
   dpkg-dev g++-mingw-w64-x86-64-posix
   lintian help2man man-db file
+  libmosquitto-dev mosquitto mosquitto-clients
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -8,7 +8,7 @@
 #include "link/com232.h"
 #include "link/frame.h"
 #include "live/dataframe.h"
-#include "monrec/recordformat.h"
+#include "monrec/dataformats.h"
 #include "params/paramfile.h"
 #include "params/paramrange.h"
 #include "params/params.h"
@@ -64,6 +64,14 @@ int Connect() {
 } // namespace
 
 CliRequest Cli;
+
+int ConnectSensor() {
+    return Connect();
+}
+
+void ReportExchangeFailure(const char* step, bool identification) {
+    ReportFailedExchange(step, identification);
+}
 
 void CliError(const char* format, ...) {
     std::fputs("korvex: ", stderr);
@@ -164,9 +172,9 @@ int RunRead() {
     int status = Connect();
     if (status != kExitOk) return status;
     DroppedAnswers = 0;
-    std::fputs(kRecordHeader, stdout);
+    std::fputs(DataFormatHeader(Cli.format), stdout);
     std::fflush(stdout);
-    char line[kRecordLineBytes];
+    char line[kDataLineBytes];
     for (int32_t i = 1; i <= Cli.count; ++i) {
         const double cycleStart = Timer();
         BuildRequest(kCmdReadData, 0, 0, 0);
@@ -180,7 +188,7 @@ int RunRead() {
         UnpackAnswerWords();
         MeasuredFrame frame{};
         DecodeAnswerWords(AnswerWords, &frame);
-        const int length = FormatRecordLine(line, sizeof line, DateStr(), TimeStr(), frame);
+        const int length = FormatDataLine(line, sizeof line, Cli.format, frame);
         if (length > 0) std::fwrite(line, 1, static_cast<size_t>(length), stdout);
         std::fflush(stdout); // a reader of the pipe sees each frame as it comes
         if (i < Cli.count) WaitProcessingEvents(Cli.intervalS - (Timer() - cycleStart));

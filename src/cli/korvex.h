@@ -18,6 +18,7 @@ struct CliRequest {
     char file[kCliPathBytes];
     int32_t count;    // read: data frames
     double intervalS; // read: from one request to the next, seconds
+    uint16_t format;  // read: kFormatTsv, kFormatCsv or kFormatJsonl
     char trace[kCliPathBytes];
 };
 
@@ -32,3 +33,6 @@ int RunIdentify();
 int RunGet();
 int RunSend();
 int RunRead();
+// The connect and identification of every command, and the report of a failed exchange.
+int ConnectSensor();
+void ReportExchangeFailure(const char* step, bool identification);

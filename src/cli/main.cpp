@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "cli/korvex.h"
+#include "cli/publish.h"
 #include "link/com232.h"
 #include "link/trace.h"
+#include "monrec/dataformats.h"
 
 namespace {
 
@@ -47,11 +49,35 @@ const CommandHelp kCommands[] = {
      "sensor store it). A file that is not a whole parameter file is refused before\n"
      "anything is sent.\n"
      "  --eeprom            store the set in the sensor's EEPROM too\n"},
-    {"read", "korvex read [--count N] [--interval S] --tcp HOST:PORT | --com N [--baud RATE]",
+    {"read", "korvex read [--count N] [--interval S] [--format F] --tcp HOST:PORT | --com N [--baud RATE]",
      "Requests N data frames (default 1), one every S seconds (default 1), and prints\n"
      "them as lines of the record file, its header first.\n"
      "  --count N           frames to read (1 to 1000000)\n"
-     "  --interval S        seconds from one request to the next (0 to 86400)\n"},
+     "  --interval S        seconds from one request to the next (0 to 86400)\n"
+     "  --format F          tsv: the record file's lines (default); csv: a header row, ISO 8601\n"
+     "                      times with the UTC offset, RFC 4180; jsonl: one JSON object a frame\n"},
+    {"publish",
+     "korvex publish --tcp HOST:PORT | --com N [--baud RATE] --mqtt HOST:PORT --topic PREFIX\n"
+     "       [--qos 0|1] [--interval S] [--count N] [--client-id ID] [--username U --password-file F]\n"
+     "       [--cafile F] [--queue N] [--reconnect]",
+     "Requests a data frame every S seconds (default 1) and publishes each as one JSON\n"
+     "object (as read --format jsonl writes it) on PREFIX/data of an MQTT broker, until\n"
+     "stopped (SIGINT, SIGTERM) or N frames are published. PREFIX/status is retained:\n"
+     "\"online\" while connected, \"offline\" as the broker's last will and at the end;\n"
+     "PREFIX/identity holds the sensor's identification. While the broker is away the\n"
+     "frames wait in a queue and korvex connects again by itself; frames that find\n"
+     "the queue full are dropped, counted and said on stderr.\n"
+     "  --mqtt HOST:PORT    the broker\n"
+     "  --topic PREFIX      the topics' common start, e.g. plant/line1/korvex\n"
+     "  --qos 0|1           of the data messages (default 1: the broker acknowledges each)\n"
+     "  --interval S        seconds from one request to the next (0 to 86400)\n"
+     "  --count N           end after N frames\n"
+     "  --client-id ID      the client's name at the broker (default: one the library makes)\n"
+     "  --username U        log in as U, with the password from the first line of\n"
+     "  --password-file F   F (never on the command line)\n"
+     "  --cafile F          TLS, with the broker's certificate checked against the CA file F\n"
+     "  --queue N           frames kept while the broker is away (default 10000)\n"
+     "  --reconnect         when the sensor stops answering, connect to it again every second\n"},
 };
 
 const char kOverview[] = "Usage: korvex COMMAND [options]\n"
@@ -63,6 +89,7 @@ const char kOverview[] = "Usage: korvex COMMAND [options]\n"
                          "  get        parameters and teach table into a parameter file\n"
                          "  send       a parameter file into the sensor\n"
                          "  read       data frames as record-file lines\n"
+                         "  publish    data frames on an MQTT broker\n"
                          "\n"
                          "korvex COMMAND --help shows a command's options. Exit status: 0 done,\n"
                          "1 the sensor did not answer or refused (the step on stderr), 2 bad usage or a\n"
@@ -139,7 +166,7 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
         const bool takesValue = std::strcmp(arg, "--tcp") == 0 || std::strcmp(arg, "--com") == 0 ||
                                 std::strcmp(arg, "--baud") == 0 || std::strcmp(arg, "--trace") == 0 ||
                                 std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--count") == 0 ||
-                                std::strcmp(arg, "--interval") == 0;
+                                std::strcmp(arg, "--interval") == 0 || std::strcmp(arg, "--format") == 0;
         if (takesValue && value == nullptr) {
             CliError("%s needs a value (korvex %s --help)", arg, c.name);
             return kExitUsage;
@@ -197,6 +224,16 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
                 CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);
                 return kExitUsage;
             }
+        } else if (std::strcmp(arg, "--format") == 0 && std::strcmp(c.name, "read") == 0) {
+            const int format = DataFormatByName(value);
+            if (format < 0) {
+                CliError("--format wants tsv, csv or jsonl, not \"%s\"", value);
+                return kExitUsage;
+            }
+            Cli.format = static_cast<uint16_t>(format);
+        } else if (std::strcmp(c.name, "publish") == 0 && (n = ParsePublishOption(arg, value)) != 0) {
+            if (n < 0) return kExitUsage;
+            if (n == 1) continue;
         } else if (arg[0] != '-' && std::strcmp(c.name, "send") == 0 && Cli.file[0] == '\0') {
             if (!CopyArg(Cli.file, sizeof Cli.file, arg)) {
                 CliError("the file name is too long");
@@ -217,6 +254,7 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
         CliError("--baud goes with --com only");
         return kExitUsage;
     }
+    if (std::strcmp(c.name, "publish") == 0 && CheckPublishRequest() != kExitOk) return kExitUsage;
     if ((std::strcmp(c.name, "get") == 0 || std::strcmp(c.name, "send") == 0) && Cli.file[0] == '\0') {
         CliError(std::strcmp(c.name, "get") == 0 ? "get: give the file to write, -o FILE"
                                                  : "send: give the parameter file to send");
@@ -259,6 +297,8 @@ int main(int argc, char** argv) {
     Cli.count = 1;
     Cli.intervalS = kDefaultIntervalS;
     BaudCode = 1; // 19200 baud, as the program starts
+    Pub.qos = 1;
+    Pub.queueFrames = kDefaultQueueFrames;
     const int parsed = ParseArguments(argc, argv, *command);
     if (parsed < 0) return kExitOk; // --help
     if (parsed != kExitOk) return parsed;
@@ -274,6 +314,8 @@ int main(int argc, char** argv) {
         status = RunSend();
     else if (std::strcmp(command->name, "read") == 0)
         status = RunRead();
+    else if (std::strcmp(command->name, "publish") == 0)
+        status = RunPublish();
     CloseLink();
     CloseLinkTrace();
     // A trace that was asked for and lost is a bad file.

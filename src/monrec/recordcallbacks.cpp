@@ -47,6 +47,11 @@ int CBF_EditSelectDataRec(int, int, int event, int, int) {
     return HelpOnly(event, "CBF_EditSelectDataRec");
 }
 
+int CBF_EditRecFormat(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) SelectRecordFormat();
+    return HelpOnly(event, "CBF_EditRecFormat");
+}
+
 int CBF_EditInterval(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) UpdateRecordTime();
     return HelpOnly(event, "CBF_EditInterval");

@@ -14,6 +14,7 @@ extern uint16_t RecordMode;     // the mode selector
 extern uint16_t RecordInterval; // seconds between the starts of two data requests
 extern uint16_t RecordValues;   // lines a counted record writes
 extern uint16_t RecordedCount;  // lines of a counted or manual record
+extern uint16_t RecordFormat;   // kFormatTsv (the default) or kFormatCsv, from the format selector
 // Lines of the current record that could not be written (file missing, held
 // open elsewhere, no file chosen), and the lines that were.
 extern uint32_t RecordLinesDropped;
@@ -22,6 +23,9 @@ extern uint32_t RecordLinesWritten;
 void UpdateRecordTime();
 void ApplyRecordModeView();
 void SelectRecordFile();
+// The format selector into RecordFormat; a file in force is given up (it has the other
+// format's header) and the operator is asked to choose one.
+void SelectRecordFormat();
 // The header line into the record file; 1 when it was written.
 int WriteRecordHeader();
 // One line of MeasuredValues into the record file; 1 when it was written.

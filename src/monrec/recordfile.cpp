@@ -4,8 +4,8 @@
 
 #include "link/com232.h"
 #include "live/dataframe.h"
+#include "monrec/dataformats.h"
 #include "monrec/recorder.h"
-#include "monrec/recordformat.h"
 #include "monrec/recordtexts.h"
 #include "shell/paths.h"
 #include "ui/panels.h"
@@ -14,6 +14,8 @@
 namespace {
 constexpr const char* kDefaultRecordFile = "RecordFile.dat";
 constexpr const char* kRecordFilter = "*.dat";
+constexpr const char* kDefaultCsvFile = "RecordFile.csv";
+constexpr const char* kCsvFilter = "*.csv";
 constexpr const char* kDialogTitle = "FILENAME!";
 constexpr int kNoRestriction = 0;
 constexpr int kAllowCancel = 1;
@@ -23,9 +25,7 @@ void CopyPath(char* dst, const char* src) {
     std::snprintf(dst, kPathBufferBytes, "%s", src);
 }
 
-constexpr int kDateBytes = 16;
-constexpr int kTimeBytes = 16;
-constexpr int kFileTextBytes = 2 * kRecordLineBytes; // the header and one line
+constexpr int kFileTextBytes = 2 * kDataLineBytes; // the header and one line
 
 // Appends count bytes to the record file in one write; 1 when all of them
 // reached the file. A file that does not exist yet starts with the header.
@@ -36,10 +36,11 @@ int AppendToRecordFile(const char* bytes, int count) {
     long oldLength = 0;
     const int existed = GetFileInfo(RecordFilePath, &oldLength);
     static char text[kFileTextBytes];
-    const int headerBytes = static_cast<int>(std::strlen(kRecordHeader));
+    const char* header = DataFormatHeader(RecordFormat);
+    const int headerBytes = static_cast<int>(std::strlen(header));
     int length = 0;
-    if (!existed && bytes != kRecordHeader) {
-        std::memcpy(text, kRecordHeader, static_cast<size_t>(headerBytes));
+    if (!existed && bytes != header) {
+        std::memcpy(text, header, static_cast<size_t>(headerBytes));
         length = headerBytes;
     }
     if (count < 0 || count > static_cast<int>(sizeof text) - length) return 0;
@@ -72,14 +73,17 @@ void StartChosenFile() {
 }
 } // namespace
 
+uint16_t RecordFormat = kFormatTsv;
 uint32_t RecordLinesDropped = 0;
 uint32_t RecordLinesWritten = 0;
 
 void SelectRecordFile() {
     char chosen[kPathBufferBytes] = "";
+    const bool csv = RecordFormat == kFormatCsv;
     int result =
-        FileSelectPopup(RecordFilePath, kDefaultRecordFile, kRecordFilter, kDialogTitle, VAL_OK_BUTTON,
-                        kNoRestriction, kNoRestriction, kAllowCancel, kAllowMakeDir, chosen, sizeof chosen);
+        FileSelectPopup(RecordFilePath, csv ? kDefaultCsvFile : kDefaultRecordFile,
+                        csv ? kCsvFilter : kRecordFilter, kDialogTitle, VAL_OK_BUTTON, kNoRestriction,
+                        kNoRestriction, kAllowCancel, kAllowMakeDir, chosen, sizeof chosen);
     if (result <= VAL_NO_FILE_SELECTED) {
         // No lines can be written until a file is chosen.
         ForgetRecordFile();
@@ -101,15 +105,22 @@ void SelectRecordFile() {
 }
 
 int WriteRecordHeader() {
-    return AppendToRecordFile(kRecordHeader, static_cast<int>(std::strlen(kRecordHeader)));
+    const char* header = DataFormatHeader(RecordFormat);
+    return AppendToRecordFile(header, static_cast<int>(std::strlen(header)));
+}
+
+void SelectRecordFormat() {
+    GetCtrlVal(hRECP, RECP_FORMAT, &RecordFormat);
+    if (RecordFormat != kFormatCsv) RecordFormat = kFormatTsv;
+    // Lines of one format never go under the header of the other.
+    if (RecordFilePath[0] == '\0') return;
+    ForgetRecordFile();
+    MessagePopup(kRecAttention, kRecFormatChangedText);
 }
 
 int AppendRecordLine() {
-    char line[kRecordLineBytes];
-    char date[kDateBytes];
-    char time[kTimeBytes];
-    DateTimeStr(date, sizeof date, time, sizeof time); // one reading: a line at midnight keeps its day
-    int length = FormatRecordLine(line, sizeof line, date, time, MeasuredValues);
+    char line[kDataLineBytes];
+    int length = FormatDataLine(line, sizeof line, RecordFormat, MeasuredValues);
     // The record goes on when a line cannot be written; the end message tells.
     if (length > 0 && AppendToRecordFile(line, length)) {
         ++RecordLinesWritten;

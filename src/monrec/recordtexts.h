@@ -19,6 +19,8 @@ constexpr const char* kRecFileNotOpenText =
 constexpr const char* kRecTrigFileNotOpenText =
     " Make sure, that the file is not opened by any other program."
     "                                          \n Otherwise it can not be saved.";
+constexpr const char* kRecFormatChangedText =
+    "The record format has changed! \nSelect the record file for the new format! ";
 constexpr const char* kRecSavedText = "File has been saved!";
 // Appended to the end message when the record dropped answers: how many.
 constexpr const char* kRecAnswersDroppedText =

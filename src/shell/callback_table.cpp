@@ -95,6 +95,7 @@ const CallbackEntry kCallbackTable[] = {
     {"CBF_EditSelectBaudrate", CBF_EditSelectBaudrate},
     {"CBF_EditSelectComPort", CBF_EditSelectComPort},
     {"CBF_EditSelectDataRec", CBF_EditSelectDataRec},
+    {"CBF_EditRecFormat", CBF_EditRecFormat},
     {"CBF_EditSignal", CBF_EditSignal},
     {"CBF_EditStTrsh", CBF_EditStTrsh},
     {"CBF_EditTrendValues", CBF_EditTrendValues},

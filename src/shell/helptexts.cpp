@@ -78,6 +78,7 @@ const HelpEntry kHelp[] = {
     {"CBF_GraphCalibBuf", "INFO!", " Displays the calibration curve (blue) and the identity line (green). \n Left mouse double click opens the axis scaling."},
     {"CBF_ButtonRecorder", "INFO!", " Shows the DATA RECORDER panel."},
     {"CBF_ButtonSelRecFile", "INFO!", " Select the file into which the values are recorded."},
+    {"CBF_EditRecFormat", "INFO!", " Select the format of the record file: \n TSV: tab-separated lines as before. \n CSV: for spreadsheets, ISO 8601 times with the offset from UTC."},
     {"CBF_DispRecFile", "INFO!", " Displays the file into which the values are recorded."},
     {"CBF_ButtonStartRecord", "INFO!", " Starts recording at the selected interval."},
     {"CBF_ButtonStartTrigRec", "INFO!", " Starts recording of every part the sensor evaluates (triggered record)."},

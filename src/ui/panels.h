@@ -104,25 +104,26 @@ constexpr int INTERFACEP_STATUS = 510; // string
 
 // RECP (RECORDER)
 constexpr int RECP_SELFILE = 601; // command_button
-constexpr int RECP_RECFILE = 602; // text_box
-constexpr int RECP_MODE = 603; // ring
-constexpr int RECP_INTERVAL = 604; // numeric
-constexpr int RECP_VALUES = 605; // numeric
-constexpr int RECP_TIMEFRAME = 606; // decoration
-constexpr int RECP_DAYS = 607; // numeric
-constexpr int RECP_HOURS = 608; // numeric
-constexpr int RECP_MINUTES = 609; // numeric
-constexpr int RECP_SECONDS = 610; // numeric
-constexpr int RECP_RECORDED = 611; // numeric
-constexpr int RECP_COUNT = 612; // numeric
-constexpr int RECP_REMAINING = 613; // numeric
-constexpr int RECP_START = 614; // command_button
-constexpr int RECP_STOP = 615; // command_button
-constexpr int RECP_STARTTRIG = 616; // command_button
-constexpr int RECP_STOPTRIG = 617; // command_button
-constexpr int RECP_MANUAL = 618; // command_button
-constexpr int RECP_SHOWGRAPH = 619; // command_button
-constexpr int RECP_ID = 620; // text_msg
+constexpr int RECP_FORMAT = 602; // ring
+constexpr int RECP_RECFILE = 603; // text_box
+constexpr int RECP_MODE = 604; // ring
+constexpr int RECP_INTERVAL = 605; // numeric
+constexpr int RECP_VALUES = 606; // numeric
+constexpr int RECP_TIMEFRAME = 607; // decoration
+constexpr int RECP_DAYS = 608; // numeric
+constexpr int RECP_HOURS = 609; // numeric
+constexpr int RECP_MINUTES = 610; // numeric
+constexpr int RECP_SECONDS = 611; // numeric
+constexpr int RECP_RECORDED = 612; // numeric
+constexpr int RECP_COUNT = 613; // numeric
+constexpr int RECP_REMAINING = 614; // numeric
+constexpr int RECP_START = 615; // command_button
+constexpr int RECP_STOP = 616; // command_button
+constexpr int RECP_STARTTRIG = 617; // command_button
+constexpr int RECP_STOPTRIG = 618; // command_button
+constexpr int RECP_MANUAL = 619; // command_button
+constexpr int RECP_SHOWGRAPH = 620; // command_button
+constexpr int RECP_ID = 621; // text_msg
 
 // GRAPHP (GRAPH)
 constexpr int GRAPHP_SIGNAL = 701; // ring

@@ -299,6 +299,14 @@ int FileSelectPopup(const char* defaultDir, const char* defaultName, const char*
                     char* pathOut, size_t pathSize);
 int SetWaitCursor(int on);
 
+// Saving a chart (a strip chart or a graph): its picture or its data. Every chart has an
+// EXPORT button that does the same after a file dialog. 0, or a negative error.
+constexpr int VAL_CHART_PNG = 0;
+constexpr int VAL_CHART_PDF = 1;
+constexpr int VAL_CHART_SVG = 2;
+constexpr int VAL_CHART_CSV = 3; // a header row, then the points; a point as decimal separator
+int SaveChart(int panel, int ctrl, int format, const char* path);
+
 // ---------------------------------------------------------------------------
 // Time and utilities
 double Timer();        // seconds since an arbitrary start, monotonic
@@ -307,6 +315,10 @@ const char* TimeStr(); // "HH:MM:SS"
 // Date and time of one reading of the clock, as DateStr and TimeStr write them:
 // the two always name the same second.
 void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize);
+// One reading of the same clock in ISO 8601 with milliseconds and the offset from UTC,
+// "2026-10-25T02:30:00.000+02:00"; kIsoTimeBytes hold it.
+constexpr size_t kIsoTimeBytes = 40;
+void IsoTimeStr(char* buf, size_t size);
 int GetProjectDir(char* dir,
                   size_t size); // the directory that holds the program; negative if it does not fit
 // The directory the program writes its files to: its own when it can write there, else

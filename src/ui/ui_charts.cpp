@@ -77,7 +77,9 @@ class Plot : public QCustomPlot {
 } // namespace
 
 QCustomPlot* NewPlotWidget(QWidget* parent) {
-    return new Plot(parent);
+    Plot* plot = new Plot(parent);
+    AttachChartExport(plot);
+    return plot;
 }
 
 static QCustomPlot* PlotOf(int ci) {

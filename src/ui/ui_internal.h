@@ -128,6 +128,7 @@ int ReadCtrlDouble(int ci, double* v);
 int WriteCtrlDouble(int ci, double v);
 void ReplotAll(QWidget* panelWidget);
 QCustomPlot* NewPlotWidget(QWidget* parent); // a chart as the panels make it
+void AttachChartExport(QCustomPlot* plot);   // the chart's EXPORT button
 int RingIndexOfValue(QWidget* w, int value);
 int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);

@@ -87,6 +87,17 @@ void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize) {
     if (time != nullptr && timeSize > 0) FormatTime(time, timeSize, now);
 }
 
+void IsoTimeStr(char* buf, size_t size) {
+    if (buf == nullptr || size == 0) return;
+    const QDateTime now = LocalNow();
+    // Qt 6.4 writes no offset for a local time: the time with its offset from UTC
+    // is the one that names the hour the autumn clock change repeats.
+    QByteArray text = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs).toLatin1();
+    // the offset always in digits, UTC too: every stamp has the same width
+    if (text.endsWith('Z')) text.replace(text.size() - 1, 1, "+00:00");
+    CopyText(buf, size, text.constData());
+}
+
 // A test may put the program's directory elsewhere (UiTest_SetProjectDir).
 static char gProjectDirOverride[kTextSize * 4];
 

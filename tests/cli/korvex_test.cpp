@@ -364,6 +364,43 @@ TEST_P(KorvexOverLine, ReadPrintsOnlyFramesTheSensorSent) {
     }
 }
 
+// CSV and JSON lines as other programs read them: python3's csv and json modules, each time
+// with its offset from UTC and milliseconds, every value by its name.
+TEST(KorvexRead, CsvAndJsonLinesReadBackByOtherReaders) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(Line::Tcp, {}));
+    const char* check = R"(
+import csv, datetime, io, json, sys
+text = sys.stdin.read()
+if sys.argv[1] == 'csv':
+    assert text.endswith('\r\n')
+    rows = list(csv.DictReader(io.StringIO(text, newline='')))
+else:
+    rows = [json.loads(line) for line in text.splitlines()]
+for r in rows:
+    t = datetime.datetime.fromisoformat(r['TIME'])
+    assert t.utcoffset() is not None and len(r['TIME']) == 29, r['TIME']
+    print(sorted(r.keys()), repr(r['CH_DIR']), float(r['GF']) >= 0)
+)";
+    for (const char* format : {"csv", "jsonl"}) {
+        SCOPED_TRACE(format);
+        Result r = Korvex(QStringList{"read"} + sim.Link() +
+                          QStringList{"--count", "2", "--interval", "0", "--format", format});
+        ASSERT_EQ(r.status, 0) << r.err;
+        QProcess py;
+        py.start("python3", {"-c", check, format});
+        py.write(QByteArray::fromStdString(r.out));
+        py.closeWriteChannel();
+        ASSERT_TRUE(py.waitForFinished(kRunMs));
+        EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString() << r.out;
+        const std::string keys = "['CH_DIF', 'CH_DIR', 'CH_REF', 'GF', 'GF_RAW', 'INT', 'NORM', 'PP', "
+                                 "'TEMP', 'TIME', 'TRIG', 'VECTOR'] ";
+        const std::string value = std::string(format) == "csv" ? "'3750'" : "3750";
+        EXPECT_EQ(py.readAllStandardOutput().toStdString(),
+                  keys + value + " True\n" + keys + value + " True\n");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, KorvexOverLine, ::testing::Values(Line::Tcp, Line::Pty),
                          [](const auto& info) { return info.param == Line::Tcp ? "Tcp" : "Pty"; });
 
@@ -429,6 +466,8 @@ TEST(KorvexUsage, BadUsageIsStatusTwoAndHelpIsPerCommand) {
         {{"read", "--tcp", "h:1", "--interval", "-1"}, "--interval wants"},
         {{"identify", "--tcp", "h:1", "--eeprom"}, "unknown option \"--eeprom\""},
         {{"read", "--tcp"}, "--tcp needs a value"},
+        {{"read", "--tcp", "h:1", "--format", "xml"}, "--format wants tsv, csv or jsonl, not \"xml\""},
+        {{"identify", "--tcp", "h:1", "--format", "csv"}, "unknown option \"--format\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

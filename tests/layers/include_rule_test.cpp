@@ -89,6 +89,11 @@ const Rule kRules[] = {
      Join({"shell/", "calib/", "params/", "ui/", "live/acquisition.h", "live/livedisplay.h",
            "monrec/recorder.h"},
           kWindowHeaders)},
+    // the data formats of korvex read and the recorder: the core's clock, nothing above
+    {{"monrec/dataformats.h", "monrec/dataformats.cpp"},
+     Join({"shell/", "calib/", "params/", "ui/panels.h", "ui/ui_internal.h", "ui/ui_test.h",
+           "live/acquisition.h", "live/livedisplay.h", "monrec/recorder.h"},
+          kWindowHeaders)},
     // the command line builds on the core alone
     {{"cli/"},
      Join({"shell/", "calib/", "ui/panels.h", "ui/ui_internal.h", "ui/ui_test.h", "live/acquisition.h",

@@ -27,7 +27,8 @@ dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 chmod 755 "$root"
 
 # contents and dependencies
-for f in usr/lib/korvex2refv48/$app usr/lib/korvex2refv48/$app.uir usr/bin/$app usr/bin/korvex-sim \
+for f in usr/lib/korvex2refv48/$app usr/lib/korvex2refv48/$app.uir usr/bin/$app usr/bin/korvex-sim usr/bin/korvex \
+  usr/lib/systemd/system/korvex-publish@.service usr/share/doc/korvex2refv48/examples/korvex-publish.conf \
   usr/share/applications/korvex2refv48.desktop usr/share/icons/hicolor/scalable/apps/korvex2refv48.svg; do
   [ -e "$root/$f" ] || fail "the package lacks $f"
 done
@@ -62,10 +63,17 @@ echo "lintian: no error, no warning (${SECONDS} s)"
 contents=$(dpkg-deb -c "$deb")
 if echo "$contents" | grep -qE '/(test_|bench_|x11-close|ui_fixture)'; then fail "a test or benchmark is in the package"; fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6uitools6 libqcustomplot2.1-qt6 qt6-qpa-plugins; do
+for d in libqt6core6 libqt6widgets6 libqt6serialport6 libqt6uitools6 libqcustomplot2.1-qt6 libmosquitto1 qt6-qpa-plugins; do
   echo "$depends" | grep -q "$d" || fail "Depends lacks $d: $depends"
 done
 grep -q "^Exec=$app" "$root/usr/share/applications/korvex2refv48.desktop" || fail "desktop entry does not start $app"
+
+# the publisher's unit runs korvex publish with the variables of the example settings, which
+# korvex takes: with the sensor's link put in, only the example's broker is missing
+unit="$root/usr/lib/systemd/system/korvex-publish@.service"
+grep -q '^EnvironmentFile=/etc/korvex/%i.conf$' "$unit" || fail "the unit does not read /etc/korvex/NAME.conf"
+grep -q '^ExecStart=/usr/bin/korvex publish \$KORVEX_LINK \$KORVEX_BROKER \$KORVEX_OPTIONS$' "$unit" ||
+  fail "the unit does not start korvex publish with the settings' variables"
 
 # a user who cannot write to the program's folder: nobody when we are root
 home="$scratch/home"
@@ -85,6 +93,16 @@ sim=$!
 for _ in $(seq 1 50); do grep -q '^tcp ' "$scratch/sim.out" 2>/dev/null && break; sleep 0.1; done
 port=$(awk '/^tcp /{print $3; exit}' "$scratch/sim.out")
 [ -n "$port" ] || fail "the installed korvex-sim did not report its port"
+conf_out=$(
+  source "$root/usr/share/doc/korvex2refv48/examples/korvex-publish.conf"
+  KORVEX_LINK="--tcp 127.0.0.1:$port"
+  # shellcheck disable=SC2086 # split at blanks, as systemd does
+  "$root/usr/bin/korvex" publish $KORVEX_LINK $KORVEX_BROKER $KORVEX_OPTIONS 2>&1
+  echo "status $?"
+)
+echo "$conf_out" | grep -q "^korvex: cannot connect to the broker broker.plant.local:1883: " ||
+  fail "korvex publish with the example settings: $conf_out"
+echo "$conf_out" | grep -q "^status 1$" || fail "korvex publish with the example settings: $conf_out"
 "${run_as[@]}" mkdir -p "$data"
 printf '1\r\n1\r\n1\r\n127.0.0.1\r\n%s\r\n' "$port" | "${run_as[@]}" tee "$data/ComSettings.cfg" > /dev/null
 
