@@ -7,6 +7,7 @@
 #include "cli/korvex.h"
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/linkstate.h"
 #include "live/dataframe.h"
 #include "monrec/recordformat.h"
 #include "params/paramfile.h"
@@ -41,10 +42,11 @@ int Connect() {
     // a serial port refused for want of permission: the hint goes to stderr before the failure
     LinkPermissionReaction = [](const char* hint) { CliError("%s", hint); };
     if (!OpenLink()) {
+        const char* cause = LinkCauseText(LinkFailureCause());
         if (LinkKind == kLinkKindTcp)
-            CliError("cannot connect to %s:%d: %s", ServerName, TcpPort, StatusText);
+            CliError("cannot connect to %s:%d: %s (%s)", ServerName, TcpPort, cause, StatusText);
         else
-            CliError("cannot open COM%u: %s", ComPort, StatusText);
+            CliError("cannot open COM%u: %s (%s)", ComPort, cause, StatusText);
         return kExitSensor;
     }
     IdentifySensor();

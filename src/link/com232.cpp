@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/frame.h"
+#include "link/linkstate.h"
 #include "link/trace.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -29,6 +30,37 @@ uint16_t gAnswerAwaited = 0;
 // between two waits stay in the socket for the next wait, so the 36-byte
 // frame boundaries hold.
 uint16_t gStreamOn = 0;
+
+// Why the last opening or connect failed; CAUSE_NONE after one that worked.
+uint16_t gOpenCause = CAUSE_NONE;
+
+uint16_t SerialOpenCause() {
+    switch (ComPortOpenFailure(ComPort)) {
+    case COM_FAIL_NO_DEVICE:
+        return CAUSE_NO_SUCH_PORT;
+    case COM_FAIL_PERMISSION:
+        return CAUSE_NO_PERMISSION;
+    case COM_FAIL_IN_USE:
+        return CAUSE_PORT_IN_USE;
+    default:
+        return CAUSE_OPEN_FAILED;
+    }
+}
+
+uint16_t TcpConnectCause() {
+    switch (TcpLastConnectFailure()) {
+    case TCP_FAIL_REFUSED:
+        return CAUSE_REFUSED;
+    case TCP_FAIL_HOST_NOT_FOUND:
+        return CAUSE_HOST_NOT_FOUND;
+    case TCP_FAIL_UNREACHABLE:
+        return CAUSE_UNREACHABLE;
+    case TCP_FAIL_TIMEOUT:
+        return CAUSE_CONNECT_TIMEOUT;
+    default:
+        return CAUSE_OPEN_FAILED;
+    }
+}
 
 unsigned HandlerReadTimeoutMs() {
     if (gWaitDeadline <= 0.0) return kLinkTcpReadTimeoutMs;
@@ -241,11 +273,13 @@ void OpenSerialPort() {
         TraceNote(note);
     }
     if (OpenResult < 0) {
+        gOpenCause = SerialOpenCause();
         std::snprintf(StatusText, sizeof StatusText, "%s", SerialOpenErrorText(OpenResult));
         ShowLinkStatus(StatusText);
         if (ComPortAccessDenied(ComPort)) ShowPermissionHint();
         return;
     }
+    gOpenCause = CAUSE_NONE;
     SetComTime(ComPort, kLinkSerialTimeoutS);
     FlushSerialQueues();
     SetCTSMode(ComPort, kLinkCtsOff);
@@ -269,10 +303,12 @@ void ConnectTcp() {
         TraceNote(note);
     }
     if (OpenResult < 0) {
+        gOpenCause = TcpConnectCause();
         std::snprintf(StatusText, sizeof StatusText, "%s", TcpConnectErrorText(OpenResult));
         ShowLinkStatus(StatusText);
         TcpConnected = 0;
     } else {
+        gOpenCause = CAUSE_NONE;
         TcpConnected = 1;
     }
 }
@@ -298,6 +334,7 @@ void CloseLink() {
         TraceNote("disconnected");
     }
     CloseCom(ComPort);
+    NoteLinkClosed();
 }
 
 int OnTcpEvent(unsigned, int event, int, void*) {
@@ -325,6 +362,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
         TcpHandle = 0;
         TcpConnected = 0;
         LinkTrace(TRACE_CLOSED, 0, nullptr, 0, "the server has closed the connection");
+        NoteLinkFailed(CAUSE_CLOSED);
         if (LinkClosedReaction != nullptr) LinkClosedReaction();
     }
     return 0;
@@ -474,13 +512,22 @@ void IdentifySensor() {
     std::memcpy(IdentText, RxFrame, kFrameBytes);
     LinkOk = 1;
     ShowLinkStatus(IdentText);
+    NoteLinkConnected(IdentText);
     // The program reads the sensor's parameters into its panels here.
     if (LinkIdentifiedReaction != nullptr) LinkIdentifiedReaction();
+}
+
+uint16_t LinkFailureCause() {
+    if (gOpenCause != CAUSE_NONE) return gOpenCause;
+    const bool gone = Tcp() ? TcpConnected == 0 : GetInQLen(ComPort) < 0;
+    if (gone) return CAUSE_CLOSED;
+    return BytesOutstanding == 0 ? CAUSE_WRONG_ANSWER : CAUSE_NO_ANSWER;
 }
 
 void LinkTimeout() {
     RunFlag = 0;
     LinkOk = 0;
+    NoteLinkFailed(LinkFailureCause());
     ShowLinkStatus("TIMEOUT");
     if (LinkTimeoutReaction != nullptr) LinkTimeoutReaction();
 }

@@ -95,3 +95,5 @@ void WaitProcessingEvents(double seconds);
 void FlushSerialLink(); // RS-232: both queues emptied, what they held into the trace
 void IdentifySensor();  // command 7 at the end of a connect; LinkOk 1 on an answer
 void LinkTimeout();     // RunFlag 0, LinkOk 0, "TIMEOUT", then the program's reaction
+// Why the exchange or opening that just failed did: a LinkCauseKind (link/linkstate.h).
+uint16_t LinkFailureCause();

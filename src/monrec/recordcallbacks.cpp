@@ -73,6 +73,7 @@ void ReportRecordEnd() {
 
 int CBF_ButtonStartRecord(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
+        if (!RecordFileInForce()) return 0; // before any question: nothing runs
         SetBusy(1);
         ClearGraphPanel();
         StartIntervalRecord();
@@ -94,6 +95,7 @@ int CBF_ButtonStopTrigRec(int, int, int event, int, int) {
 
 int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
+        if (!RecordFileInForce()) return 0;
         if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return 0;
         SetBusy(1);
         MessagePopup(kRecAttention, kRecTrigFileNotOpenText);
@@ -110,6 +112,7 @@ int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
 
 int CBF_ButtonManualRecord(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
+        if (!RecordFileInForce()) return 0;
         SetCtrlAttribute(hRECP, RECP_MANUAL, ATTR_DIMMED, 1);
         RecordManualFrame();
         SetCtrlAttribute(hRECP, RECP_MANUAL, ATTR_DIMMED, 0);

@@ -99,6 +99,12 @@ void SelectRecordFile() {
     StartChosenFile();
 }
 
+int RecordFileInForce() {
+    if (RecordFilePath[0] != '\0') return 1;
+    MessagePopup(kRecAttention, kRecNoFileText);
+    return 0;
+}
+
 int WriteRecordHeader() {
     return AppendToRecordFile(kRecordHeader, static_cast<int>(std::strlen(kRecordHeader)));
 }
@@ -109,7 +115,7 @@ int AppendRecordLine() {
     char time[kTimeBytes];
     DateTimeStr(date, sizeof date, time, sizeof time); // one reading: a line at midnight keeps its day
     int length = FormatRecordLine(line, sizeof line, date, time, MeasuredValues);
-    // The record goes on when a line cannot be written; the end message tells.
+    // An interval or triggered record ends at a line that cannot be written; the end message tells.
     if (length > 0 && AppendToRecordFile(line, length)) {
         ++RecordLinesWritten;
         return 1;

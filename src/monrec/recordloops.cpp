@@ -61,7 +61,10 @@ void RunIntervalRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        AppendRecordLine();
+        if (!AppendRecordLine()) { // only lines in the file count; the end message tells
+            RunFlag = 0;
+            break;
+        }
 
         ReadRecordMode();
         if (RecordMode == kRecordCounted) {
@@ -105,7 +108,10 @@ void RunTriggeredRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        AppendRecordLine();
+        if (!AppendRecordLine()) {
+            RunFlag = 0;
+            break;
+        }
         counter += 1.0;
         SetCtrlVal(hRECP, RECP_COUNT, counter);
     }

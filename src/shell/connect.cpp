@@ -7,6 +7,7 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/linkstate.h"
 #include "params/params.h"
 #include "shell/statusline.h"
 #include "ui/panels.h"
@@ -31,7 +32,7 @@ void ReportConnect(int opened) {
     char shown[kStatusTextBytes] = "";
     GetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, shown, sizeof shown);
     if (!opened || LinkOk != 1)
-        ShowStatusLineF("Connection failed: %s", shown);
+        ShowStatusLineF("Connection failed: %s", LinkCauseText(LinkFailureCause()));
     else if (ParameterAnswersTaken == 0)
         ShowStatusLineF("Connected: %s, no parameters received", shown);
     else

@@ -7,8 +7,10 @@
 
 #include "calib/calib_state.h"
 #include "link/com232.h"
+#include "link/linkstate.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -21,6 +23,17 @@ constexpr int kNoRestore = 0;
 void ShowStatusOnPanels(const char* text) {
     SetCtrlVal(hDATAP, DATAP_STATUS, text);
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, text);
+}
+
+// Every change of the link's state: LINK STATUS and the connection panel's
+// status show it in short, the status line in full. A time-out writes its
+// "TIMEOUT" over the short form right after.
+void ShowLinkState() {
+    char text[kLinkStateTextBytes];
+    LinkStateShortText(text, sizeof text);
+    ShowStatusOnPanels(text);
+    DescribeLinkState(text, sizeof text);
+    ShowStatusLine(text);
 }
 
 void ShowConnectionPanel() {
@@ -55,6 +68,7 @@ void SetWaitCursorOn(int on) {
 
 void InstallProgramReactions() {
     LinkStatusReaction = ShowStatusOnPanels;
+    LinkStateReaction = ShowLinkState;
     LinkWaitCursorReaction = SetWaitCursorOn;
     LinkTimeoutReaction = ShowConnectionPanel;
     LinkClosedReaction = ReportClosedConnection;

@@ -328,8 +328,8 @@ TEST(KorvexUsage, BadUsageIsStatusTwoAndHelpIsPerCommand) {
     EXPECT_EQ(Korvex({"--help"}).status, 0);
 }
 
-// A link that cannot be opened is the sensor's failure (status 1), with the
-// platform's text for it.
+// A link that cannot be opened is the sensor's failure (status 1), with its
+// cause and the platform's text for it.
 TEST(KorvexLink, LinkThatCannotBeOpenedIsStatusOne) {
     QTcpServer closed; // a port nobody listens on any more
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
@@ -341,8 +341,9 @@ TEST(KorvexLink, LinkThatCannotBeOpenedIsStatusOne) {
     };
     const Case cases[] = {
         {{"identify", "--tcp", "127.0.0.1:" + port},
-         "korvex: cannot connect to 127.0.0.1:" + port.toStdString() + ": UnableToEstablishConnection\n"},
-        {{"read", "--com", "64"}, "korvex: cannot open COM64: No serial port found\n"},
+         "korvex: cannot connect to 127.0.0.1:" + port.toStdString() +
+             ": connection refused (UnableToEstablishConnection)\n"},
+        {{"read", "--com", "64"}, "korvex: cannot open COM64: no such port (No serial port found)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

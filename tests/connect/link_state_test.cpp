@@ -1,0 +1,268 @@
+// The link's state as the operator sees it: the named cause of a failed
+// connection attempt, a sensor lost during GO over TCP and a pseudo-terminal,
+// and the memory a failed attempt keeps.
+#include <gtest/gtest.h>
+
+#include <QPixmapCache>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app_fixture.h"
+#include "link/com232.h"
+#include "link/connect.h"
+#include "link/linkstate.h"
+#include "shell/connectpanel.h"
+#include "shell/navigation.h"
+#include "sim_sensor.h"
+#include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/tcp.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+constexpr int kSimComPort = 5;
+constexpr int kOtherComPort = 6; // holds the pseudo-terminal as "another program"
+constexpr int kLinkSerial = 0;
+constexpr int kLinkTcp = 1;
+constexpr double kDeadlineS = 20.0;
+
+std::string Text(int panel, int ctrl) {
+    char buf[300] = {0};
+    GetCtrlVal(panel, ctrl, buf, sizeof buf);
+    return buf;
+}
+
+bool StartsWith(const std::string& s, const std::string& head) {
+    return s.rfind(head, 0) == 0;
+}
+
+// What the program keeps allocated, in kB: freed memory that the allocator
+// holds for reuse does not count, as it does in the resident size.
+long HeapKb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
+
+// A device path that this user cannot open for reading and writing: a file
+// without rights for an ordinary user; for root, a read-only kernel file.
+std::string UnopenablePath(std::string* scratch) {
+    if (::geteuid() != 0) {
+        char path[] = "/tmp/korvex-denied-XXXXXX";
+        const int fd = ::mkstemp(path);
+        ::close(fd);
+        ::chmod(path, 0);
+        *scratch = path;
+        return path;
+    }
+    const char* kReadOnly = "/sys/kernel/uevent_seqnum";
+    const int fd = ::open(kReadOnly, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return "";
+    }
+    return errno == EACCES ? kReadOnly : "";
+}
+
+class LinkStateView : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(EnsurePanelsLoaded());
+        DisplayPanel(hMAINP);
+        ShowChildPanel(2, 0);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
+        UiTest_ClearPopups();
+    }
+    void TearDown() override {
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kSimComPort);
+        CloseCom(kOtherComPort);
+        sim.reset();
+        PumpEvents(0.02);
+        SetComPortDevice(kSimComPort, nullptr);
+        SetComPortDevice(kOtherComPort, nullptr);
+        if (!scratch.empty()) ::unlink(scratch.c_str());
+        UiTest_ClearPopups();
+    }
+
+    void ChooseTcp(const char* server, int port) {
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kLinkTcp);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, server);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, std::to_string(port).c_str());
+    }
+    void ChooseSerial(const std::string& device) {
+        SetComPortDevice(kSimComPort, device.c_str());
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kLinkSerial);
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_COMPORT, kSimComPort);
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_BAUDRATE, 1);
+    }
+    int FreeTcpPort() {
+        sim::SimSensor probe; // a port that was free a moment ago
+        return probe.ListenTcp(0);
+    }
+    void Connect(int link) {
+        sim = std::make_unique<sim::SimSensor>();
+        if (link == kLinkTcp) {
+            ChooseTcp("127.0.0.1", sim->ListenTcp(0));
+        } else {
+            const char* pty = sim->OpenPty();
+            ASSERT_NE(pty, nullptr);
+            ChooseSerial(pty);
+        }
+        ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+        ASSERT_EQ(LinkState, LINK_CONNECTED) << Text(hMAINP, MAINP_STATUSLINE);
+        UiTest_ClearPopups();
+    }
+
+    std::unique_ptr<sim::SimSensor> sim;
+    std::string scratch;
+};
+
+TEST_F(LinkStateView, FailedAttemptNamesItsCauseAndTheStatusDisplaysKeepTimeout) {
+    struct Case {
+        const char* what;
+        const char* cause;
+        std::function<void(LinkStateView*)> choose;
+    };
+    Case cases[] = {
+        {"TCP port nobody listens on", "connection refused",
+         [](LinkStateView* t) { t->ChooseTcp("127.0.0.1", t->FreeTcpPort()); }},
+        {"unknown server name", "host not found",
+         [](LinkStateView* t) { t->ChooseTcp("no-such-host.invalid", 10001); }},
+        {"serial port without device", "no such port",
+         [](LinkStateView* t) { t->ChooseSerial("/dev/korvex-no-such-port"); }},
+        {"serial port held by another program", "port in use by another program",
+         [](LinkStateView* t) {
+             t->sim = std::make_unique<sim::SimSensor>();
+             const char* pty = t->sim->OpenPty();
+             ASSERT_NE(pty, nullptr);
+             SetComPortDevice(kOtherComPort, pty);
+             ASSERT_EQ(OpenComConfig(kOtherComPort, "", 19200, 0, 8, 1, 1024, 1024), 0);
+             t->ChooseSerial(pty);
+         }},
+        {"sensor that does not answer", "no answer",
+         [](LinkStateView* t) {
+             t->sim = std::make_unique<sim::SimSensor>();
+             t->sim->Options().silent = true;
+             t->ChooseTcp("127.0.0.1", t->sim->ListenTcp(0));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.choose(this);
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+        EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).rfind(std::string("Connection failed: ") + c.cause + " ", 0),
+                  0u)
+            << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+        EXPECT_EQ(Text(hDATAP, DATAP_STATUS), "TIMEOUT");
+        EXPECT_NE(LinkState, LINK_CONNECTED);
+        EXPECT_EQ(UiTest_Popups().size(), 0u);
+        CloseCom(kOtherComPort);
+        sim.reset();
+    }
+}
+
+TEST_F(LinkStateView, PortWithoutPermissionNamesItAndGivesTheDialoutHint) {
+    const std::string path = UnopenablePath(&scratch);
+    if (path.empty()) GTEST_SKIP() << "no path this user cannot open";
+    ChooseSerial(path);
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Connection failed: no permission "))
+        << Text(hMAINP, MAINP_STATUSLINE);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+    EXPECT_NE(UiTest_Popups()[0].text.find("sudo usermod -aG dialout $USER"), std::string::npos);
+    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+}
+
+// The sensor goes away while GO runs: the status line says the link is lost
+// and why, LINK STATUS no longer shows the sensor's identification; over TCP the
+// closed connection is reported as before.
+TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
+    for (int link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        Connect(link);
+        const std::string ident = Text(hDATAP, DATAP_STATUS);
+        ASSERT_FALSE(ident.empty());
+        EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Connected: " + ident))
+            << Text(hMAINP, MAINP_STATUSLINE);
+
+        QTimer kill;
+        kill.setInterval(5);
+        QObject::connect(&kill, &QTimer::timeout, [&] {
+            if (sim->FramesSent() >= 5) {
+                kill.stop();
+                sim->CloseClient();
+            }
+        });
+        kill.start();
+        const double start = Timer();
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 1); // ends with the time-out
+        EXPECT_LT(Timer() - start, kDeadlineS);
+
+        EXPECT_EQ(LinkState, LINK_LOST);
+        EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Link lost at "))
+            << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(": the sensor closed the connection "),
+                  std::string::npos)
+            << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_NE(Text(hDATAP, DATAP_STATUS), ident);
+        EXPECT_NE(Text(hINTERFACEP, INTERFACEP_STATUS), ident);
+        if (link == kLinkTcp) {
+            ASSERT_GE(UiTest_Popups().size(), 1u);
+            EXPECT_EQ(UiTest_Popups()[0].title, "TCP Client");
+            EXPECT_EQ(UiTest_Popups()[0].text, "Server has closed connection!");
+        }
+        sim.reset();
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kSimComPort);
+    }
+}
+
+// A failed attempt keeps nothing: 10 000 of them over TCP, and 2000 on a serial
+// port without device, within 1 MB of the program's memory.
+TEST_F(LinkStateView, TenThousandFailedAttemptsKeepNoMemory) {
+    constexpr int kTcpAttempts = 10000;
+    constexpr int kSerialAttempts = 2000;
+    constexpr int kWarmUp = 200;
+    constexpr long kAllowedKb = 1024;
+    const int port = FreeTcpPort();
+    for (int link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP refused" : "no such port");
+        if (link == kLinkTcp)
+            ChooseTcp("127.0.0.1", port);
+        else
+            ChooseSerial("/dev/korvex-no-such-port");
+        // What the tests before have drawn leaves the style's caches no room to grow.
+        QPixmapCache::clear();
+        for (int i = 0; i < kWarmUp; ++i)
+            TryToConnect();
+        const int attempts = link == kLinkTcp ? kTcpAttempts : kSerialAttempts;
+        const long before = HeapKb();
+        for (int i = 0; i < attempts; ++i)
+            TryToConnect();
+        const long after = HeapKb();
+        ASSERT_NE(LinkState, LINK_CONNECTED);
+        EXPECT_LE(after - before, kAllowedKb) << before << " kB -> " << after << " kB";
+        std::printf("%s: %d failed attempts, heap in use %ld kB -> %ld kB\n",
+                    link == kLinkTcp ? "TCP" : "serial", attempts, before, after);
+    }
+}
+
+} // namespace
