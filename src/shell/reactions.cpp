@@ -8,6 +8,7 @@
 #include "calib/calib_state.h"
 #include "link/com232.h"
 #include "link/linkstate.h"
+#include "live/livedisplay.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/statusline.h"
@@ -34,6 +35,7 @@ void ShowLinkState() {
     ShowStatusOnPanels(text);
     DescribeLinkState(text, sizeof text);
     ShowStatusLine(text);
+    CheckLiveValuesAge(); // a lost link greys the values at once
 }
 
 void ShowConnectionPanel() {

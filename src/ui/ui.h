@@ -108,6 +108,10 @@ int WaitForEvents(double untilS);
 // Draws what is waiting to be drawn, and nothing else: no operator event and no
 // callback runs.
 int ProcessDrawEvents();
+// Calls fn every intervalS seconds from event processing, for checks that must
+// run while nothing else happens (the age of the values shown). One such call;
+// null stops it.
+void SetPeriodicCall(void (*fn)(), double intervalS);
 
 // ---------------------------------------------------------------------------
 // Panels
@@ -157,6 +161,7 @@ enum CtrlAttr {
     ATTR_MAX_VALUE = 218,
     ATTR_XAXIS_GAIN = 219,    // strip chart (double): label units per x step; 0 counts the steps
     ATTR_XNAME = 220,         // chart (const char*): the x axis title
+    ATTR_STALE = 221,         // 1: the control shows old values, drawn in grey until set to 0
     ATTR_TRACE_VISIBLE = 230, // SetTraceAttribute
     ATTR_TRACE_COLOR = 231,
     ATTR_COMBO_NUM_ITEMS = 240, // Combo_ attributes
