@@ -5,6 +5,7 @@
 
 #include "link/frame.h"
 #include "link/linkstate.h"
+#include "link/reconnect.h"
 #include "link/trace.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -446,7 +447,7 @@ void AwaitStreamFrame() {
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
             WaitForEvents(Timer() + kStreamWakeS); // STOP is an event too
-            if (RunFlag == 0) break;
+            if (RunFlag == 0 || (ReconnectEnabled && TcpHandle == 0)) break;
         }
         gAnswerAwaited = 0;
         if (BytesOutstanding == 0 && LinkTraceOn())
@@ -456,7 +457,7 @@ void AwaitStreamFrame() {
     for (;;) {
         WaitForEvents(Timer() + kStreamWakeS);
         BytesReceived = GetInQLen(ComPort);
-        if (RunFlag == 0 || BytesReceived >= kFrameBytes) break;
+        if (RunFlag == 0 || BytesReceived >= kFrameBytes || (ReconnectEnabled && BytesReceived < 0)) break;
     }
     ReadSerialQueue();
     if (BytesOutstanding == 0 && LinkTraceOn())
@@ -482,10 +483,10 @@ void StreamOff() {
     WriteRequest();
 }
 
-void IdentifySensor() {
+int IdentifyExchange() {
     StreamOff();
     WaitProcessingEvents(kLinkIdentifyPauseS);
-    if (EndFlag) return;
+    if (EndFlag) return -1;
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     if (Tcp()) {
@@ -503,13 +504,20 @@ void IdentifySensor() {
         TraceRequest();
         AwaitAnswer(kLinkAnswerTimeoutS);
     }
-    if (BytesOutstanding != 0) {
-        LinkTimeout();
-        return;
-    }
+    if (BytesOutstanding != 0) return 0;
     // The text ends at its first zero byte; the last four bytes are always zero.
     std::memset(IdentText, 0, sizeof IdentText);
     std::memcpy(IdentText, RxFrame, kFrameBytes);
+    return 1;
+}
+
+void IdentifySensor() {
+    const int answered = IdentifyExchange();
+    if (answered < 0) return; // the program ends
+    if (answered == 0) {
+        LinkTimeout();
+        return;
+    }
     LinkOk = 1;
     ShowLinkStatus(IdentText);
     NoteLinkConnected(IdentText);

@@ -77,6 +77,12 @@ void NoteLinkReconnecting(int32_t attempt) {
     Changed();
 }
 
+void NoteReconnectEnded() {
+    if (LinkState != LINK_RECONNECTING) return;
+    LinkState = LINK_LOST;
+    Changed();
+}
+
 void NoteLinkClosed() {
     ReconnectAttempt = 0;
     Enter(LINK_NOT_CONNECTED, CAUSE_NONE);

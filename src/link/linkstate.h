@@ -53,6 +53,7 @@ void NoteLinkConnected(const char* ident);
 void NoteLinkFailed(uint16_t cause);
 void NoteLinkReconnecting(int32_t attempt);
 void NoteLinkClosed(); // the program closed the link itself: not connected, no cause
+void NoteReconnectEnded(); // reconnecting given up or stopped: the link stays lost
 
 // "Connected: ID since 14:02:11", "Link lost 14:02:11: no answer",
 // "Link lost at 14:02:11: the sensor closed the connection, reconnecting (attempt 3)",

@@ -2,6 +2,7 @@
 // sensor's stream, and the single manual line.
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/reconnect.h"
 #include "live/acquisition.h"
 #include "live/graphpanel.h"
 #include "monrec/recorder.h"
@@ -52,7 +53,13 @@ void RunIntervalRecord() {
         DataTransaction();
         if (BytesOutstanding != 0) {
             // No line for a frame that did not come: it would repeat the values of
-            // the frame before under a new time. The time-out ends the record.
+            // the frame before under a new time. The time-out ends the record,
+            // unless the sensor is to be found again: then the record goes on
+            // with the next frame, and the gap shows in the line times.
+            if (ReconnectEnabled && !EndFlag) {
+                if (ReconnectLink(kReconnectNeverGiveUp) == kReconnected) continue;
+                break;
+            }
             LinkTimeout();
             break;
         }
@@ -101,7 +108,11 @@ void RunTriggeredRecord() {
         AwaitStreamFrame();
         // No time limit: an incomplete or batched read, or a foreign answer, is
         // dropped and the next part waited for.
-        if (BytesOutstanding != 0) continue;
+        if (BytesOutstanding != 0) {
+            if (ReconnectEnabled && StreamLinkGone() && RunFlag == 1 && ReconnectStream() != kReconnected)
+                break;
+            continue;
+        }
         UnpackAnswerWords();
         if (AnswerWords[0] != AnswerMark) continue;
         DecodeDataAnswer();

@@ -48,6 +48,14 @@ const char* const kParamNames[ParamWords] = {
     "BIAS",       "ST TRSH", "PROFILE BEGIN", "PROFILE END",
 };
 
+} // namespace
+
+const char* ParameterCaption(int w) {
+    return w >= 0 && w < ParamWords ? kParamNames[w] : "";
+}
+
+namespace {
+
 // A word that a control cannot show (a code no item has, a number beyond the
 // field's range) would silently become another one on the next SEND: the
 // operator is told which, and SEND writes what the panel shows.

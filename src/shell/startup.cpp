@@ -46,6 +46,7 @@ void InitApplication() {
     Combo_SetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_FRAME_COLOR, kComboFrameColour);
     LoadServerHistory();
     LoadComSettings();
+    LoadReconnectSetting();
     ApplyLinkKindView();
 
     SetBusy(1);

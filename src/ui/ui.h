@@ -300,6 +300,9 @@ int SetWaitCursor(int on);
 double Timer();        // seconds since an arbitrary start, monotonic
 const char* DateStr(); // "MM-DD-YYYY"
 const char* TimeStr(); // "HH:MM:SS"
+// One reading of the clock as ISO 8601 with milliseconds and the UTC offset
+// ("2026-12-19T14:02:11.250+01:00"), and its day ("2026-12-19").
+void IsoTimeStamp(char* stamp, size_t stampSize, char* day, size_t daySize);
 // Date and time of one reading of the clock, as DateStr and TimeStr write them:
 // the two always name the same second.
 void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize);

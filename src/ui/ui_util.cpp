@@ -47,6 +47,13 @@ static void FormatTime(char* buf, size_t size, const QDateTime& t) {
     std::snprintf(buf, size, "%02d:%02d:%02d", c.hour() % 100, c.minute() % 100, c.second() % 100);
 }
 
+void IsoTimeStamp(char* stamp, size_t stampSize, char* day, size_t daySize) {
+    QDateTime now = LocalNow();
+    now = now.toOffsetFromUtc(now.offsetFromUtc()); // the offset is written, never "Z"
+    std::snprintf(stamp, stampSize, "%s", now.toString(Qt::ISODateWithMs).toUtf8().constData());
+    std::snprintf(day, daySize, "%s", now.toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData());
+}
+
 const char* DateStr() {
     static char buf[kDateSize];
     FormatDate(buf, sizeof buf, LocalNow());

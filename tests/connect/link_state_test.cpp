@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -22,8 +23,12 @@
 #include "link/com232.h"
 #include "link/connect.h"
 #include "link/linkstate.h"
+#include "link/reconnect.h"
+#include "params/params.h"
 #include "shell/connectpanel.h"
+#include "shell/eventlog.h"
 #include "shell/navigation.h"
+#include "shell/paramview.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
@@ -262,6 +267,183 @@ TEST_F(LinkStateView, TenThousandFailedAttemptsKeepNoMemory) {
         EXPECT_LE(after - before, kAllowedKb) << before << " kB -> " << after << " kB";
         std::printf("%s: %d failed attempts, heap in use %ld kB -> %ld kB\n",
                     link == kLinkTcp ? "TCP" : "serial", attempts, before, after);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// RECONNECT AUTOMATICALLY: the sensor is killed during GO and started again
+// after a while on the same port or device; the run goes on by itself.
+class Reconnecting : public LinkStateView {
+  public:
+    void SetUp() override {
+        LinkStateView::SetUp();
+        char tmpl[] = "/tmp/korvex-reconnect-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::snprintf(ReconnectSettingsPath, sizeof ReconnectSettingsPath, "%s/Reconnect.cfg", dir.c_str());
+        SetOption(1);
+    }
+    void TearDown() override {
+        SetOption(0);
+        LinkStateView::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    void SetOption(int on) { ASSERT_EQ(UiTest_UserSetValue(hINTERFACEP, INTERFACEP_RECONNECT, on), 1); }
+    // A new sensor on the port or device the lost one had.
+    void Restart(int link, const sim::SimOptions& options) {
+        const int port = link == kLinkTcp ? sim->TcpPort() : 0;
+        sim = std::make_unique<sim::SimSensor>(options);
+        if (link == kLinkTcp) {
+            ASSERT_EQ(sim->ListenTcp(port), port);
+        } else {
+            const char* pty = sim->OpenPty();
+            ASSERT_NE(pty, nullptr);
+            SetComPortDevice(kSimComPort, pty);
+        }
+    }
+    std::string dir;
+};
+
+TEST_F(Reconnecting, TheOptionIsStoredInItsOwnFileAndComSettingsKeepsFiveLines) {
+    auto file = [] {
+        std::ifstream in(ReconnectSettingsPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(file(), "1\r\n");
+    SetOption(0);
+    EXPECT_EQ(file(), "0\r\n");
+    SetCtrlVal(hINTERFACEP, INTERFACEP_RECONNECT, 1);
+    LoadReconnectSetting();
+    int shown = -1;
+    GetCtrlVal(hINTERFACEP, INTERFACEP_RECONNECT, &shown);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(ReconnectEnabled, 0);
+}
+
+TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
+    for (int link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        Connect(link);
+        int step = 0;
+        double killedAt = 0.0;
+        std::string duringOutage, linkStatus;
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (step == 0 && sim->FramesSent() >= 5) {
+                const sim::SimOptions o;
+                const int port = sim->TcpPort();
+                sim.reset(); // killed
+                killedAt = Timer();
+                (void)port;
+                step = 1;
+            } else if (step == 1 && LinkState == LINK_RECONNECTING && ReconnectAttempt >= 2) {
+                duringOutage = Text(hMAINP, MAINP_STATUSLINE);
+                linkStatus = Text(hDATAP, DATAP_STATUS);
+                step = 2;
+            } else if (step == 2) {
+                step = 3;
+            } else if (step == 4 && sim->FramesSent() >= 5) {
+                drive.stop();
+                UiTest_Commit(hMAINP, MAINP_STOP);
+            } else if (Timer() - killedAt > 60.0 && killedAt > 0.0) {
+                drive.stop();
+                UiTest_Commit(hMAINP, MAINP_STOP);
+            }
+        });
+        drive.start();
+        // The restart needs the old sensor's port: kept before it is killed.
+        const int tcpPort = link == kLinkTcp ? sim->TcpPort() : 0;
+        QTimer restart;
+        restart.setInterval(5);
+        QObject::connect(&restart, &QTimer::timeout, [&] {
+            if (step != 3) return;
+            restart.stop();
+            sim = std::make_unique<sim::SimSensor>();
+            if (link == kLinkTcp) {
+                EXPECT_EQ(sim->ListenTcp(tcpPort), tcpPort);
+            } else {
+                const char* pty = sim->OpenPty();
+                ASSERT_NE(pty, nullptr);
+                SetComPortDevice(kSimComPort, pty);
+            }
+            step = 4;
+        });
+        restart.start();
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 1);
+
+        EXPECT_EQ(step, 4);
+        EXPECT_GE(sim->FramesSent(), 5) << "frames from the restarted sensor";
+        EXPECT_EQ(UiTest_Popups().size(), 0u) << "no box held the run up";
+        EXPECT_TRUE(StartsWith(duringOutage, "Link lost at ")) << duringOutage;
+        EXPECT_NE(duringOutage.find(", reconnecting (attempt 2)"), std::string::npos) << duringOutage;
+        EXPECT_EQ(linkStatus, "RECONNECTING 2");
+        EXPECT_EQ(LinkState, LINK_CONNECTED);
+        EXPECT_EQ(Text(hDATAP, DATAP_STATUS), "KORVEX-2DEV SIM V4.8");
+        sim.reset();
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kSimComPort);
+    }
+}
+
+// A sensor that comes back with other parameters in its RAM, or another
+// sensor on the same port: the operator is told; neither is taken silently.
+TEST_F(Reconnecting, DifferencesAreReportedAndAnotherSensorStopsTheRun) {
+    struct Case {
+        const char* what;
+        bool otherSensor;
+    } const cases[] = {{"parameters differ", false}, {"another sensor", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect(kLinkTcp);
+        const int tcpPort = sim->TcpPort();
+        int step = 0;
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (step == 0 && sim->FramesSent() >= 3) {
+                sim::SimOptions o;
+                if (c.otherSensor) o.idText = "OTHER SENSOR V1";
+                sim = std::make_unique<sim::SimSensor>(o); // the old one killed, a new one started
+                if (!c.otherSensor) sim->Model().ramParams[PW_HOLD] = 777;
+                EXPECT_EQ(sim->ListenTcp(tcpPort), tcpPort);
+                step = 1;
+            } else if (step == 1 && (sim->FramesSent() >= 3 || RunFlag == 0)) {
+                drive.stop();
+                UiTest_Commit(hMAINP, MAINP_STOP);
+            }
+        });
+        drive.start();
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 1);
+        if (c.otherSensor) {
+            ASSERT_EQ(UiTest_Popups().size(), 1u);
+            EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+            EXPECT_NE(UiTest_Popups()[0].text.find("Another sensor answered: OTHER SENSOR V1"),
+                      std::string::npos)
+                << UiTest_Popups()[0].text;
+            for (uint16_t cmd : sim->RequestCommands())
+                EXPECT_NE(cmd, 5) << "no data asked of it";
+            EXPECT_NE(LinkState, LINK_CONNECTED);
+        } else {
+            EXPECT_EQ(UiTest_Popups().size(), 0u);
+            EXPECT_EQ(LinkState, LINK_CONNECTED);
+            uint16_t hold = 0;
+            char text[64];
+            ShownParameterWord(PW_HOLD, &hold, text, sizeof text);
+            EXPECT_NE(hold, 777) << "the panels are not overwritten";
+            bool said = false;
+            for (int i = 0; i < LastEventCount(); ++i)
+                said |=
+                    std::string(LastEvent(i)).find("differs from the panels in: HOLD") != std::string::npos;
+            EXPECT_TRUE(said);
+        }
+        sim.reset();
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
     }
 }
 

@@ -41,8 +41,8 @@ TEST(HelpTexts, EveryControlShowsItsOwnEntryOnARightClick) {
         EXPECT_EQ(UiTest_Popups()[0].text, entry->text) << callback;
         shown.insert(callback);
     }
-    // the catalogue's 97 callbacks all belong to controls of the panels
-    EXPECT_EQ(shown.size(), 97u);
+    // the catalogue's 98 callbacks all belong to controls of the panels
+    EXPECT_EQ(shown.size(), 98u);
 }
 
 // F1 and the menu key show the help of the control that has the keyboard focus,
