@@ -8,6 +8,7 @@
 #include "link/com232.h"
 #include "link/frame.h"
 #include "link/linkstate.h"
+#include "link/reconnect.h"
 #include "live/dataframe.h"
 #include "monrec/recordformat.h"
 #include "params/paramfile.h"
@@ -128,9 +129,24 @@ int RunSend() {
     return kExitOk;
 }
 
+// read --reconnect: waits for the sensor that was lost (any sensor before the
+// first identification). 1 when it answers again; otherwise the reason is said.
+int WaitForSensor() {
+    RunFlag = 1; // the waits go on until the sensor is back or the time is up
+    const int result = ReconnectLink(Cli.giveUpS);
+    RunFlag = 0;
+    if (result == kReconnected) return 1;
+    if (result == kReconnectOtherSensor)
+        CliError("another sensor answered (%s); it is not taken", IdentText);
+    else
+        CliError("no sensor for %.0f s: given up", Cli.giveUpS);
+    return 0;
+}
+
 int RunRead() {
     int status = Connect();
-    if (status != kExitOk) return status;
+    if (status != kExitOk && !Cli.reconnect) return status;
+    if (status != kExitOk && !WaitForSensor()) return status;
     std::fputs(kRecordHeader, stdout);
     std::fflush(stdout);
     char line[kRecordLineBytes];
@@ -139,6 +155,14 @@ int RunRead() {
         BuildRequest(kCmdReadData, 0, 0, 0);
         DataTransaction();
         if (BytesOutstanding != 0) {
+            if (Cli.reconnect) {
+                // One line per outage; the frame is asked for again once the sensor is back.
+                CliError("the sensor was lost at data request %d (%s); reconnecting", static_cast<int>(i),
+                         LinkCauseText(LinkFailureCause()));
+                if (!WaitForSensor()) return kExitSensor;
+                --i;
+                continue;
+            }
             char step[kTransferStepBytes];
             std::snprintf(step, sizeof step, "data request %d", static_cast<int>(i));
             ReportFailedExchange(step, false);

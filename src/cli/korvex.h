@@ -19,6 +19,8 @@ struct CliRequest {
     int32_t count;    // read: data frames
     double intervalS; // read: from one request to the next, seconds
     char trace[kCliPathBytes];
+    int reconnect;  // read: a lost sensor is waited for and the frames go on
+    double giveUpS; // read --reconnect: status 1 after this long without the sensor (0: never)
 };
 
 extern CliRequest Cli;
