@@ -40,6 +40,16 @@ void ShowLastEvents() {
 
 char EventLogDir[260];
 
+namespace {
+void Keep(const char* line) {
+    if (gShownCount == kEventsShown) {
+        std::memmove(gShown[0], gShown[1], sizeof gShown[0] * (kEventsShown - 1));
+        --gShownCount;
+    }
+    std::snprintf(gShown[gShownCount++], kEventLineBytes, "%s", line);
+}
+} // namespace
+
 void LogEvent(const char* text) {
     char stamp[kStampBytes];
     char day[kDayBytes];
@@ -47,19 +57,18 @@ void LogEvent(const char* text) {
     char line[kEventLineBytes];
     std::snprintf(line, sizeof line, "%s %s\r\n", stamp, text);
     // Without a data folder (a test of the panels) there is no file to write.
-    if (EventLogDir[0] != '\0' && !AppendToDayFile(day, line) && !gFailureSaid) {
+    const int lost = EventLogDir[0] != '\0' && !AppendToDayFile(day, line);
+    line[std::strcspn(line, "\r\n")] = '\0';
+    Keep(line);
+    if (lost && !gFailureSaid) {
         gFailureSaid = 1; // once: a full disk is not reported at every event
         char said[kEventLineBytes];
-        std::snprintf(said, sizeof said, "The event log could not be written to %.150s %s", EventLogDir,
-                      TimeStr());
-        SetCtrlVal(hMAINP, MAINP_STATUSLINE, said);
+        std::snprintf(said, sizeof said, "The event log could not be written to %.150s", EventLogDir);
+        Keep(said);
+        char shown[kEventLineBytes + kStampBytes];
+        std::snprintf(shown, sizeof shown, "%s %s", said, TimeStr());
+        SetCtrlVal(hMAINP, MAINP_STATUSLINE, shown);
     }
-    line[std::strcspn(line, "\r\n")] = '\0';
-    if (gShownCount == kEventsShown) {
-        std::memmove(gShown[0], gShown[1], sizeof gShown[0] * (kEventsShown - 1));
-        --gShownCount;
-    }
-    std::snprintf(gShown[gShownCount++], kEventLineBytes, "%s", line);
     ShowLastEvents();
 }
 

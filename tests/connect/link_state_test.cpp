@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <malloc.h>
 #include <memory>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +49,14 @@ constexpr double kDeadlineS = 20.0;
 std::string Text(int panel, int ctrl) {
     char buf[300] = {0};
     GetCtrlVal(panel, ctrl, buf, sizeof buf);
+    return buf;
+}
+
+// The events box of the connection panel, whole.
+std::string EventsShown() {
+    static char buf[8192];
+    buf[0] = '\0';
+    GetCtrlVal(hINTERFACEP, INTERFACEP_EVENTS, buf, sizeof buf);
     return buf;
 }
 
@@ -445,6 +455,52 @@ TEST_F(Reconnecting, DifferencesAreReportedAndAnotherSensorStopsTheRun) {
         if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
         TcpConnected = 0;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every event a line with its ISO 8601 time and UTC offset, appended to the
+// day's file in the data folder and shown on the connection panel; a log that
+// cannot be written is said once.
+TEST_F(LinkStateView, EventsGoIntoTheDaysFileAndAnUnwritableLogIsSaidOnce) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    ChooseTcp("127.0.0.1", FreeTcpPort());
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+
+    std::string day, text;
+    for (const auto& entry : std::filesystem::directory_iterator(tmpl)) {
+        day = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_TRUE(std::regex_match(day, std::regex(R"(Events-\d{4}-\d\d-\d\d\.log)"))) << day;
+    const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d [^\r\n]*\r\n)");
+    int failed = 0;
+    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i) {
+        EXPECT_EQ(day.substr(7, 10), i->str().substr(0, 10)) << "the file of the event's day";
+        failed += i->str().find(" Connection failed: connection refused\r\n") != std::string::npos;
+    }
+    EXPECT_EQ(std::regex_replace(text, line, ""), "") << "nothing but whole lines:\n" << text;
+    EXPECT_EQ(failed, 2);
+    EXPECT_NE(EventsShown().find("Connection failed: connection refused"), std::string::npos);
+
+    std::filesystem::remove_all(tmpl);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s/gone", tmpl);
+    UiTest_ClearPopups();
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    const std::string shown = EventsShown();
+    const std::string said = "The event log could not be written to " + std::string(EventLogDir);
+    const size_t first = shown.find(said);
+    EXPECT_NE(first, std::string::npos) << shown;
+    EXPECT_EQ(shown.find(said, first + 1), std::string::npos) << "said once:\n" << shown;
+    EXPECT_EQ(UiTest_Popups().size(), 0u) << "no box holds a run up";
+    EventLogDir[0] = '\0';
 }
 
 } // namespace
