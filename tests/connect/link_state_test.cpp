@@ -6,6 +6,7 @@
 #include <QPixmapCache>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,11 +27,13 @@
 #include "link/connect.h"
 #include "link/linkstate.h"
 #include "link/reconnect.h"
+#include "monrec/recorder.h"
 #include "params/params.h"
 #include "shell/connectpanel.h"
 #include "shell/eventlog.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
+#include "shell/paths.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
@@ -501,6 +504,77 @@ TEST_F(LinkStateView, EventsGoIntoTheDaysFileAndAnUnwritableLogIsSaidOnce) {
     EXPECT_EQ(shown.find(said, first + 1), std::string::npos) << "said once:\n" << shown;
     EXPECT_EQ(UiTest_Popups().size(), 0u) << "no box holds a run up";
     EventLogDir[0] = '\0';
+}
+
+} // namespace
+
+namespace {
+
+int DataAnswers(const sim::SimSensor& s) {
+    int n = 0;
+    for (const sim::TraceEntry& e : s.Trace())
+        n += e.kind == sim::TraceKind::Answer && e.command == 5;
+    return n;
+}
+
+// A continuous record through an outage: a line for each frame the sensors
+// sent, none for the outage, the gap in the line times; the count is the lines.
+TEST_F(Reconnecting, ARecordGoesOnWithoutALineForTheOutage) {
+    Connect(kLinkTcp);
+    const int tcpPort = sim->TcpPort();
+    const std::string file = dir + "/record.dat";
+    std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", file.c_str());
+    ShowChildPanel(5, 0);
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordContinuous), 1);
+    SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+    int step = 0, before = 0;
+    double count = 0.0;
+    QTimer drive;
+    drive.setInterval(5);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        GetCtrlVal(hRECP, RECP_COUNT, &count);
+        if (step == 0 && count >= 2.0) {
+            before = DataAnswers(*sim);
+            sim.reset(); // killed
+            step = 1;
+        } else if (step == 1 && LinkState == LINK_RECONNECTING && ReconnectAttempt >= 2) {
+            sim = std::make_unique<sim::SimSensor>();
+            EXPECT_EQ(sim->ListenTcp(tcpPort), tcpPort);
+            step = 2;
+        } else if (step == 2 && DataAnswers(*sim) >= 2) {
+            drive.stop();
+            UiTest_Commit(hRECP, RECP_STOP);
+        }
+    });
+    drive.start();
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    PumpEvents(0.1);
+
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    lines.erase(lines.begin()); // the header
+    EXPECT_EQ(static_cast<int>(lines.size()), before + (sim ? DataAnswers(*sim) : 0))
+        << "a line per frame sent";
+    GetCtrlVal(hRECP, RECP_COUNT, &count);
+    EXPECT_EQ(count, static_cast<double>(lines.size()));
+    int gap = 0; // seconds between two lines at the outage
+    for (size_t i = 1; i < lines.size(); ++i) {
+        auto secs = [](const std::string& l) {
+            const std::string t = l.substr(11, 8);
+            return std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 +
+                   std::stoi(t.substr(6, 2));
+        };
+        gap = std::max(gap, secs(lines[i]) - secs(lines[i - 1]));
+    }
+    EXPECT_GE(gap, 4) << "the time-out and two attempts lie between the lines";
+    const std::vector<PopupRecord>& popups = UiTest_Popups();
+    ASSERT_FALSE(popups.empty());
+    EXPECT_EQ(popups.back().text, "File has been saved!");
+    EXPECT_EQ(LinkState, LINK_CONNECTED);
 }
 
 } // namespace
