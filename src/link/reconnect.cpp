@@ -8,10 +8,6 @@
 #include "ui/rs232.h"
 #include "ui/ui.h"
 
-namespace {
-constexpr double kWaitGrowth = 2.0; // each wait twice the one before, up to the longest
-} // namespace
-
 uint16_t ReconnectEnabled = 0;
 void (*LinkReconnectedReaction)() = nullptr;
 void (*LinkOtherSensorReaction)(const char* lost, const char* found) = nullptr;
@@ -68,6 +64,8 @@ int ReconnectLink(double giveUpS) {
         if (giveUpS > 0.0 && until > start + giveUpS) until = start + giveUpS;
         while (Timer() < until && RunFlag == 1 && !EndFlag)
             WaitForEvents(until);
-        wait = wait * kWaitGrowth < kReconnectLongestWaitS ? wait * kWaitGrowth : kReconnectLongestWaitS;
+        if (Timer() - start >= kReconnectFastPhaseS)
+            wait = wait + kReconnectFirstWaitS < kReconnectLongestWaitS ? wait + kReconnectFirstWaitS
+                                                                        : kReconnectLongestWaitS;
     }
 }

@@ -1,13 +1,14 @@
 // Finding a lost sensor again: the same port or host is tried every second at
-// first, then less often, until the sensor that was lost answers its
+// first, after half a minute less and less often, until the sensor that was lost answers its
 // identification again. GO, the records, the monitor and korvex read use it
 // when the operator asked for it.
 #pragma once
 
 #include <cstdint>
 
-constexpr double kReconnectFirstWaitS = 1.0; // between the first attempts, seconds
-constexpr double kReconnectLongestWaitS = 10.0;
+constexpr double kReconnectFirstWaitS = 1.0;    // between the attempts of the first half minute, seconds
+constexpr double kReconnectFastPhaseS = 30.0;   // a sensor restarted within this is found within a second
+constexpr double kReconnectLongestWaitS = 10.0; // the wait then grows by a second per attempt up to this
 constexpr double kReconnectNeverGiveUp = 0.0;
 
 // 1: a lost link is found again by itself (the RECONNECT AUTOMATICALLY option); 0 at start.
