@@ -7,6 +7,8 @@
 #include "cli/korvex.h"
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/linkstate.h"
+#include "link/reconnect.h"
 #include "live/dataframe.h"
 #include "monrec/dataformats.h"
 #include "params/paramfile.h"
@@ -47,10 +49,11 @@ int Connect() {
     // a serial port refused for want of permission: the hint goes to stderr before the failure
     LinkPermissionReaction = [](const char* hint) { CliError("%s", hint); };
     if (!OpenLink()) {
+        const char* cause = LinkCauseText(LinkFailureCause());
         if (LinkKind == kLinkKindTcp)
-            CliError("cannot connect to %s:%d: %s", ServerName, TcpPort, StatusText);
+            CliError("cannot connect to %s:%d: %s (%s)", ServerName, TcpPort, cause, StatusText);
         else
-            CliError("cannot open COM%u: %s", ComPort, StatusText);
+            CliError("cannot open COM%u: %s (%s)", ComPort, cause, StatusText);
         return kExitSensor;
     }
     IdentifySensor();
@@ -168,9 +171,24 @@ int RunSend() {
     return kExitOk;
 }
 
+// read --reconnect: waits for the sensor that was lost (any sensor before the
+// first identification). 1 when it answers again; otherwise the reason is said.
+int WaitForSensor() {
+    RunFlag = 1; // the waits go on until the sensor is back or the time is up
+    const int result = ReconnectLink(Cli.giveUpS);
+    RunFlag = 0;
+    if (result == kReconnected) return 1;
+    if (result == kReconnectOtherSensor)
+        CliError("another sensor answered (%s); it is not taken", IdentText);
+    else
+        CliError("no sensor for %.0f s: given up", Cli.giveUpS);
+    return 0;
+}
+
 int RunRead() {
     int status = Connect();
-    if (status != kExitOk) return status;
+    if (status != kExitOk && !Cli.reconnect) return status;
+    if (status != kExitOk && !WaitForSensor()) return status;
     DroppedAnswers = 0;
     std::fputs(DataFormatHeader(Cli.format), stdout);
     std::fflush(stdout);
@@ -180,6 +198,14 @@ int RunRead() {
         BuildRequest(kCmdReadData, 0, 0, 0);
         DataTransaction();
         if (BytesOutstanding != 0) {
+            if (Cli.reconnect) {
+                // One line per outage; the frame is asked for again once the sensor is back.
+                CliError("the sensor was lost at data request %d (%s); reconnecting", static_cast<int>(i),
+                         LinkCauseText(LinkFailureCause()));
+                if (!WaitForSensor()) return kExitSensor;
+                --i;
+                continue;
+            }
             char step[kTransferStepBytes];
             std::snprintf(step, sizeof step, "data request %d", static_cast<int>(i));
             ReportFailedExchange(step, false);

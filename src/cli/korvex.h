@@ -20,6 +20,8 @@ struct CliRequest {
     double intervalS; // read: from one request to the next, seconds
     uint16_t format;  // read: kFormatTsv, kFormatCsv or kFormatJsonl
     char trace[kCliPathBytes];
+    int reconnect;  // read: a lost sensor is waited for and the frames go on
+    double giveUpS; // read --reconnect: status 1 after this long without the sensor (0: never)
 };
 
 extern CliRequest Cli;

@@ -49,13 +49,20 @@ const CommandHelp kCommands[] = {
      "sensor store it). A file that is not a whole parameter file is refused before\n"
      "anything is sent.\n"
      "  --eeprom            store the set in the sensor's EEPROM too\n"},
-    {"read", "korvex read [--count N] [--interval S] [--format F] --tcp HOST:PORT | --com N [--baud RATE]",
+    {"read",
+     "korvex read [--count N] [--interval S] [--format F] [--reconnect [--give-up S]] --tcp HOST:PORT | "
+     "--com N [--baud RATE]",
      "Requests N data frames (default 1), one every S seconds (default 1), and prints\n"
      "them as lines of the record file, its header first.\n"
      "  --count N           frames to read (1 to 1000000)\n"
      "  --interval S        seconds from one request to the next (0 to 86400)\n"
      "  --format F          tsv: the record file's lines (default); csv: a header row, ISO 8601\n"
-     "                      times with the UTC offset, RFC 4180; jsonl: one JSON object a frame\n"},
+     "                      times with the UTC offset, RFC 4180; jsonl: one JSON object a frame\n"
+     "  --reconnect         a lost sensor is tried again on the same link, every second\n"
+     "                      at first, at most every 10 s; one line on stderr per outage,\n"
+     "                      the frames go on when the same sensor answers\n"
+     "  --give-up S         with --reconnect: status 1 after S seconds without the sensor\n"
+     "                      (0 to 86400; default: never)\n"},
     {"publish",
      "korvex publish --tcp HOST:PORT | --com N [--baud RATE] --mqtt HOST:PORT --topic PREFIX\n"
      "       [--qos 0|1] [--interval S] [--count N] [--client-id ID] [--username U --password-file F]\n"
@@ -219,6 +226,14 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
                 return kExitUsage;
             }
             Cli.count = static_cast<int32_t>(n);
+        } else if (std::strcmp(arg, "--reconnect") == 0 && std::strcmp(c.name, "read") == 0) {
+            Cli.reconnect = 1;
+            continue;
+        } else if (std::strcmp(arg, "--give-up") == 0 && std::strcmp(c.name, "read") == 0) {
+            if (!ParseSeconds(value, &Cli.giveUpS)) {
+                CliError("--give-up wants seconds 0 to 86400, not \"%s\"", value);
+                return kExitUsage;
+            }
         } else if (std::strcmp(arg, "--interval") == 0 && std::strcmp(c.name, "read") == 0) {
             if (!ParseSeconds(value, &Cli.intervalS)) {
                 CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "link/frame.h"
+#include "link/linkstate.h"
+#include "link/reconnect.h"
 #include "link/trace.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -37,6 +39,37 @@ uint16_t gDataCommand = 0;
 // 1 once the current data wait has dropped bytes.
 uint16_t gDroppedInWait = 0;
 constexpr int kAnswerHeadBytes = 4; // answer mark and command word
+
+// Why the last opening or connect failed; CAUSE_NONE after one that worked.
+uint16_t gOpenCause = CAUSE_NONE;
+
+uint16_t SerialOpenCause() {
+    switch (ComPortOpenFailure(ComPort)) {
+    case COM_FAIL_NO_DEVICE:
+        return CAUSE_NO_SUCH_PORT;
+    case COM_FAIL_PERMISSION:
+        return CAUSE_NO_PERMISSION;
+    case COM_FAIL_IN_USE:
+        return CAUSE_PORT_IN_USE;
+    default:
+        return CAUSE_OPEN_FAILED;
+    }
+}
+
+uint16_t TcpConnectCause() {
+    switch (TcpLastConnectFailure()) {
+    case TCP_FAIL_REFUSED:
+        return CAUSE_REFUSED;
+    case TCP_FAIL_HOST_NOT_FOUND:
+        return CAUSE_HOST_NOT_FOUND;
+    case TCP_FAIL_UNREACHABLE:
+        return CAUSE_UNREACHABLE;
+    case TCP_FAIL_TIMEOUT:
+        return CAUSE_CONNECT_TIMEOUT;
+    default:
+        return CAUSE_OPEN_FAILED;
+    }
+}
 
 unsigned HandlerReadTimeoutMs() {
     if (gWaitDeadline <= 0.0) return kLinkTcpReadTimeoutMs;
@@ -221,6 +254,7 @@ void AwaitSerialDataAnswer(double timeoutS) {
     int have = 0;
     for (;;) {
         const int queued = GetInQLen(ComPort);
+        if (stream && ReconnectEnabled && queued < 0) break; // the port is gone: the reconnect takes over
         const int room = kFrameBufferBytes - have;
         if (queued > 0 && room > 0) {
             const int n = ComRd(ComPort, RxFrame + have, queued < room ? queued : room);
@@ -328,11 +362,13 @@ void OpenSerialPort() {
         TraceNote(note);
     }
     if (OpenResult < 0) {
+        gOpenCause = SerialOpenCause();
         std::snprintf(StatusText, sizeof StatusText, "%s", SerialOpenErrorText(OpenResult));
         ShowLinkStatus(StatusText);
         if (ComPortAccessDenied(ComPort)) ShowPermissionHint();
         return;
     }
+    gOpenCause = CAUSE_NONE;
     SetComTime(ComPort, kLinkSerialTimeoutS);
     FlushSerialQueues();
     SetCTSMode(ComPort, kLinkCtsOff);
@@ -356,10 +392,12 @@ void ConnectTcp() {
         TraceNote(note);
     }
     if (OpenResult < 0) {
+        gOpenCause = TcpConnectCause();
         std::snprintf(StatusText, sizeof StatusText, "%s", TcpConnectErrorText(OpenResult));
         ShowLinkStatus(StatusText);
         TcpConnected = 0;
     } else {
+        gOpenCause = CAUSE_NONE;
         TcpConnected = 1;
     }
 }
@@ -385,6 +423,7 @@ void CloseLink() {
         TraceNote("disconnected");
     }
     CloseCom(ComPort);
+    NoteLinkClosed();
 }
 
 int OnTcpEvent(unsigned, int event, int, void*) {
@@ -414,6 +453,7 @@ int OnTcpEvent(unsigned, int event, int, void*) {
         TcpHandle = 0;
         TcpConnected = 0;
         LinkTrace(TRACE_CLOSED, 0, nullptr, 0, "the server has closed the connection");
+        NoteLinkFailed(CAUSE_CLOSED);
         if (LinkClosedReaction != nullptr) LinkClosedReaction();
     }
     return 0;
@@ -511,7 +551,7 @@ void AwaitStreamFrame() {
         gAnswerAwaited = 1;
         while (BytesOutstanding > 0) {
             WaitForEvents(Timer() + kStreamWakeS); // STOP is an event too
-            if (RunFlag == 0) break;
+            if (RunFlag == 0 || (ReconnectEnabled && TcpHandle == 0)) break;
         }
         gAnswerAwaited = 0;
         if (BytesOutstanding == 0 && LinkTraceOn())
@@ -545,10 +585,10 @@ void StreamOff() {
     WriteRequest();
 }
 
-void IdentifySensor() {
+int IdentifyExchange() {
     StreamOff();
     WaitProcessingEvents(kLinkIdentifyPauseS);
-    if (EndFlag) return;
+    if (EndFlag) return -1;
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     if (Tcp()) {
@@ -566,22 +606,38 @@ void IdentifySensor() {
         TraceRequest();
         AwaitAnswer(kLinkAnswerTimeoutS);
     }
-    if (BytesOutstanding != 0) {
-        LinkTimeout();
-        return;
-    }
+    if (BytesOutstanding != 0) return 0;
     // The text ends at its first zero byte; the last four bytes are always zero.
     std::memset(IdentText, 0, sizeof IdentText);
     std::memcpy(IdentText, RxFrame, kFrameBytes);
+    return 1;
+}
+
+void IdentifySensor() {
+    const int answered = IdentifyExchange();
+    if (answered < 0) return; // the program ends
+    if (answered == 0) {
+        LinkTimeout();
+        return;
+    }
     LinkOk = 1;
     ShowLinkStatus(IdentText);
+    NoteLinkConnected(IdentText);
     // The program reads the sensor's parameters into its panels here.
     if (LinkIdentifiedReaction != nullptr) LinkIdentifiedReaction();
+}
+
+uint16_t LinkFailureCause() {
+    if (gOpenCause != CAUSE_NONE) return gOpenCause;
+    const bool gone = Tcp() ? TcpConnected == 0 : GetInQLen(ComPort) < 0;
+    if (gone) return CAUSE_CLOSED;
+    return BytesOutstanding == 0 ? CAUSE_WRONG_ANSWER : CAUSE_NO_ANSWER;
 }
 
 void LinkTimeout() {
     RunFlag = 0;
     LinkOk = 0;
+    NoteLinkFailed(LinkFailureCause());
     ShowLinkStatus("TIMEOUT");
     if (LinkTimeoutReaction != nullptr) LinkTimeoutReaction();
 }

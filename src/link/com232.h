@@ -104,4 +104,10 @@ void StreamOff();        // command 50 with index 0, no answer awaited
 void WaitProcessingEvents(double seconds);
 void FlushSerialLink(); // RS-232: both queues emptied, what they held into the trace
 void IdentifySensor();  // command 7 at the end of a connect; LinkOk 1 on an answer
+// The identification exchange alone (stream off, pause, command 7): 1 and
+// IdentText filled when the answer came, 0 when none came, -1 when the program
+// ends first; nothing is reported.
+int IdentifyExchange();
 void LinkTimeout();     // RunFlag 0, LinkOk 0, "TIMEOUT", then the program's reaction
+// Why the exchange or opening that just failed did: a LinkCauseKind (link/linkstate.h).
+uint16_t LinkFailureCause();

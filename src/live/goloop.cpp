@@ -3,6 +3,7 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/reconnect.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "ui/panels.h"
@@ -39,7 +40,11 @@ void RunAcquisition() {
         DataTransaction();
         const double answered = Timer();
         if (BytesOutstanding != 0) {
-            LinkTimeout();
+            // With RECONNECT AUTOMATICALLY the run waits for the sensor and goes on.
+            if (!ReconnectEnabled || EndFlag)
+                LinkTimeout();
+            else if (ReconnectLink(kReconnectNeverGiveUp) != kReconnected)
+                RunFlag = 0;
         } else {
             UnpackAnswerWords();
             DecodeDataAnswer();

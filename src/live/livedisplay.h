@@ -10,6 +10,16 @@ extern uint16_t SignalAutoZoom;
 // teach band of the selected SOURCE and appends to the chart buffers and GfHistory.
 void ShowDataFrame();
 
+// The live values' age: a frame older than kLiveStaleAfterS, or a link that is
+// lost, draws the displays, bars and charts in grey until the next
+// frame. ShowDataFrame notes each frame; the check runs on its own while the
+// program waits, and at once when the link's state changes.
+constexpr double kLiveStaleAfterS = 1.0;
+extern double LastFrameTime; // Timer() of the last frame shown, 0 before the first
+extern uint16_t LiveValuesStale;
+void NoteLiveFrame();
+void CheckLiveValuesAge();
+
 // Redraws the chart of the selected SOURCE from its buffer.
 void PlotSelectedSignal();
 

@@ -56,4 +56,5 @@ void ShowDataFrame() {
     }
 
     AppendChartFrame();
+    NoteLiveFrame(); // the values are new: drawn in their colours again
 }

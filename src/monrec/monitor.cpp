@@ -5,6 +5,7 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/reconnect.h"
 #include "live/acquisition.h"
 #include "monrec/monitorstats.h"
 #include "ui/panels.h"
@@ -62,7 +63,11 @@ void RunMonitor() {
     while (RunFlag == 1) {
         AwaitStreamFrame();
         // Incomplete or batched reads and foreign answers are dropped; the next part follows.
-        if (BytesOutstanding != 0) continue;
+        if (BytesOutstanding != 0) {
+            if (ReconnectEnabled && StreamLinkGone() && RunFlag == 1 && ReconnectStream() != kReconnected)
+                break;
+            continue;
+        }
         UnpackAnswerWords();
         if (AnswerWords[0] != AnswerMark) continue;
         DecodeDataAnswer();

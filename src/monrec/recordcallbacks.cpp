@@ -81,6 +81,7 @@ void ReportRecordEnd() {
 
 int CBF_ButtonStartRecord(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
+        if (!RecordFileInForce()) return 0; // before any question: nothing runs
         SetBusy(1);
         ClearGraphPanel();
         StartIntervalRecord();
@@ -102,6 +103,7 @@ int CBF_ButtonStopTrigRec(int, int, int event, int, int) {
 
 int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
+        if (!RecordFileInForce()) return 0;
         if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return 0;
         SetBusy(1);
         MessagePopup(kRecAttention, kRecTrigFileNotOpenText);
@@ -118,6 +120,7 @@ int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
 
 int CBF_ButtonManualRecord(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
+        if (!RecordFileInForce()) return 0;
         SetCtrlAttribute(hRECP, RECP_MANUAL, ATTR_DIMMED, 1);
         RecordManualFrame();
         SetCtrlAttribute(hRECP, RECP_MANUAL, ATTR_DIMMED, 0);

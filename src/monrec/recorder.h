@@ -36,6 +36,9 @@ void WaitRecordInterval();
 void RunTriggeredRecord();
 void RecordManualFrame();
 
+// 1 when a record file is in force; otherwise the operator is told at once
+// that nothing will be recorded, and 0.
+int RecordFileInForce();
 // The selector into RecordMode.
 void ReadRecordMode();
 // The message at the end of every record: saved, or how many lines are missing.

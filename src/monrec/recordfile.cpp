@@ -104,6 +104,12 @@ void SelectRecordFile() {
     StartChosenFile();
 }
 
+int RecordFileInForce() {
+    if (RecordFilePath[0] != '\0') return 1;
+    MessagePopup(kRecAttention, kRecNoFileText);
+    return 0;
+}
+
 int WriteRecordHeader() {
     const char* header = DataFormatHeader(RecordFormat);
     return AppendToRecordFile(header, static_cast<int>(std::strlen(header)));
@@ -120,8 +126,8 @@ void SelectRecordFormat() {
 
 int AppendRecordLine() {
     char line[kDataLineBytes];
-    int length = FormatDataLine(line, sizeof line, RecordFormat, MeasuredValues);
-    // The record goes on when a line cannot be written; the end message tells.
+    int length = FormatDataLine(line, sizeof line, RecordFormat, MeasuredValues); // one clock reading
+    // An interval or triggered record ends at a line that cannot be written; the end message tells.
     if (length > 0 && AppendToRecordFile(line, length)) {
         ++RecordLinesWritten;
         return 1;

@@ -2,6 +2,7 @@
 // sensor's stream, and the single manual line.
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/reconnect.h"
 #include "live/acquisition.h"
 #include "live/graphpanel.h"
 #include "monrec/recorder.h"
@@ -53,7 +54,13 @@ void RunIntervalRecord() {
         DataTransaction();
         if (BytesOutstanding != 0) {
             // No line for a frame that did not come: it would repeat the values of
-            // the frame before under a new time. The time-out ends the record.
+            // the frame before under a new time. The time-out ends the record,
+            // unless the sensor is to be found again: then the record goes on
+            // with the next frame, and the gap shows in the line times.
+            if (ReconnectEnabled && !EndFlag) {
+                if (ReconnectLink(kReconnectNeverGiveUp) == kReconnected) continue;
+                break;
+            }
             LinkTimeout();
             break;
         }
@@ -62,7 +69,10 @@ void RunIntervalRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        AppendRecordLine();
+        if (!AppendRecordLine()) { // only lines in the file count; the end message tells
+            RunFlag = 0;
+            break;
+        }
 
         ReadRecordMode();
         if (RecordMode == kRecordCounted) {
@@ -99,14 +109,21 @@ void RunTriggeredRecord() {
         AwaitStreamFrame();
         // No time limit: an incomplete or batched read, or a foreign answer, is
         // dropped and the next part waited for.
-        if (BytesOutstanding != 0) continue;
+        if (BytesOutstanding != 0) {
+            if (ReconnectEnabled && StreamLinkGone() && RunFlag == 1 && ReconnectStream() != kReconnected)
+                break;
+            continue;
+        }
         UnpackAnswerWords();
         if (AnswerWords[0] != AnswerMark) continue;
         DecodeDataAnswer();
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        AppendRecordLine();
+        if (!AppendRecordLine()) {
+            RunFlag = 0;
+            break;
+        }
         counter += 1.0;
         SetCtrlVal(hRECP, RECP_COUNT, counter);
     }

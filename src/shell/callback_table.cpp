@@ -85,6 +85,7 @@ const CallbackEntry kCallbackTable[] = {
     {"CBF_EditDigitalOutmode", CBF_EditDigitalOutmode},
     {"CBF_EditHold", CBF_EditHold},
     {"CBF_EditID", CBF_EditID},
+    {"CBF_SwitchReconnect", CBF_SwitchReconnect},
     {"CBF_EditInterval", CBF_EditInterval},
     {"CBF_EditIntlim", CBF_EditIntlim},
     {"CBF_EditMaxNo", CBF_EditMaxNo},

@@ -7,6 +7,8 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/linkstate.h"
+#include "link/reconnect.h"
 #include "params/params.h"
 #include "shell/paramview.h"
 #include "shell/statusline.h"
@@ -49,7 +51,7 @@ void ReportConnect(int opened) {
     char shown[kStatusTextBytes] = "";
     GetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, shown, sizeof shown);
     if (!opened || LinkOk != 1)
-        ShowStatusLineF("Connection failed: %s", shown);
+        ShowStatusLineF("Connection failed: %s", LinkCauseText(LinkFailureCause()));
     else if (KeepPanelsAtConnect)
         ShowStatusLineF("Connected: %s, the panels kept as they were", shown);
     else if (ParameterAnswersTaken == 0)
@@ -66,6 +68,29 @@ void ShowServerField(int visible) {
 } // namespace
 
 char SensorId[kSensorIdMax + 1];
+char ReconnectSettingsPath[kPathBufferBytes];
+
+void LoadReconnectSetting() {
+    ReconnectEnabled = 0;
+    const int file = ReconnectSettingsPath[0]
+                         ? OpenFile(ReconnectSettingsPath, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII)
+                         : -1;
+    if (file >= 0) {
+        char line[kSettingsNumberLineMax + 1] = "";
+        if (ReadLine(file, line, kSettingsNumberLineMax) >= 0)
+            ReconnectEnabled = LeadingDigitsValue16(line) == 1 ? 1 : 0;
+        CloseFile(file);
+    }
+    SetCtrlVal(hINTERFACEP, INTERFACEP_RECONNECT, static_cast<int>(ReconnectEnabled));
+}
+
+int SaveReconnectSetting() {
+    if (ReconnectSettingsPath[0] == '\0') return 0;
+    const int file = OpenFile(ReconnectSettingsPath, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
+    if (file < 0) return 0;
+    const int written = WriteLine(file, ReconnectEnabled ? "1" : "0", -1);
+    return CloseFile(file) >= 0 && written >= 0 ? 1 : 0;
+}
 
 void LoadComSettings() {
     int shown = 0;

@@ -3,6 +3,8 @@
 
 #include "link/com232.h"
 #include "shell/connectpanel.h"
+
+#include "link/reconnect.h"
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
@@ -141,6 +143,20 @@ int CBF_EditID(int, int, int event, int, int) {
         SetCtrlVal(hMONITORP, MONITORP_ID, SensorId);
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_EditID");
+    }
+    return 0;
+}
+
+int CBF_SwitchReconnect(int, int, int event, int, int) {
+    if (event == EVENT_COMMIT) {
+        int on = 0;
+        GetCtrlVal(hINTERFACEP, INTERFACEP_RECONNECT, &on);
+        ReconnectEnabled = on ? 1 : 0;
+        if (!SaveReconnectSetting())
+            MessagePopup("ATTENTION!", "The reconnect setting could not be saved! \n"
+                                       "It is used only until the program ends.");
+    } else if (event == EVENT_RIGHT_CLICK) {
+        ShowHelpText("CBF_SwitchReconnect");
     }
     return 0;
 }

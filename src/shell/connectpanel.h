@@ -29,4 +29,10 @@ int CBF_EditSelectBaudrate(int panel, int control, int event, int eventData1, in
 int CBF_StringIpAdress(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_StringPortNumber(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_EditID(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_SwitchReconnect(int panel, int control, int event, int eventData1, int eventData2);
+
+// RECONNECT AUTOMATICALLY: its own one-line file in the data folder ("0" or "1").
+extern char ReconnectSettingsPath[kPathBufferBytes];
+void LoadReconnectSetting(); // into ReconnectEnabled and the switch; off without a file
+int SaveReconnectSetting();  // 1 when written
 int CBF_INTERFACEP(int panel, int control, int event, int eventData1, int eventData2);

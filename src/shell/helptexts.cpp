@@ -102,6 +102,10 @@ const HelpEntry kHelp[] = {
     {"CBF_StringIpAdress", "INFO!", " Enter the server name or IP address of the sensor."},
     {"CBF_StringPortNumber", "INFO!", " Enter the TCP port number of the sensor."},
     {"CBF_EditID", "INFO!", " Enter an identification text for the sensor."},
+    {"CBF_SwitchReconnect", "INFO!",
+     " On: when the sensor is lost during GO, a record or the monitor, the program \n"
+     " tries the same port or host again every second, later every 10 s, and goes on \n"
+     " once the same sensor answers. Off: a lost sensor ends the run."},
     {"CBF_GraphMonitor", "INFO!", " Displays the gloss factor of the last scans."},
     {"CBF_ButtonStartMonitor", "INFO!", " Starts monitoring of the gloss factor."},
     {"CBF_ButtonStopMonitor", "INFO!", " Stops monitoring."},

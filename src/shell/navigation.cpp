@@ -75,11 +75,21 @@ void Highlight(int ctrl, int panel) {
     DisplayPanel(panel);
 }
 
+// The navigation button of child panel n (0: none).
+int NavButtonOf(int n) {
+    static const int kButtons[] = {
+        0, MAINP_CONNECT, MAINP_PARA, MAINP_TEACHTABLE, MAINP_CALIBRATE, MAINP_RECORDER};
+    return n >= 1 && n <= 5 ? kButtons[n] : 0;
+}
+
 } // namespace
 
 void ShowChildPanel(int n, int restore) {
+    // Each button gets its colour once: a button repainted in a new palette on
+    // every call would add to the style's pixmap cache at each time-out.
     for (const CtrlRef& b : kNavButtons)
-        SetCtrlAttribute(*b.panel, b.ctrl, ATTR_CMD_BUTTON_COLOR, kNavColour);
+        SetCtrlAttribute(*b.panel, b.ctrl, ATTR_CMD_BUTTON_COLOR,
+                         b.ctrl == NavButtonOf(n) ? kCurrentColour : kNavColour);
     for (const int* p : kLeftPanels)
         HidePanel(*p);
 

@@ -44,6 +44,15 @@ int ChooseParameterFile(int button) {
     return 1;
 }
 
+} // namespace
+
+// The parameter words by the captions of their controls.
+const char* ParameterCaption(int w) {
+    return w >= 0 && w < ParamWords ? ParamRanges[w].name : "";
+}
+
+namespace {
+
 // A word that a control cannot show (a code no item has, a number beyond the
 // field's range) would silently become another one on the next SEND: the
 // operator is told which, and SEND writes what the panel shows.

@@ -54,3 +54,5 @@ int LoadParameterFile();
 
 int CBF_ButtonSend(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_ButtonGet(int panel, int control, int event, int eventData1, int eventData2);
+// The caption of parameter word w on the panels ("POWER", "MAXVEC-No.").
+const char* ParameterCaption(int w);

@@ -1,5 +1,8 @@
 #include "shell/paths.h"
 
+#include "shell/connectpanel.h"
+#include "shell/eventlog.h"
+
 #include <cstdio>
 
 #include "ui/ui.h"
@@ -24,7 +27,9 @@ int BuildFilePaths() {
     fits &= JoinPath(ServerHistoryPath, sizeof ServerHistoryPath, DataDir, "IPComboBox.cfg");
     fits &= JoinPath(ComSettingsPath, sizeof ComSettingsPath, DataDir, "ComSettings.cfg");
     fits &= JoinPath(RecordFilePath, sizeof RecordFilePath, DataDir, "RecordFile.dat");
+    fits &= JoinPath(ReconnectSettingsPath, sizeof ReconnectSettingsPath, DataDir, "Reconnect.cfg");
     CopyBounded(ParameterFilePath, DataDir);
+    CopyBounded(EventLogDir, DataDir);
     CopyBounded(CalibFilePath, DataDir);
     return fits;
 }

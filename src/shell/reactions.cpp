@@ -5,9 +5,17 @@
 // calibration's busy state and panel change go to the navigation.
 #include "shell/reactions.h"
 
+#include <cstring>
+
 #include "calib/calib_state.h"
 #include "link/com232.h"
+#include "link/frame.h"
+#include "link/linkstate.h"
+#include "link/reconnect.h"
 #include "link/trace.h"
+#include "live/livedisplay.h"
+#include "params/params.h"
+#include "params/transfer.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/statusline.h"
@@ -16,6 +24,7 @@
 
 namespace {
 
+constexpr int kShownWordBytes = 64;
 constexpr int kConnectionPanel = 1; // ShowChildPanel: INTERFACEP
 constexpr int kNoRestore = 0;
 
@@ -25,12 +34,65 @@ void ShowStatusOnPanels(const char* text) {
     SetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, text);
 }
 
+// Every change of the link's state: LINK STATUS and the connection panel's
+// status show it in short, the status line in full. A time-out writes its
+// "TIMEOUT" over the short form right after.
+void ShowLinkState() {
+    char text[kLinkStateTextBytes];
+    LinkStateShortText(text, sizeof text);
+    ShowStatusOnPanels(text);
+    DescribeLinkState(text, sizeof text);
+    // The loss and the first attempt go into the event log, not every attempt after it.
+    if (LinkState == LINK_RECONNECTING && ReconnectAttempt > 1)
+        ShowStatusLineUnlogged(text);
+    else
+        ShowStatusLine(text);
+    CheckLiveValuesAge(); // a lost link greys the values at once
+}
+
 void ShowConnectionPanel() {
     ShowChildPanel(kConnectionPanel, kNoRestore);
 }
 
 void ReportClosedConnection() {
+    // A run that finds the sensor again by itself is not held up by a box.
+    if (ReconnectEnabled && RunFlag == 1) return;
     MessagePopup("TCP Client", "Server has closed connection!");
+}
+
+// After a reconnect: the sensor may have restarted with what its EEPROM held.
+// Its RAM parameters are read and compared with the panels, which are not
+// changed; the operator is told which words differ.
+void CompareSensorWithPanels() {
+    uint16_t kept[ParamWords];
+    std::memcpy(kept, ParameterSet, sizeof kept);
+    const int32_t taken = ParameterAnswersTaken;
+    ParameterAnswersTaken = 0;
+    BuildRequest(kCmdReadParameters, 0, 0, 0);
+    ReadBackTransaction();
+    char line[kStatusLineBytes];
+    int used = Fmt(line, sizeof line, "%s", "Reconnected; the sensor's RAM differs from the panels in:");
+    const int head = used;
+    if (LinkOk == 1 && ParameterAnswersTaken > 0) {
+        for (int w = 0; w < ParamWords; ++w) {
+            uint16_t shown = 0;
+            char text[kShownWordBytes];
+            ShownParameterWord(w, &shown, text, sizeof text);
+            if (shown != ParameterSet[w] && used < static_cast<int>(sizeof line))
+                used += Fmt(line + used, sizeof line - used, " %s", ParameterCaption(w));
+        }
+    }
+    std::memcpy(ParameterSet, kept, sizeof kept);
+    ParameterAnswersTaken = taken;
+    if (used > head) ShowStatusLine(line); // and so into the event log
+}
+
+void ReportOtherSensor(const char* lost, const char* found) {
+    char text[kStatusLineBytes];
+    Fmt(text, sizeof text, " Another sensor answered: %s \n (lost: %s). \n The run is stopped. ", found,
+        lost);
+    RunFlag = 0;
+    MessagePopup("ATTENTION!", text);
 }
 
 void ReadSensorIntoPanels() {
@@ -69,9 +131,12 @@ void SetWaitCursorOn(int on) {
 
 void InstallProgramReactions() {
     LinkStatusReaction = ShowStatusOnPanels;
+    LinkStateReaction = ShowLinkState;
     LinkWaitCursorReaction = SetWaitCursorOn;
     LinkTimeoutReaction = ShowConnectionPanel;
     LinkClosedReaction = ReportClosedConnection;
+    LinkReconnectedReaction = CompareSensorWithPanels;
+    LinkOtherSensorReaction = ReportOtherSensor;
     LinkIdentifiedReaction = ReadSensorIntoPanels;
     LinkPermissionReaction = ShowPermissionHint;
     LinkDroppedReaction = ReportDroppedAnswers;

@@ -61,6 +61,7 @@ void InitApplication() {
     Combo_SetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_FRAME_COLOR, kComboFrameColour);
     LoadServerHistory();
     LoadComSettings();
+    LoadReconnectSetting();
     ApplyLinkKindView();
 
     SetBusy(1);

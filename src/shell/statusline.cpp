@@ -4,6 +4,7 @@
 
 #include "params/paramrange.h"
 #include "params/params.h"
+#include "shell/eventlog.h"
 #include "shell/paramview.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -44,10 +45,15 @@ void Mark(int w, int on) {
 
 } // namespace
 
-void ShowStatusLine(const char* text) {
+void ShowStatusLineUnlogged(const char* text) {
     char line[kStatusLineBytes];
     Fmt(line, sizeof line, "%s %s", text, TimeStr());
     SetCtrlVal(hMAINP, MAINP_STATUSLINE, line);
+}
+
+void ShowStatusLine(const char* text) {
+    ShowStatusLineUnlogged(text);
+    LogEvent(text); // what the status line says is what happened
 }
 
 void NoteParametersTransferred() {

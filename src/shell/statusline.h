@@ -5,8 +5,11 @@
 
 #include <cstddef>
 
-// Shows the text with the time of day after it ("Parameters sent to RAM 14:02:11").
+// Shows the text with the time of day after it ("Parameters sent to RAM 14:02:11"),
+// and writes it into the event log.
 void ShowStatusLine(const char* text);
+// The same without the event log: a repeated note of a state already logged.
+void ShowStatusLineUnlogged(const char* text);
 // Fmt-style: the text is made from format and its arguments first.
 template <typename... Args> void ShowStatusLineF(const char* format, Args... args);
 

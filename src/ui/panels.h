@@ -101,6 +101,8 @@ constexpr int INTERFACEP_ID = 507; // string
 constexpr int INTERFACEP_TRYCONNECT = 508; // command_button
 constexpr int INTERFACEP_ACCEPT = 509; // command_button
 constexpr int INTERFACEP_STATUS = 510; // string
+constexpr int INTERFACEP_RECONNECT = 511; // binary_switch
+constexpr int INTERFACEP_EVENTS = 512; // text_box
 
 // RECP (RECORDER)
 constexpr int RECP_SELFILE = 601; // command_button

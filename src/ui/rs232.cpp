@@ -5,6 +5,7 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,8 @@ struct ComSlot {
     QSerialPort* port;
     double timeoutS;
     int inputQueueSize;
-    int denied; // the last opening failed for want of permission
+    int denied;  // the last opening failed for want of permission
+    int failure; // ComOpenFailure of the last opening
 };
 
 ComSlot g_slots[kMaxComPorts + 1];
@@ -71,6 +73,36 @@ int OpenErrorCode(QSerialPort::SerialPortError error) {
         return COM_ERR_TIMEOUT;
     default:
         return COM_ERR_CANNOT_OPEN;
+    }
+}
+
+// A permission error of QSerialPort is also what it reports for a device that
+// another program holds (its lock file, or the device busy): the error text
+// tells them apart.
+int OpenFailure(const QSerialPort* p, const char* device) {
+#ifndef _WIN32
+    // The lock is taken before the device is opened: a device that is not
+    // there may fail on the lock of another opener of the same name.
+    if (!QFileInfo::exists(QString::fromLocal8Bit(device))) return COM_FAIL_NO_DEVICE;
+#else
+    (void)device;
+#endif
+    switch (p->error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return COM_FAIL_NO_DEVICE;
+    case QSerialPort::PermissionError: {
+#ifdef _WIN32
+        return COM_FAIL_IN_USE; // access denied: another program has the port open
+#else
+        const QString text = p->errorString();
+        if (text.contains(QLatin1String("lock"), Qt::CaseInsensitive) ||
+            text == QString::fromLocal8Bit(std::strerror(EBUSY)))
+            return COM_FAIL_IN_USE;
+        return COM_FAIL_PERMISSION;
+#endif
+    }
+    default:
+        return COM_FAIL_OTHER;
     }
 }
 
@@ -131,6 +163,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
                   int inputQueueSize, int outputQueueSize) {
     (void)outputQueueSize; // Qt's output buffer grows as needed; ComWrt waits until it drains
     if (!ValidPort(port)) return COM_ERR_INVALID_PORT;
+    g_slots[port].failure = COM_FAIL_OTHER;
     if (baudRate <= 0 || parity < COM_PARITY_NONE || parity > COM_PARITY_SPACE || dataBits < 5 ||
         dataBits > 8 || stopBits < 1 || stopBits > 2)
         return COM_ERR_INVALID_PARAMETER;
@@ -138,8 +171,10 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     char device[kDevicePathSize];
     if (deviceName && deviceName[0])
         CopyBounded(device, sizeof device, deviceName);
-    else if (!ComPortDeviceName(port, device, sizeof device))
+    else if (!ComPortDeviceName(port, device, sizeof device)) {
+        g_slots[port].failure = COM_FAIL_NO_DEVICE;
         return COM_ERR_NO_PORT_FOUND;
+    }
 
     QSerialPort* p = SlotPort(port);
     if (p->isOpen()) p->close();
@@ -151,8 +186,10 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     p->setFlowControl(QSerialPort::NoFlowControl);
     p->setReadBufferSize(inputQueueSize > 0 ? inputQueueSize : 0);
     g_slots[port].denied = 0;
+    g_slots[port].failure = COM_FAIL_NONE;
     if (!p->open(QIODevice::ReadWrite)) {
-        g_slots[port].denied = p->error() == QSerialPort::PermissionError ? 1 : 0;
+        g_slots[port].failure = OpenFailure(p, device);
+        g_slots[port].denied = g_slots[port].failure == COM_FAIL_PERMISSION ? 1 : 0;
         const int code = OpenErrorCode(p->error());
         p->clearError();
         return code;
@@ -254,6 +291,10 @@ int ComRd(int port, void* buffer, int count) {
 
 int ComPortAccessDenied(int port) {
     return ValidPort(port) ? g_slots[port].denied : 0;
+}
+
+int ComPortOpenFailure(int port) {
+    return ValidPort(port) ? g_slots[port].failure : COM_FAIL_NO_DEVICE;
 }
 
 int ComPortCatalogue(ComPortEntry* out, int max) {

@@ -77,3 +77,12 @@ struct ComPortEntry {
 int ComPortCatalogue(ComPortEntry* out, int max);
 // 1 when the last OpenComConfig of port failed for want of permission.
 int ComPortAccessDenied(int port);
+// Why the last OpenComConfig of port failed, finer than its result code.
+enum ComOpenFailure {
+    COM_FAIL_NONE = 0,
+    COM_FAIL_NO_DEVICE,  // nothing stands behind the number or the path
+    COM_FAIL_PERMISSION, // the user may not open the device
+    COM_FAIL_IN_USE,     // another program holds it
+    COM_FAIL_OTHER,
+};
+int ComPortOpenFailure(int port);

@@ -25,6 +25,7 @@ struct TcpSlot {
 
 TcpSlot g_slots[kMaxTcpConnections];
 unsigned g_lastHandle = 0;
+int g_lastFailure = TCP_FAIL_NONE;
 
 TcpSlot* FindSlot(unsigned handle) {
     if (handle == 0) return nullptr;
@@ -122,10 +123,26 @@ int ConnectErrorCode(QAbstractSocket::SocketError error) {
     }
 }
 
+int ConnectFailure(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return TCP_FAIL_REFUSED;
+    case QAbstractSocket::HostNotFoundError:
+        return TCP_FAIL_HOST_NOT_FOUND;
+    case QAbstractSocket::NetworkError:
+        return TCP_FAIL_UNREACHABLE;
+    case QAbstractSocket::SocketTimeoutError:
+        return TCP_FAIL_TIMEOUT;
+    default:
+        return TCP_FAIL_OTHER;
+    }
+}
+
 } // namespace
 
 int ConnectToTCPServer(unsigned* handle, unsigned port, const char* server, TcpClientCallback callback,
                        void* callbackData, unsigned timeoutMs) {
+    g_lastFailure = TCP_FAIL_OTHER;
     if (!handle || !server || port > 65535) return TCP_ERR_INVALID_PARAMETER;
     *handle = 0;
     TcpSlot* s = nullptr;
@@ -140,6 +157,7 @@ int ConnectToTCPServer(unsigned* handle, unsigned port, const char* server, TcpC
     socket->connectToHost(QString::fromLocal8Bit(server), static_cast<quint16>(port));
     if (!socket->waitForConnected(static_cast<int>(timeoutMs))) {
         const int code = ConnectErrorCode(socket->error());
+        g_lastFailure = ConnectFailure(socket->error());
         socket->abort();
         return code;
     }
@@ -153,8 +171,13 @@ int ConnectToTCPServer(unsigned* handle, unsigned port, const char* server, TcpC
     s->inCallback = false;
     s->takenInCallback = 0;
     *handle = s->handle;
+    g_lastFailure = TCP_FAIL_NONE;
     if (socket->bytesAvailable() > 0) ScheduleData(s);
     return 0;
+}
+
+int TcpLastConnectFailure() {
+    return g_lastFailure;
 }
 
 int DisconnectFromTCPServer(unsigned handle) {

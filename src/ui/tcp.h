@@ -33,6 +33,17 @@ constexpr int TCP_ERR_CONNECTION_CLOSED = -14;
 
 constexpr int kMaxTcpConnections = 8;
 
+// Why the last ConnectToTCPServer failed, finer than its result code.
+enum TcpConnectFailure {
+    TCP_FAIL_NONE = 0,
+    TCP_FAIL_REFUSED,
+    TCP_FAIL_HOST_NOT_FOUND,
+    TCP_FAIL_UNREACHABLE,
+    TCP_FAIL_TIMEOUT,
+    TCP_FAIL_OTHER,
+};
+int TcpLastConnectFailure();
+
 // Connects within timeoutMs; *handle receives a handle > 0. Returns 0 or a negative TCP_ERR_ code.
 int ConnectToTCPServer(unsigned* handle, unsigned port, const char* server, TcpClientCallback callback,
                        void* callbackData, unsigned timeoutMs);

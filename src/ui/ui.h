@@ -110,6 +110,10 @@ int WaitForEvents(double untilS);
 // Draws what is waiting to be drawn, and nothing else: no operator event and no
 // callback runs.
 int ProcessDrawEvents();
+// Calls fn every intervalS seconds from event processing, for checks that must
+// run while nothing else happens (the age of the values shown). One such call;
+// null stops it.
+void SetPeriodicCall(void (*fn)(), double intervalS);
 
 // ---------------------------------------------------------------------------
 // Panels
@@ -161,6 +165,7 @@ enum CtrlAttr {
     ATTR_MAX_VALUE = 218,
     ATTR_XAXIS_GAIN = 219,    // strip chart (double): label units per x step; 0 counts the steps
     ATTR_XNAME = 220,         // chart (const char*): the x axis title
+    ATTR_STALE = 221,         // 1: the control shows old values, drawn in grey until set to 0
     ATTR_TRACE_VISIBLE = 230, // SetTraceAttribute
     ATTR_TRACE_COLOR = 231,
     ATTR_COMBO_NUM_ITEMS = 240, // Combo_ attributes
@@ -312,6 +317,9 @@ int SaveChart(int panel, int ctrl, int format, const char* path);
 double Timer();        // seconds since an arbitrary start, monotonic
 const char* DateStr(); // "MM-DD-YYYY"
 const char* TimeStr(); // "HH:MM:SS"
+// One reading of the clock as ISO 8601 with milliseconds and the UTC offset
+// ("2026-12-19T14:02:11.250+01:00"), and its day ("2026-12-19").
+void IsoTimeStamp(char* stamp, size_t stampSize, char* day, size_t daySize);
 // Date and time of one reading of the clock, as DateStr and TimeStr write them:
 // the two always name the same second.
 void DateTimeStr(char* date, size_t dateSize, char* time, size_t timeSize);

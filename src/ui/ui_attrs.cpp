@@ -35,11 +35,22 @@ static int CtrlOf(int panel, int ctrl) {
     return ci;
 }
 
+// The colours that turn grey while a control shows old values.
+constexpr int kStaleRoleCount = 5;
+constexpr QPalette::ColorRole kStaleRoles[kStaleRoleCount] = {QPalette::Text, QPalette::WindowText,
+                                                              QPalette::ButtonText, QPalette::Highlight,
+                                                              QPalette::HighlightedText};
+
 // Colours and fonts set by the program, applied through the palette.
 void ApplyTextStyle(int ci) {
     CtrlRec& c = gCtrl[ci];
     QWidget* w = c.w;
     QPalette pal = w->palette();
+    if (!c.stale && c.staleSaved) { // the colours from before the grey
+        for (int i = 0; i < kStaleRoleCount; ++i)
+            pal.setColor(kStaleRoles[i], QColor::fromRgba(c.plainRoles[i]));
+        c.staleSaved = 0;
+    }
     if (c.cmdColor != kUnset) {
         pal.setColor(QPalette::Button, ToQColor(c.cmdColor));
     }
@@ -66,6 +77,15 @@ void ApplyTextStyle(int ci) {
     if (c.frameColor != kUnset && c.kind == KIND_DECORATION) {
         pal.setColor(QPalette::Window, ToQColor(c.frameColor));
         w->setAutoFillBackground(true);
+    }
+    if (c.stale) {
+        if (!c.staleSaved) {
+            for (int i = 0; i < kStaleRoleCount; ++i)
+                c.plainRoles[i] = pal.color(kStaleRoles[i]).rgba();
+            c.staleSaved = 1;
+        }
+        for (QPalette::ColorRole role : kStaleRoles)
+            pal.setColor(role, ToQColor(kStaleColor));
     }
     w->setPalette(pal);
     if (c.font[0] != '\0' || c.pointSize != kUnset) {
@@ -141,6 +161,15 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
         if (c.cmdColor != value) {
             c.cmdColor = value;
             ApplyTextStyle(ci);
+        }
+        return 0;
+    case ATTR_STALE:
+        if (c.stale != (value != 0 ? 1 : 0)) { // set at every frame: only a change repaints
+            c.stale = value != 0 ? 1 : 0;
+            if (c.kind == KIND_STRIP_CHART)
+                ApplyChartStale(ci);
+            else
+                ApplyTextStyle(ci);
         }
         return 0;
     case ATTR_TEXT_BGCOLOR:
@@ -284,6 +313,9 @@ int GetCtrlAttribute(int panel, int ctrl, int attr, int* value) {
         return 0;
     case ATTR_CMD_BUTTON_COLOR:
         *value = ColorOr(c.cmdColor, w->palette().color(QPalette::Button));
+        return 0;
+    case ATTR_STALE:
+        *value = c.stale;
         return 0;
     case ATTR_TEXT_BGCOLOR:
         *value = ColorOr(c.textBgColor, w->palette().color(QPalette::Base));

@@ -214,7 +214,7 @@ void InitChart(int ci) {
         const QStringList names = p->property("traceNames").toString().split(',', Qt::SkipEmptyParts);
         for (int t = 0; t < c.traces; t++) {
             QCPGraph* g = p->addGraph();
-            g->setPen(QPen(ToQColor(c.traceColor[t])));
+            g->setPen(QPen(ToQColor(c.stale ? kStaleColor : c.traceColor[t])));
             g->setAdaptiveSampling(true);
             if (t < names.size()) g->setName(names[t].trimmed());
         }
@@ -680,13 +680,22 @@ int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value) {
         break;
     case ATTR_TRACE_COLOR:
         c.traceColor[trace - 1] = value;
-        g->setPen(QPen(ToQColor(value)));
+        g->setPen(QPen(ToQColor(c.stale ? kStaleColor : value)));
         break;
     default:
         return UIE_WRONG_KIND;
     }
     Replot(PlotOf(ci));
     return 0;
+}
+
+void ApplyChartStale(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QCustomPlot* plot = PlotOf(ci);
+    if (plot == nullptr) return;
+    for (int t = 0; t < c.traces && t < plot->graphCount(); ++t)
+        plot->graph(t)->setPen(QPen(ToQColor(c.stale ? kStaleColor : c.traceColor[t])));
+    Replot(plot);
 }
 
 int GetTraceAttribute(int panel, int ctrl, int trace, int attr, int* value) {

@@ -54,6 +54,9 @@ struct CtrlRec {
     int enter;
     // attributes kept for read-back
     int cmdColor, textBgColor, textColor, frameColor, pointSize;
+    int stale;              // ATTR_STALE: drawn in grey
+    int staleSaved;         // 1 while plainRoles hold the colours before the grey
+    unsigned plainRoles[5]; // text, window text, button text, highlight, highlighted text
     char font[kFontNameSize];
     char label[kTextSize];
     // strip charts and graphs
@@ -86,6 +89,10 @@ extern int gCallbackCount;
 PanelRec* FindPanel(int panel);
 int FindCtrl(int panel, int ctrl); // index into gCtrl or -1
 int AddCtrl(int panel, int id, QWidget* w, UiCallback cb, int declared, CtrlKind declaredKind);
+// The colour of old values (ATTR_STALE).
+constexpr int kStaleColor = 0x9A9A9A;
+// A chart's traces in their colours, or all in grey while the chart is stale.
+void ApplyChartStale(int ci);
 void LinkCompanions(int panel); // after a panel is bound: each control's caption and value display
 CtrlKind KindOfWidget(QWidget* w);
 UiCallback LookupCallback(const char* name, int* found);

@@ -49,6 +49,17 @@ static void FormatTime(char* buf, size_t size, const QDateTime& t) {
     std::snprintf(buf, size, "%02d:%02d:%02d", c.hour() % 100, c.minute() % 100, c.second() % 100);
 }
 
+void IsoTimeStamp(char* stamp, size_t stampSize, char* day, size_t daySize) {
+    const QDateTime now = LocalNow();
+    // The offset is written out, "+00:00" too: ISO dates of Qt write "Z" for UTC.
+    const int offsetS = now.offsetFromUtc();
+    const int offsetMin = (offsetS < 0 ? -offsetS : offsetS) / 60;
+    std::snprintf(stamp, stampSize, "%s%c%02d:%02d",
+                  now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8().constData(),
+                  offsetS < 0 ? '-' : '+', offsetMin / 60, offsetMin % 60);
+    std::snprintf(day, daySize, "%s", now.toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData());
+}
+
 const char* DateStr() {
     static char buf[kDateSize];
     FormatDate(buf, sizeof buf, LocalNow());

@@ -76,3 +76,21 @@ int WaitForEvents(double untilS) {
     gLastCallIdle = false;
     return 0;
 }
+
+void SetPeriodicCall(void (*fn)(), double intervalS) {
+    static QTimer* timer = nullptr;
+    static void (*call)() = nullptr;
+    if (QCoreApplication::instance() == nullptr) return;
+    if (timer == nullptr) {
+        timer = new QTimer(); // lives as long as the program
+        QObject::connect(timer, &QTimer::timeout, []() {
+            if (call != nullptr) call();
+        });
+    }
+    call = fn;
+    if (fn == nullptr) {
+        timer->stop();
+        return;
+    }
+    timer->start(static_cast<int>(intervalS * kMsPerSecond));
+}

@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,11 +71,11 @@ class SimProcess {
         }
     }
 
-    bool Start(Line line, const QStringList& options) {
+    // tcpPort 0: a free port.
+    bool Start(Line line, const QStringList& options, int tcpPort = 0) {
         QStringList args = options;
         if (line == Line::Tcp)
-            args << "--tcp"
-                 << "0";
+            args << "--tcp" << QString::number(tcpPort);
         else
             args << "--pty";
         args << "--noise"
@@ -95,6 +97,11 @@ class SimProcess {
         return true;
     }
 
+    // Killed, as a sensor that loses its power.
+    void Kill() {
+        process_.kill();
+        process_.waitForFinished(kSimStartMs);
+    }
     // The options that reach this sensor.
     QStringList Link() const { return link_; }
     std::string PtyPath() const { return ptyPath_; }
@@ -485,8 +492,8 @@ TEST(KorvexUsage, BadUsageIsStatusTwoAndHelpIsPerCommand) {
     EXPECT_EQ(Korvex({"--help"}).status, 0);
 }
 
-// A link that cannot be opened is the sensor's failure (status 1), with the
-// platform's text for it.
+// A link that cannot be opened is the sensor's failure (status 1), with its
+// cause and the platform's text for it.
 TEST(KorvexLink, LinkThatCannotBeOpenedIsStatusOne) {
     QTcpServer closed; // a port nobody listens on any more
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
@@ -498,8 +505,9 @@ TEST(KorvexLink, LinkThatCannotBeOpenedIsStatusOne) {
     };
     const Case cases[] = {
         {{"identify", "--tcp", "127.0.0.1:" + port},
-         "korvex: cannot connect to 127.0.0.1:" + port.toStdString() + ": UnableToEstablishConnection\n"},
-        {{"read", "--com", "64"}, "korvex: cannot open COM64: No serial port found\n"},
+         "korvex: cannot connect to 127.0.0.1:" + port.toStdString() +
+             ": connection refused (UnableToEstablishConnection)\n"},
+        {{"read", "--com", "64"}, "korvex: cannot open COM64: no such port (No serial port found)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -560,6 +568,46 @@ TEST(KorvexBuild, LinksNoWidgets) {
     EXPECT_NE(libs.find("libQt6Core"), std::string::npos) << libs;
     EXPECT_EQ(libs.find("libQt6Widgets"), std::string::npos) << libs;
     EXPECT_EQ(libs.find("libQt6Gui"), std::string::npos) << libs;
+}
+
+// read --reconnect: an outage costs one line on stderr and no data line; the
+// frames go on when the sensor is back; without a sensor, status 1 after --give-up.
+TEST(KorvexRead, ReconnectGoesOnAfterAnOutageAndGivesUpWithoutTheSensor) {
+    auto sim = std::make_unique<SimProcess>();
+    ASSERT_TRUE(sim->Start(Line::Tcp, {}));
+    const QStringList link = sim->Link();
+    const int port = link[1].section(':', 1).toInt();
+    QProcess korvex;
+    korvex.start(QString::fromStdString(BinDir() + "/korvex"),
+                 QStringList{"read", "--count", "8", "--interval", "0.1", "--reconnect"} + link);
+    ASSERT_TRUE(korvex.waitForStarted(kSimStartMs));
+    QByteArray out;
+    while (out.count('\n') < 4 && korvex.waitForReadyRead(kRunMs))
+        out += korvex.readAllStandardOutput();
+    ASSERT_GE(out.count('\n'), 4) << "the header and three frames";
+    sim->Kill();
+    QThread::msleep(1500); // the outage
+    sim = std::make_unique<SimProcess>();
+    ASSERT_TRUE(sim->Start(Line::Tcp, {}, port));
+    ASSERT_TRUE(korvex.waitForFinished(kRunMs));
+    out += korvex.readAllStandardOutput();
+    EXPECT_EQ(korvex.exitCode(), 0);
+    EXPECT_EQ(out.count('\n'), 9) << out.toStdString(); // the header and eight frames
+    const std::string err = korvex.readAllStandardError().toStdString();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("korvex: the sensor was lost at data request ", 0), 0u) << err;
+
+    QTcpServer closed; // a port nobody listens on any more
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString freePort = QString::number(closed.serverPort());
+    closed.close();
+    QElapsedTimer clock;
+    clock.start();
+    const Result r = Korvex({"read", "--reconnect", "--give-up", "2", "--tcp", "127.0.0.1:" + freePort});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("korvex: no sensor for 2 s: given up\n"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -242,7 +242,9 @@ TEST_F(ConnectPanel, FailedOpenEndsInTimeout) {
     struct Case {
         const char* what;
         bool tcp;
-    } cases[] = {{"serial port without device", false}, {"TCP port nobody listens on", true}};
+        const char* line; // the status line names the cause
+    } cases[] = {{"serial port without device", false, "Connection failed: no such port "},
+                 {"TCP port nobody listens on", true, "Connection failed: connection refused "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ShowChildPanel(2, 0);
@@ -269,8 +271,7 @@ TEST_F(ConnectPanel, FailedOpenEndsInTimeout) {
         EXPECT_EQ(rec.data.back(), "TIMEOUT");
         EXPECT_EQ(LinkOk, 0);
         EXPECT_EQ(RunFlag, 0);
-        EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).rfind("Connection failed: TIMEOUT ", 0), 0u)
-            << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).rfind(c.line, 0), 0u) << Text(hMAINP, MAINP_STATUSLINE);
         // the connection panel comes up with its connection button marked and ACCEPT dimmed
         int visible = 0;
         GetPanelAttribute(hINTERFACEP, ATTR_VISIBLE, &visible);

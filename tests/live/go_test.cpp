@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+#include <qcustomplot.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,9 @@
 #include "link/com232.h"
 #include "link/frame.h"
 #include "link/trace.h"
+#include "link/linkstate.h"
 #include "live/acquisition.h"
+#include "live/livedisplay.h"
 #include "live/source.h"
 #include "live_fixture.h"
 #include "sim_sensor.h"
@@ -309,6 +313,63 @@ TEST_F(GoTest, ShowsOnlyFramesTheSensorSentWhateverElseArrives) {
             sensor_ = nullptr;
         }
     }
+}
+
+// What the operator sees of the live values' age: the text of a display, the
+// fill of a bar and the trace of a chart.
+struct LiveLook {
+    QColor display, bar, trace;
+};
+LiveLook Look() {
+    LiveLook look;
+    look.display = UiTest_Widget(hDATAP, DATAP_GF)->palette().color(QPalette::Text);
+    look.bar = UiTest_Widget(hDATAP, DATAP_BAR_CHREF)->palette().color(QPalette::Highlight);
+    auto* plot = qobject_cast<QCustomPlot*>(UiTest_Widget(hDATAP, DATAP_CHART_GF));
+    look.trace = plot != nullptr ? plot->graph(0)->pen().color() : QColor();
+    return look;
+}
+bool AllGrey(const LiveLook& l) {
+    const QColor grey(0x9A, 0x9A, 0x9A);
+    return l.display == grey && l.bar == grey && l.trace == grey;
+}
+bool NoneGrey(const LiveLook& l) {
+    const QColor grey(0x9A, 0x9A, 0x9A);
+    return l.display != grey && l.bar != grey && l.trace != grey;
+}
+
+// Values older than a second, or of a lost link, are drawn in grey until the
+// next frame comes.
+TEST_F(GoTest, OldValuesAndThoseOfALostLinkAreDrawnGrey) {
+    Connect(kLinkTcp);
+    NoteLinkConnected("KORVEX-2DEV SIM V4.8");
+    SetSource(kSourceGf);
+    bool greyWhileRunning = false;
+    RunGo([&] {
+        if (sensor_->FramesSent() >= 3 && AllGrey(Look())) greyWhileRunning = true;
+        return sensor_->FramesSent() >= 10;
+    });
+    EXPECT_FALSE(greyWhileRunning);
+    EXPECT_TRUE(NoneGrey(Look())) << "the last frame has just come";
+    const double stopped = Timer();
+    while (!AllGrey(Look()) && Timer() - stopped < 10.0)
+        PumpEvents(0.02);
+    EXPECT_TRUE(AllGrey(Look()));
+    EXPECT_GT(Timer() - stopped, kLiveStaleAfterS) << "not before the values are a second old";
+
+    // A new frame draws them in colour again; a lost link greys them at once.
+    bool colouredAgain = false;
+    const double again = Timer();
+    RunGo([&] {
+        if (!colouredAgain && NoneGrey(Look())) {
+            colouredAgain = true;
+            sensor_->CloseClient();
+        }
+        return Timer() - again > 20.0; // else the time-out ends the run
+    });
+    EXPECT_TRUE(colouredAgain);
+    EXPECT_EQ(LinkState, LINK_LOST);
+    EXPECT_TRUE(AllGrey(Look()));
+    NoteLinkClosed();
 }
 
 } // namespace

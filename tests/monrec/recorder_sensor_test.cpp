@@ -150,18 +150,73 @@ TEST_F(Recording, TimeOutEndsTheRecordWithoutALineOfStaleValues) {
     EXPECT_EQ(Messages().back(), "INFO!|File has been saved!");
 }
 
-TEST_F(Recording, LinesThatCannotBeWrittenAreNotReportedAsSaved) {
-    StartSensor(sim::SimOptions{});
+// The first line that cannot be written ends an interval or triggered record
+// at once; the count shows the lines written, the end message the line missing.
+TEST_F(Recording, ALineThatCannotBeWrittenEndsTheRecordAtOnce) {
+    sim::SimOptions o;
+    o.streamIntervalMs = 20;
+    StartSensor(o);
+    struct Case {
+        const char* what;
+        int mode;
+        int start;
+        int count; // the control that counts lines
+    } const cases[] = {
+        {"counted", kRecordCounted, RECP_START, RECP_RECORDED},
+        {"continuous", kRecordContinuous, RECP_START, RECP_COUNT},
+        {"triggered", kRecordTriggered, RECP_STARTTRIG, RECP_COUNT},
+    };
     const std::string gone = Path("no/such/dir/record.dat");
-    std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", gone.c_str());
-    Mode(kRecordCounted);
-    SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
-    SetCtrlVal(hRECP, RECP_VALUES, 2.0);
-    UiTest_QueueConfirm(1);
-    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
-    EXPECT_EQ(Value(RECP_RECORDED), 2.0) << "the record went on";
-    const std::string last = Messages().back();
-    EXPECT_EQ(last.rfind("ATTENTION!| 2 of 2 recorded values could not be written", 0), 0u) << last;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mode(c.mode);
+        SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+        SetCtrlVal(hRECP, RECP_VALUES, 5.0);
+        std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", gone.c_str());
+        UiTest_ClearPopups();
+        UiTest_QueueConfirm(1);
+        const double start = Timer();
+        ASSERT_EQ(UiTest_Commit(hRECP, c.start), 1); // returns: nobody presses STOP
+        EXPECT_LT(Timer() - start, 10.0);
+        EXPECT_EQ(Value(c.count), 0.0) << "no line was written";
+        EXPECT_EQ(RunFlag, 0);
+        const std::string last = Messages().back();
+        EXPECT_EQ(last.rfind("ATTENTION!| 1 of 1 recorded values could not be written", 0), 0u) << last;
+    }
+    for (const double until = Timer() + 10.0; RequestIndexes(50).size() < 2 && Timer() < until;)
+        PumpEvents(0.01); // the stream-off request is on its way
+    EXPECT_EQ(RequestIndexes(50), (std::vector<uint16_t>{1, 0})) << "the stream is switched off again";
+}
+
+// With no file in force, each start refuses at once, before any question, and
+// nothing is asked of the sensor.
+TEST_F(Recording, NoFileInForceRefusesEveryStartAtOnce) {
+    StartSensor(sim::SimOptions{});
+    struct Case {
+        const char* what;
+        int mode;
+        int button;
+    } const cases[] = {
+        {"START RECORD", kRecordCounted, RECP_START},
+        {"START TRIG REC", kRecordTriggered, RECP_STARTTRIG},
+        {"MANUAL RECORD", kRecordManual, RECP_MANUAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mode(c.mode);
+        RecordFilePath[0] = '\0';
+        const double recordedBefore = Value(RECP_RECORDED);
+        const int graphBefore = GraphSampleCounter;
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_Commit(hRECP, c.button), 1);
+        EXPECT_EQ(Messages(), (std::vector<std::string>{
+                                  "ATTENTION!|No filename was choosen! \nRecording will not be done! "}));
+        EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
+        EXPECT_EQ(Value(RECP_RECORDED), recordedBefore);
+        EXPECT_EQ(GraphSampleCounter, graphBefore);
+        EXPECT_EQ(CtrlDimmed(hMAINP, MAINP_GO), 0) << "no busy state is left behind";
+    }
+    EXPECT_EQ(sensor_->RequestCount(), 0);
 }
 
 TEST_F(Recording, TriggeredRecordWritesEveryStreamedPartAndStopsTheStream) {

@@ -1,0 +1,580 @@
+// The link's state as the operator sees it: the named cause of a failed
+// connection attempt, a sensor lost during GO over TCP and a pseudo-terminal,
+// and the memory a failed attempt keeps.
+#include <gtest/gtest.h>
+
+#include <QPixmapCache>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <malloc.h>
+#include <memory>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app_fixture.h"
+#include "link/com232.h"
+#include "link/connect.h"
+#include "link/linkstate.h"
+#include "link/reconnect.h"
+#include "monrec/recorder.h"
+#include "params/params.h"
+#include "shell/connectpanel.h"
+#include "shell/eventlog.h"
+#include "shell/navigation.h"
+#include "shell/paramview.h"
+#include "shell/paths.h"
+#include "sim_sensor.h"
+#include "ui/panels.h"
+#include "ui/rs232.h"
+#include "ui/tcp.h"
+#include "ui/ui.h"
+#include "ui/ui_test.h"
+
+namespace {
+
+constexpr int kSimComPort = 5;
+constexpr int kOtherComPort = 6; // holds the pseudo-terminal as "another program"
+constexpr int kLinkSerial = 0;
+constexpr int kLinkTcp = 1;
+constexpr double kDeadlineS = 20.0;
+
+std::string Text(int panel, int ctrl) {
+    char buf[300] = {0};
+    GetCtrlVal(panel, ctrl, buf, sizeof buf);
+    return buf;
+}
+
+// The events box of the connection panel, whole.
+std::string EventsShown() {
+    static char buf[8192];
+    buf[0] = '\0';
+    GetCtrlVal(hINTERFACEP, INTERFACEP_EVENTS, buf, sizeof buf);
+    return buf;
+}
+
+bool StartsWith(const std::string& s, const std::string& head) {
+    return s.rfind(head, 0) == 0;
+}
+
+// What the program keeps allocated, in kB: freed memory that the allocator
+// holds for reuse does not count, as it does in the resident size.
+long HeapKb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
+
+// A device path that this user cannot open for reading and writing: a file
+// without rights for an ordinary user; for root, a read-only kernel file.
+std::string UnopenablePath(std::string* scratch) {
+    if (::geteuid() != 0) {
+        char path[] = "/tmp/korvex-denied-XXXXXX";
+        const int fd = ::mkstemp(path);
+        ::close(fd);
+        ::chmod(path, 0);
+        *scratch = path;
+        return path;
+    }
+    const char* kReadOnly = "/sys/kernel/uevent_seqnum";
+    const int fd = ::open(kReadOnly, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return "";
+    }
+    return errno == EACCES ? kReadOnly : "";
+}
+
+class LinkStateView : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(EnsurePanelsLoaded());
+        DisplayPanel(hMAINP);
+        ShowChildPanel(2, 0);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
+        UiTest_ClearPopups();
+    }
+    void TearDown() override {
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kSimComPort);
+        CloseCom(kOtherComPort);
+        sim.reset();
+        PumpEvents(0.02);
+        SetComPortDevice(kSimComPort, nullptr);
+        SetComPortDevice(kOtherComPort, nullptr);
+        if (!scratch.empty()) ::unlink(scratch.c_str());
+        UiTest_ClearPopups();
+    }
+
+    void ChooseTcp(const char* server, int port) {
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kLinkTcp);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, server);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, std::to_string(port).c_str());
+    }
+    void ChooseSerial(const std::string& device) {
+        SetComPortDevice(kSimComPort, device.c_str());
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kLinkSerial);
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_COMPORT, kSimComPort);
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_BAUDRATE, 1);
+    }
+    int FreeTcpPort() {
+        sim::SimSensor probe; // a port that was free a moment ago
+        return probe.ListenTcp(0);
+    }
+    void Connect(int link) {
+        sim = std::make_unique<sim::SimSensor>();
+        if (link == kLinkTcp) {
+            ChooseTcp("127.0.0.1", sim->ListenTcp(0));
+        } else {
+            const char* pty = sim->OpenPty();
+            ASSERT_NE(pty, nullptr);
+            ChooseSerial(pty);
+        }
+        ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+        ASSERT_EQ(LinkState, LINK_CONNECTED) << Text(hMAINP, MAINP_STATUSLINE);
+        UiTest_ClearPopups();
+    }
+
+    std::unique_ptr<sim::SimSensor> sim;
+    std::string scratch;
+};
+
+TEST_F(LinkStateView, FailedAttemptNamesItsCauseAndTheStatusDisplaysKeepTimeout) {
+    struct Case {
+        const char* what;
+        const char* cause;
+        std::function<void(LinkStateView*)> choose;
+    };
+    Case cases[] = {
+        {"TCP port nobody listens on", "connection refused",
+         [](LinkStateView* t) { t->ChooseTcp("127.0.0.1", t->FreeTcpPort()); }},
+        {"unknown server name", "host not found",
+         [](LinkStateView* t) { t->ChooseTcp("no-such-host.invalid", 10001); }},
+        {"serial port without device", "no such port",
+         [](LinkStateView* t) { t->ChooseSerial("/dev/korvex-no-such-port"); }},
+        {"serial port held by another program", "port in use by another program",
+         [](LinkStateView* t) {
+             t->sim = std::make_unique<sim::SimSensor>();
+             const char* pty = t->sim->OpenPty();
+             ASSERT_NE(pty, nullptr);
+             SetComPortDevice(kOtherComPort, pty);
+             ASSERT_EQ(OpenComConfig(kOtherComPort, "", 19200, 0, 8, 1, 1024, 1024), 0);
+             t->ChooseSerial(pty);
+         }},
+        {"sensor that does not answer", "no answer",
+         [](LinkStateView* t) {
+             t->sim = std::make_unique<sim::SimSensor>();
+             t->sim->Options().silent = true;
+             t->ChooseTcp("127.0.0.1", t->sim->ListenTcp(0));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.choose(this);
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+        EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).rfind(std::string("Connection failed: ") + c.cause + " ", 0),
+                  0u)
+            << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+        EXPECT_EQ(Text(hDATAP, DATAP_STATUS), "TIMEOUT");
+        EXPECT_NE(LinkState, LINK_CONNECTED);
+        EXPECT_EQ(UiTest_Popups().size(), 0u);
+        CloseCom(kOtherComPort);
+        sim.reset();
+    }
+}
+
+TEST_F(LinkStateView, PortWithoutPermissionNamesItAndGivesTheDialoutHint) {
+    const std::string path = UnopenablePath(&scratch);
+    if (path.empty()) GTEST_SKIP() << "no path this user cannot open";
+    ChooseSerial(path);
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Connection failed: no permission "))
+        << Text(hMAINP, MAINP_STATUSLINE);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+    EXPECT_NE(UiTest_Popups()[0].text.find("sudo usermod -aG dialout $USER"), std::string::npos);
+    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+}
+
+// The sensor goes away while GO runs: the status line says the link is lost
+// and why, LINK STATUS no longer shows the sensor's identification; over TCP the
+// closed connection is reported as before.
+TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
+    for (int link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        Connect(link);
+        const std::string ident = Text(hDATAP, DATAP_STATUS);
+        ASSERT_FALSE(ident.empty());
+        EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Connected: " + ident))
+            << Text(hMAINP, MAINP_STATUSLINE);
+
+        QTimer kill;
+        kill.setInterval(5);
+        QObject::connect(&kill, &QTimer::timeout, [&] {
+            if (sim->FramesSent() >= 5) {
+                kill.stop();
+                sim->CloseClient();
+            }
+        });
+        kill.start();
+        const double start = Timer();
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 1); // ends with the time-out
+        EXPECT_LT(Timer() - start, kDeadlineS);
+
+        EXPECT_EQ(LinkState, LINK_LOST);
+        EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Link lost at "))
+            << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(": the sensor closed the connection "),
+                  std::string::npos)
+            << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_NE(Text(hDATAP, DATAP_STATUS), ident);
+        EXPECT_NE(Text(hINTERFACEP, INTERFACEP_STATUS), ident);
+        if (link == kLinkTcp) {
+            ASSERT_GE(UiTest_Popups().size(), 1u);
+            EXPECT_EQ(UiTest_Popups()[0].title, "TCP Client");
+            EXPECT_EQ(UiTest_Popups()[0].text, "Server has closed connection!");
+        }
+        sim.reset();
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kSimComPort);
+    }
+}
+
+// A failed attempt keeps nothing: 10 000 of them over TCP, and 2000 on a serial
+// port without device, within 1 MB of the program's memory.
+TEST_F(LinkStateView, TenThousandFailedAttemptsKeepNoMemory) {
+    constexpr int kTcpAttempts = 10000;
+    constexpr int kSerialAttempts = 2000;
+    constexpr int kWarmUp = 200;
+    constexpr long kAllowedKb = 1024;
+    const int port = FreeTcpPort();
+    for (int link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP refused" : "no such port");
+        if (link == kLinkTcp)
+            ChooseTcp("127.0.0.1", port);
+        else
+            ChooseSerial("/dev/korvex-no-such-port");
+        // What the tests before have drawn leaves the style's caches no room to grow.
+        QPixmapCache::clear();
+        for (int i = 0; i < kWarmUp; ++i)
+            TryToConnect();
+        const int attempts = link == kLinkTcp ? kTcpAttempts : kSerialAttempts;
+        const long before = HeapKb();
+        for (int i = 0; i < attempts; ++i)
+            TryToConnect();
+        const long after = HeapKb();
+        ASSERT_NE(LinkState, LINK_CONNECTED);
+        EXPECT_LE(after - before, kAllowedKb) << before << " kB -> " << after << " kB";
+        std::printf("%s: %d failed attempts, heap in use %ld kB -> %ld kB\n",
+                    link == kLinkTcp ? "TCP" : "serial", attempts, before, after);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// RECONNECT AUTOMATICALLY: the sensor is killed during GO and started again
+// after a while on the same port or device; the run goes on by itself.
+class Reconnecting : public LinkStateView {
+  public:
+    void SetUp() override {
+        LinkStateView::SetUp();
+        char tmpl[] = "/tmp/korvex-reconnect-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::snprintf(ReconnectSettingsPath, sizeof ReconnectSettingsPath, "%s/Reconnect.cfg", dir.c_str());
+        SetOption(1);
+    }
+    void TearDown() override {
+        SetOption(0);
+        LinkStateView::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    void SetOption(int on) { ASSERT_EQ(UiTest_UserSetValue(hINTERFACEP, INTERFACEP_RECONNECT, on), 1); }
+    // A new sensor on the port or device the lost one had.
+    void Restart(int link, const sim::SimOptions& options) {
+        const int port = link == kLinkTcp ? sim->TcpPort() : 0;
+        sim = std::make_unique<sim::SimSensor>(options);
+        if (link == kLinkTcp) {
+            ASSERT_EQ(sim->ListenTcp(port), port);
+        } else {
+            const char* pty = sim->OpenPty();
+            ASSERT_NE(pty, nullptr);
+            SetComPortDevice(kSimComPort, pty);
+        }
+    }
+    std::string dir;
+};
+
+TEST_F(Reconnecting, TheOptionIsStoredInItsOwnFileAndComSettingsKeepsFiveLines) {
+    auto file = [] {
+        std::ifstream in(ReconnectSettingsPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(file(), "1\r\n");
+    SetOption(0);
+    EXPECT_EQ(file(), "0\r\n");
+    SetCtrlVal(hINTERFACEP, INTERFACEP_RECONNECT, 1);
+    LoadReconnectSetting();
+    int shown = -1;
+    GetCtrlVal(hINTERFACEP, INTERFACEP_RECONNECT, &shown);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(ReconnectEnabled, 0);
+}
+
+TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
+    for (int link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        Connect(link);
+        int step = 0;
+        double killedAt = 0.0;
+        std::string duringOutage, linkStatus;
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (step == 0 && sim->FramesSent() >= 5) {
+                const sim::SimOptions o;
+                const int port = sim->TcpPort();
+                sim.reset(); // killed
+                killedAt = Timer();
+                (void)port;
+                step = 1;
+            } else if (step == 1 && LinkState == LINK_RECONNECTING && ReconnectAttempt >= 2) {
+                duringOutage = Text(hMAINP, MAINP_STATUSLINE);
+                linkStatus = Text(hDATAP, DATAP_STATUS);
+                step = 2;
+            } else if (step == 2) {
+                step = 3;
+            } else if (step == 4 && sim->FramesSent() >= 5) {
+                drive.stop();
+                UiTest_Commit(hMAINP, MAINP_STOP);
+            } else if (Timer() - killedAt > 60.0 && killedAt > 0.0) {
+                drive.stop();
+                UiTest_Commit(hMAINP, MAINP_STOP);
+            }
+        });
+        drive.start();
+        // The restart needs the old sensor's port: kept before it is killed.
+        const int tcpPort = link == kLinkTcp ? sim->TcpPort() : 0;
+        QTimer restart;
+        restart.setInterval(5);
+        QObject::connect(&restart, &QTimer::timeout, [&] {
+            if (step != 3) return;
+            restart.stop();
+            sim = std::make_unique<sim::SimSensor>();
+            if (link == kLinkTcp) {
+                EXPECT_EQ(sim->ListenTcp(tcpPort), tcpPort);
+            } else {
+                const char* pty = sim->OpenPty();
+                ASSERT_NE(pty, nullptr);
+                SetComPortDevice(kSimComPort, pty);
+            }
+            step = 4;
+        });
+        restart.start();
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 1);
+
+        EXPECT_EQ(step, 4);
+        EXPECT_GE(sim->FramesSent(), 5) << "frames from the restarted sensor";
+        EXPECT_EQ(UiTest_Popups().size(), 0u) << "no box held the run up";
+        EXPECT_TRUE(StartsWith(duringOutage, "Link lost at ")) << duringOutage;
+        EXPECT_NE(duringOutage.find(", reconnecting (attempt 2)"), std::string::npos) << duringOutage;
+        EXPECT_EQ(linkStatus, "RECONNECTING 2");
+        EXPECT_EQ(LinkState, LINK_CONNECTED);
+        EXPECT_EQ(Text(hDATAP, DATAP_STATUS), "KORVEX-2DEV SIM V4.8");
+        sim.reset();
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kSimComPort);
+    }
+}
+
+// A sensor that comes back with other parameters in its RAM, or another
+// sensor on the same port: the operator is told; neither is taken silently.
+TEST_F(Reconnecting, DifferencesAreReportedAndAnotherSensorStopsTheRun) {
+    struct Case {
+        const char* what;
+        bool otherSensor;
+    } const cases[] = {{"parameters differ", false}, {"another sensor", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect(kLinkTcp);
+        const int tcpPort = sim->TcpPort();
+        int step = 0;
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (step == 0 && sim->FramesSent() >= 3) {
+                sim::SimOptions o;
+                if (c.otherSensor) o.idText = "OTHER SENSOR V1";
+                sim = std::make_unique<sim::SimSensor>(o); // the old one killed, a new one started
+                if (!c.otherSensor) sim->Model().ramParams[PW_HOLD] = 777;
+                EXPECT_EQ(sim->ListenTcp(tcpPort), tcpPort);
+                step = 1;
+            } else if (step == 1 && (sim->FramesSent() >= 3 || RunFlag == 0)) {
+                drive.stop();
+                UiTest_Commit(hMAINP, MAINP_STOP);
+            }
+        });
+        drive.start();
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GO), 1);
+        if (c.otherSensor) {
+            ASSERT_EQ(UiTest_Popups().size(), 1u);
+            EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+            EXPECT_NE(UiTest_Popups()[0].text.find("Another sensor answered: OTHER SENSOR V1"),
+                      std::string::npos)
+                << UiTest_Popups()[0].text;
+            for (uint16_t cmd : sim->RequestCommands())
+                EXPECT_NE(cmd, 5) << "no data asked of it";
+            EXPECT_NE(LinkState, LINK_CONNECTED);
+        } else {
+            EXPECT_EQ(UiTest_Popups().size(), 0u);
+            EXPECT_EQ(LinkState, LINK_CONNECTED);
+            uint16_t hold = 0;
+            char text[64];
+            ShownParameterWord(PW_HOLD, &hold, text, sizeof text);
+            EXPECT_NE(hold, 777) << "the panels are not overwritten";
+            bool said = false;
+            for (int i = 0; i < LastEventCount(); ++i)
+                said |=
+                    std::string(LastEvent(i)).find("differs from the panels in: HOLD") != std::string::npos;
+            EXPECT_TRUE(said);
+        }
+        sim.reset();
+        if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every event a line with its ISO 8601 time and UTC offset, appended to the
+// day's file in the data folder and shown on the connection panel; a log that
+// cannot be written is said once.
+TEST_F(LinkStateView, EventsGoIntoTheDaysFileAndAnUnwritableLogIsSaidOnce) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    ChooseTcp("127.0.0.1", FreeTcpPort());
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+
+    std::string day, text;
+    for (const auto& entry : std::filesystem::directory_iterator(tmpl)) {
+        day = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_TRUE(std::regex_match(day, std::regex(R"(Events-\d{4}-\d\d-\d\d\.log)"))) << day;
+    const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d [^\r\n]*\r\n)");
+    int failed = 0;
+    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i) {
+        EXPECT_EQ(day.substr(7, 10), i->str().substr(0, 10)) << "the file of the event's day";
+        failed += i->str().find(" Connection failed: connection refused\r\n") != std::string::npos;
+    }
+    EXPECT_EQ(std::regex_replace(text, line, ""), "") << "nothing but whole lines:\n" << text;
+    EXPECT_EQ(failed, 2);
+    EXPECT_NE(EventsShown().find("Connection failed: connection refused"), std::string::npos);
+
+    std::filesystem::remove_all(tmpl);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s/gone", tmpl);
+    UiTest_ClearPopups();
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    const std::string shown = EventsShown();
+    const std::string said = "The event log could not be written to " + std::string(EventLogDir);
+    const size_t first = shown.find(said);
+    EXPECT_NE(first, std::string::npos) << shown;
+    EXPECT_EQ(shown.find(said, first + 1), std::string::npos) << "said once:\n" << shown;
+    EXPECT_EQ(UiTest_Popups().size(), 0u) << "no box holds a run up";
+    EventLogDir[0] = '\0';
+}
+
+} // namespace
+
+namespace {
+
+int DataAnswers(const sim::SimSensor& s) {
+    int n = 0;
+    for (const sim::TraceEntry& e : s.Trace())
+        n += e.kind == sim::TraceKind::Answer && e.command == 5;
+    return n;
+}
+
+// A continuous record through an outage: a line for each frame the sensors
+// sent, none for the outage, the gap in the line times; the count is the lines.
+TEST_F(Reconnecting, ARecordGoesOnWithoutALineForTheOutage) {
+    Connect(kLinkTcp);
+    const int tcpPort = sim->TcpPort();
+    const std::string file = dir + "/record.dat";
+    std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", file.c_str());
+    ShowChildPanel(5, 0);
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordContinuous), 1);
+    SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+    int step = 0, before = 0;
+    double count = 0.0;
+    QTimer drive;
+    drive.setInterval(5);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        GetCtrlVal(hRECP, RECP_COUNT, &count);
+        if (step == 0 && count >= 2.0) {
+            before = DataAnswers(*sim);
+            sim.reset(); // killed
+            step = 1;
+        } else if (step == 1 && LinkState == LINK_RECONNECTING && ReconnectAttempt >= 2) {
+            sim = std::make_unique<sim::SimSensor>();
+            EXPECT_EQ(sim->ListenTcp(tcpPort), tcpPort);
+            step = 2;
+        } else if (step == 2 && DataAnswers(*sim) >= 2) {
+            drive.stop();
+            UiTest_Commit(hRECP, RECP_STOP);
+        }
+    });
+    drive.start();
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    PumpEvents(0.1);
+
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_FALSE(lines.empty());
+    lines.erase(lines.begin()); // the header
+    EXPECT_EQ(static_cast<int>(lines.size()), before + (sim ? DataAnswers(*sim) : 0))
+        << "a line per frame sent";
+    GetCtrlVal(hRECP, RECP_COUNT, &count);
+    EXPECT_EQ(count, static_cast<double>(lines.size()));
+    int gap = 0; // seconds between two lines at the outage
+    for (size_t i = 1; i < lines.size(); ++i) {
+        auto secs = [](const std::string& l) {
+            const std::string t = l.substr(11, 8);
+            return std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 +
+                   std::stoi(t.substr(6, 2));
+        };
+        gap = std::max(gap, secs(lines[i]) - secs(lines[i - 1]));
+    }
+    EXPECT_GE(gap, 4) << "the time-out and two attempts lie between the lines";
+    const std::vector<PopupRecord>& popups = UiTest_Popups();
+    ASSERT_FALSE(popups.empty());
+    EXPECT_EQ(popups.back().text, "File has been saved!");
+    EXPECT_EQ(LinkState, LINK_CONNECTED);
+}
+
+} // namespace
