@@ -641,15 +641,15 @@ def panel_interfacep():
     ])
     hint = caption("Choose the interface and its settings, then press TRY TO CONNECT. "
                    "ACCEPT stores the settings once the sensor has answered.",
-                   (12, 412, 248, 64), wrap=True, size=8, color="#3c4650")
-    reconnect = switch("INTERFACEP_RECONNECT", "RECONNECT AUTOMATICALLY", (12, 482, 250, 24),
+                   (12, 408, 248, 52), wrap=True, size=8, color="#3c4650")
+    reconnect = switch("INTERFACEP_RECONNECT", "RECONNECT AUTOMATICALLY", (12, 462, 250, 24),
                        "CBF_SwitchReconnect")
     return Panel(5, "INTERFACEP", "INTERFACE", (LEFT_W, LEFT_H), "CBF_INTERFACEP", [
         conn, sensor,
         cmd("INTERFACEP_TRYCONNECT", "TRY TO CONNECT", (6, 244, 260, 40), "CBF_ButtonTryToConnect", size=10),
         cmd("INTERFACEP_ACCEPT", "ACCEPT", (6, 290, 260, 40), "CBF_ButtonAccept", size=10, dimmed=True),
         status, hint, reconnect,
-        textbox("INTERFACEP_EVENTS", (6, 510, 260, 84), None, "", size=7)])
+        textbox("INTERFACEP_EVENTS", (6, 490, 260, 68), None, "", size=7)])
 
 
 def panel_recp():

@@ -570,7 +570,9 @@ TEST_F(Reconnecting, ARecordGoesOnWithoutALineForTheOutage) {
         };
         gap = std::max(gap, secs(lines[i]) - secs(lines[i - 1]));
     }
-    EXPECT_GE(gap, 4) << "the time-out and two attempts lie between the lines";
+    // a closed connection ends the wait at once: two reconnect attempts a second apart,
+    // beside the record's own second, lie between the lines (whole seconds apart: at least 2)
+    EXPECT_GE(gap, 2) << "the outage shows in the line times";
     const std::vector<PopupRecord>& popups = UiTest_Popups();
     ASSERT_FALSE(popups.empty());
     EXPECT_EQ(popups.back().text, "File has been saved!");

@@ -138,7 +138,9 @@ TEST(Startup, AnUnreadableSettingsFileIsSaidAndKeptToTheEnd) {
         QFile f(QString::fromStdString(path));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().toStdString(), c.bytes);
-        EXPECT_EQ(QDir(QString::fromStdString(d)).entryList(QDir::Files).size(), 1) << "no file beside it";
+        QStringList beside = QDir(QString::fromStdString(d)).entryList(QDir::Files);
+        beside.removeIf([](const QString& name) { return name.startsWith(QLatin1String("Events-")); }); // the day's log
+        EXPECT_EQ(beside.size(), 1) << "no file beside it: " << beside.join(' ').toStdString();
         EndFlag = 0;
         UiTest_SetProjectDir("");
     }
