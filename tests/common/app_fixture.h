@@ -28,3 +28,7 @@ std::string CtrlText(int panel, int ctrl);
 
 // Waits the given seconds while processing events.
 void PumpEvents(double seconds);
+
+// The colour a control paints over most of its face, as 0xRRGGBB: what the
+// operator sees of its background, from a grab of its pixels.
+int PaintedBackground(int panel, int ctrl);

@@ -5,6 +5,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
@@ -245,19 +247,33 @@ TEST_F(OperatorView, EditedFieldsAreMarkedUntilSentOrRead) {
     };
     EXPECT_TRUE(marked().empty());
     const int hold = Field(hPARAP, PARAP_HOLD);
-    int plain = 0, shown = 0;
-    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &plain);
+    // What the fields paint: the mark is a pale yellow background; a ring draws
+    // its face as a shaded button of that colour, yellow where it was white.
+    constexpr int kMarkYellow = 0xFFE27A;
+    const int plainField = PaintedBackground(hPARAP, PARAP_HOLD);
+    auto ringMarked = [] {
+        const QImage face = UiTest_Widget(hPARAP, PARAP_AVERAGE)->grab().toImage();
+        double red = 0.0, blue = 0.0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                red += qRed(face.pixel(x, y));
+                blue += qBlue(face.pixel(x, y));
+            }
+        return (red - blue) / (face.width() * face.height()) > 40.0; // 0 when grey or white
+    };
+    EXPECT_NE(plainField, kMarkYellow);
+    EXPECT_FALSE(ringMarked());
 
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold + 5), 1);
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_AVERAGE, Field(hPARAP, PARAP_AVERAGE) == 8 ? 16 : 8), 1);
     EXPECT_EQ(marked(), (std::vector<int>{PW_AVERAGE, PW_HOLD}));
-    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &shown);
-    EXPECT_NE(shown, plain);
+    EXPECT_EQ(PaintedBackground(hPARAP, PARAP_HOLD), kMarkYellow);
+    EXPECT_TRUE(ringMarked());
     // back to what was read: no longer marked
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold), 1);
     EXPECT_EQ(marked(), (std::vector<int>{PW_AVERAGE}));
-    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &shown);
-    EXPECT_EQ(shown, plain);
+    EXPECT_EQ(PaintedBackground(hPARAP, PARAP_HOLD), plainField);
+    EXPECT_TRUE(ringMarked());
 
     sensor_->Options().silent = true;
     ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
@@ -267,6 +283,8 @@ TEST_F(OperatorView, EditedFieldsAreMarkedUntilSentOrRead) {
     LinkOk = 1;
     ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
     EXPECT_TRUE(marked().empty());
+    EXPECT_FALSE(ringMarked());
+    EXPECT_EQ(PaintedBackground(hPARAP, PARAP_HOLD), plainField);
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold + 7), 1);
     ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
     EXPECT_TRUE(marked().empty());
