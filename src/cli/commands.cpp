@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int kStampBytes = 16; // "MM-DD-YYYY" or "HH:MM:SS" and its end
+
 // The time a failed exchange waited: the TCP identification waits longer.
 double AnswerWaitS(bool identification) {
     return identification && LinkKind == kLinkKindTcp ? kLinkIdentifyTimeoutS : kLinkAnswerTimeoutS;
@@ -145,7 +147,10 @@ int RunRead() {
         UnpackAnswerWords();
         MeasuredFrame frame{};
         DecodeAnswerWords(AnswerWords, &frame);
-        const int length = FormatRecordLine(line, sizeof line, DateStr(), TimeStr(), frame);
+        char date[kStampBytes];
+        char time[kStampBytes];
+        DateTimeStr(date, sizeof date, time, sizeof time); // one reading: a line at midnight keeps its day
+        const int length = FormatRecordLine(line, sizeof line, date, time, frame);
         if (length > 0) std::fwrite(line, 1, static_cast<size_t>(length), stdout);
         std::fflush(stdout); // a reader of the pipe sees each frame as it comes
         if (i < Cli.count) WaitProcessingEvents(Cli.intervalS - (Timer() - cycleStart));
