@@ -136,29 +136,57 @@ TEST_F(OperatorView, GetWithoutAParameterAnswerSaysSoAndKeepsThePanels) {
     EXPECT_EQ(Field(hPARAP, PARAP_HOLD), 1234);
 }
 
-// ST TRSH typed and F9 pressed at once: the typed value is what is sent.
+// A value typed and F9 pressed at once: the field commits first, as the
+// operator's Enter would (its own reaction included: a profile range that is too
+// small is noticed), then the typed value is what is sent.
 TEST_F(OperatorView, TypedValueIsSentByTheShortcut) {
+    const struct {
+        const char* name;
+        int ctrl;
+        int word;
+        const char* typed;
+        uint16_t sent;
+        std::vector<std::string> popups; // "title|text"
+    } cases[] = {
+        {"ST TRSH", PARAP_STTRSH, PW_STTRSH, "555", 555, {}},
+        {"profile begin",
+         PARAP_PROFILEBEGIN,
+         PW_PROFILE_BEG,
+         "40",
+         40,
+         {"INFO!| Notice:  \n The Profile range must be at least 25%."}},
+    };
     ShowChildPanel(2, 0);
     DisplayPanel(hMAINP);
-    SetCtrlAttribute(hPARAP, PARAP_STTRSH, ATTR_DIMMED, 0);
-    SetCtrlVal(hPARAP, PARAP_STTRSH, 200);
     QWidget* win = UiTest_PanelWidget(hMAINP);
     win->activateWindow();
     QApplication::setActiveWindow(win);
-    auto* field = qobject_cast<QAbstractSpinBox*>(UiTest_Widget(hPARAP, PARAP_STTRSH));
-    ASSERT_NE(field, nullptr);
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, "555");
-    sensor_->ClearTrace();
-    QTest::keyClick(win, Qt::Key_F9);
-    QTest::qWait(150); // a shortcut releases its button after a short delay
-    for (int i = 0; i < 200 && Commands(sensor_).size() < 32u; ++i)
-        QTest::qWait(10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCtrlAttribute(hPARAP, c.ctrl, ATTR_DIMMED, 0);
+        SetCtrlVal(hPARAP, PARAP_STTRSH, 200);
+        SetCtrlVal(hPARAP, PARAP_PROFILEBEGIN, 0);
+        SetCtrlVal(hPARAP, PARAP_PROFILEEND, 50);
+        auto* field = qobject_cast<QAbstractSpinBox*>(UiTest_Widget(hPARAP, c.ctrl));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        sensor_->ClearTrace();
+        UiTest_ClearPopups();
+        QTest::keyClick(win, Qt::Key_F9);
+        // a shortcut releases its button after a short delay; the SEND then runs
+        for (int i = 0; i < 2000 && Commands(sensor_).size() < 32u; ++i)
+            QTest::qWait(10);
 
-    EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 31, {}));
-    EXPECT_EQ(sensor_->Model().ramParams[PW_STTRSH], 555);
-    EXPECT_EQ(Field(hPARAP, PARAP_STTRSH), 555);
+        EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 31, {}));
+        EXPECT_EQ(sensor_->Model().ramParams[c.word], c.sent);
+        EXPECT_EQ(Field(hPARAP, c.ctrl), c.sent);
+        std::vector<std::string> popups;
+        for (const PopupRecord& p : UiTest_Popups())
+            popups.push_back(p.title + "|" + p.text);
+        EXPECT_EQ(popups, c.popups);
+    }
 }
 
 // The read that ends a connect takes the sensor's RAM even with EEPROM selected:
