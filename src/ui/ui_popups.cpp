@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 constexpr int kMaxQueued = 64;
@@ -148,6 +149,30 @@ int ConfirmPopup(const char* title, const char* message) {
     return b == QMessageBox::Yes ? 1 : 0;
 }
 
+// The folder and the name a dialog gives, joined as the program joins every
+// path; one that does not fit is refused and out left as it was: a cut path
+// would name another file.
+static int JoinChosenPath(char* out, size_t size, const char* chosen) {
+    const char* slash = std::strrchr(chosen, '/');
+#ifdef _WIN32
+    const char* back = std::strrchr(chosen, '\\');
+    if (back != nullptr && (slash == nullptr || back > slash)) slash = back;
+#endif
+    const size_t dirBytes = slash != nullptr ? static_cast<size_t>(slash - chosen) + 1 : 0;
+    char dir[kTextSize * 4];
+    char joined[kTextSize * 4];
+    if (dirBytes >= sizeof dir) {
+        return 0;
+    }
+    std::memcpy(dir, chosen, dirBytes); // the separator stays: nothing is added between
+    dir[dirBytes] = '\0';
+    if (!JoinPath(joined, std::min(size, sizeof joined), dir, chosen + dirBytes)) {
+        return 0;
+    }
+    CopyText(out, size, joined);
+    return 1;
+}
+
 int FileSelectPopup(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
                     int buttonLabel, int restrictDir, int restrictExt, int allowCancel, int allowMakeDir,
                     char* pathOut, size_t pathSize) {
@@ -164,11 +189,8 @@ int FileSelectPopup(const char* defaultDir, const char* defaultName, const char*
         QueuedAnswer& a = gFileQueue[gFileHead];
         gFileHead = (gFileHead + 1) % kMaxQueued;
         gFileCount--;
-        if (a.result > 0) {
-            if (std::strlen(a.path) >= pathSize) {
-                return UIE_BAD_INDEX;
-            }
-            CopyText(pathOut, pathSize, a.path);
+        if (a.result > 0 && !JoinChosenPath(pathOut, pathSize, a.path)) {
+            return UIE_BAD_INDEX;
         }
         return a.result;
     }
@@ -205,11 +227,10 @@ int FileSelectPopup(const char* defaultDir, const char* defaultName, const char*
     if (restrictDir && QFileInfo(chosen).absolutePath() != QDir(dir).absolutePath()) {
         return VAL_NO_FILE_SELECTED;
     }
-    QByteArray p = QDir::toNativeSeparators(chosen).toUtf8();
-    if (static_cast<size_t>(p.size()) >= pathSize) {
-        return UIE_BAD_INDEX; // a cut path would name another file
+    const QByteArray p = QDir::toNativeSeparators(chosen).toUtf8();
+    if (!JoinChosenPath(pathOut, pathSize, p.constData())) {
+        return UIE_BAD_INDEX;
     }
-    CopyText(pathOut, pathSize, p.constData());
     return QFileInfo::exists(chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
 }
 
