@@ -233,8 +233,15 @@ TEST_P(BadHistory, ReadWithinLimits) {
     ReadServerHistoryFile();
     EXPECT_EQ(HistoryList(), GetParam().list);
     ASSERT_LE(ServerHistoryCount, 10);
+    // What was read is a history the program keeps: written back as whole
+    // records of its names, and read again the same.
+    std::string records;
     for (int i = 0; i < ServerHistoryCount; ++i)
-        EXPECT_LE(std::strlen(ServerHistory[i]), 99u);
+        records += Record(ServerHistory[i]);
+    ASSERT_EQ(WriteServerHistoryFile(), 0);
+    EXPECT_EQ(ReadBytes(ServerHistoryPath), records);
+    ReadServerHistoryFile();
+    EXPECT_EQ(HistoryList(), GetParam().list);
 }
 
 std::string Records(int n) {
