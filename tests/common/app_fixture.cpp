@@ -87,6 +87,13 @@ void PumpEvents(double seconds) {
         ProcessSystemEvents();
 }
 
+bool PumpEventsUntil(const std::function<bool()>& done, double deadlineS) {
+    const double start = Timer();
+    while (!done() && Timer() - start < deadlineS)
+        ProcessSystemEvents();
+    return done();
+}
+
 int PaintedBackground(int panel, int ctrl) {
     QWidget* w = UiTest_Widget(panel, ctrl);
     if (w == nullptr) return -1;

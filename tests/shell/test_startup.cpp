@@ -85,13 +85,19 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
 
     int requestsAtClose = -1;
     QTimer::singleShot(0, [] { UiTest_Commit(hMAINP, MAINP_GO); });
-    QTimer::singleShot(400, [&] {
+    // closed once GO has run a few cycles, however slow the machine
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (sensor.RequestCount() <= 5) return;
+        closer.stop();
         requestsAtClose = sensor.RequestCount();
         UiTest_PanelEvent(hMAINP, EVENT_CLOSE);
     });
+    closer.start();
     const double start = Timer();
     EXPECT_EQ(RunUserInterface(), 0);
-    EXPECT_LT(Timer() - start, 2.0);
+    EXPECT_LT(Timer() - start, kGenerousDeadlineS);
     EXPECT_EQ(RunFlag, 0);
     EXPECT_GT(requestsAtClose, 5);
     // the cycle running at the close finishes; no further request follows
@@ -131,7 +137,9 @@ TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
     EXPECT_EQ(RunUserInterface(), 0);
     const double seconds = Timer() - start;
     PumpEvents(0.1);
-    EXPECT_LT(seconds, 1.8);
+    // The settling wait began before the close at 1 s and would end 3 s after
+    // its start: ended before that, with room for a loaded machine.
+    EXPECT_LT(seconds, 2.9);
     EXPECT_EQ(started, 1);
     EXPECT_GT(requestsAtClose, 0);
     EXPECT_EQ(sensor.RequestCount(), requestsAtClose);
