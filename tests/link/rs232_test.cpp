@@ -134,7 +134,8 @@ TEST_F(PtyPort, InputQueueHoldsAtMostItsSizeAndKeepsTheRest) {
     for (size_t i = 0; i < lots.size(); ++i)
         lots[i] = static_cast<uint8_t>(i);
     sensor.SendRaw(lots.data(), static_cast<int>(lots.size()));
-    PumpFor(0.1);
+    ASSERT_TRUE(PumpUntil([]() { return GetInQLen(kPort) >= 1024; }, 20.0));
+    PumpFor(0.05); // more would come now
     EXPECT_EQ(GetInQLen(kPort), 1024);
     std::vector<uint8_t> rx(1500);
     EXPECT_EQ(ComRd(kPort, rx.data(), 1024), 1024);
