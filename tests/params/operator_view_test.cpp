@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -318,12 +319,14 @@ TEST_F(OperatorView, EditedFieldsAreMarkedUntilSentOrRead) {
     EXPECT_TRUE(marked().empty());
 }
 
-// The main window with its status line, for looking at. Only when
-// KORVEX_SCREENSHOT_DIR names a directory.
+// The main window with its status line, for looking at: into
+// KORVEX_SCREENSHOT_DIR when it names a directory, else into a folder of the
+// test run that goes with it.
 TEST_F(OperatorView, ScreenshotsOfTheStatusLine) {
     const char* dir = std::getenv("KORVEX_SCREENSHOT_DIR");
-    if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "KORVEX_SCREENSHOT_DIR not set";
-    const std::string out = dir;
+    QTemporaryDir run;
+    ASSERT_TRUE(run.isValid());
+    const std::string out = dir != nullptr && *dir != '\0' ? std::string(dir) : run.path().toStdString();
     ShowChildPanel(2, 0);
     DisplayPanel(hDATAP);
     DisplayPanel(hMAINP);
@@ -342,6 +345,8 @@ TEST_F(OperatorView, ScreenshotsOfTheStatusLine) {
     ShowChildPanel(2, 0); // the time-out reaction showed the connection panel
     EXPECT_EQ(UiTest_SavePanelImage(hMAINP, (out + "/after_failed_get.png").c_str()), 0);
     ASSERT_EQ(UiTest_UserSetValue(hMAINP, MAINP_RAM, 1), 1);
+    for (const char* name : {"after_send.png", "edited_unsent.png", "after_failed_get.png"})
+        EXPECT_EQ(QImage(QString::fromStdString(out + "/" + name)).size(), QSize(1280, 906)) << name;
     ResetSensor(sensor_);
     ASSERT_TRUE(ConnectLinkTo(*sensor_));
 }
