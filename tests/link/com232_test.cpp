@@ -20,6 +20,8 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -317,15 +319,23 @@ TEST_P(Transaction, AnAnswerPastItsTimeOutLeavesTheNextAnswersRight) {
     TransferTarget = TargetRam;
     for (const Operation& op : kOperations) {
         SCOPED_TRACE(op.name);
-        // The answer comes 50 ms after its wait ended, in two pieces.
-        sensor->Options().delayMs = 3050;
+        // The answer comes after its wait ended (late enough for a loaded
+        // machine that ends the wait late), in two pieces.
+        sensor->Options().delayMs = static_cast<int>((3.0 + kDeadlineSlackS) * 1000);
         sensor->Options().splitAt = 30;
+        const auto pieces = [&] {
+            return std::count_if(sensor->Trace().begin(), sensor->Trace().end(),
+                                 [](const sim::TraceEntry& e) { return e.kind == sim::TraceKind::Piece; });
+        };
+        const auto piecesBefore = pieces();
         BuildRequest(kCmdReadData, 0, 0, 0);
         DataTransaction();
         EXPECT_NE(BytesOutstanding, 0);
         LinkTimeout();
         sensor->Options().delayMs = 0;
         sensor->Options().splitAt = 0;
+        ASSERT_TRUE(PumpEventsUntil([&] { return pieces() >= piecesBefore + 2; }))
+            << "the late answer went out";
         PumpEvents(0.2); // the operator starts the next operation
         ShowLinkStatus("");
         RunFlag = 1;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include <cstring>
 #include <string>
 
@@ -86,15 +88,15 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
     int requestsAtClose = -1;
     QTimer::singleShot(0, [] { UiTest_Commit(hMAINP, MAINP_GO); });
     // closed once GO has run a few cycles, however slow the machine
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (sensor.RequestCount() <= 5) return;
-        closer.stop();
+    std::function<void()> closeWhenRunning = [&] {
+        if (sensor.RequestCount() <= 5) {
+            QTimer::singleShot(10, closeWhenRunning);
+            return;
+        }
         requestsAtClose = sensor.RequestCount();
         UiTest_PanelEvent(hMAINP, EVENT_CLOSE);
-    });
-    closer.start();
+    };
+    QTimer::singleShot(10, closeWhenRunning);
     const double start = Timer();
     EXPECT_EQ(RunUserInterface(), 0);
     EXPECT_LT(Timer() - start, kGenerousDeadlineS);
