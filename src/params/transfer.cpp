@@ -70,6 +70,7 @@ void SendParameterSet() {
         ProcessSystemEvents();
         NameRowStep(row);
         BuildRequest(kCmdWriteTeachRow, row, 0, 0);
+        FlushSerialLink(); // bytes that came since the last answer are no part of the next
         WriteRequest();
         AwaitAcknowledge(kAckRow);
         if (LinkOk == 0) {
@@ -82,6 +83,7 @@ void SendParameterSet() {
     if (TransferTarget == TargetEeprom) {
         NameStep("the EEPROM store");
         BuildRequest(kCmdStoreEeprom, 0, 0, 0);
+        FlushSerialLink();
         WriteRequest();
         AwaitAcknowledge(kAckCommand);
         if (LinkOk == 0) NoteSendStop();

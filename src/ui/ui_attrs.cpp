@@ -68,6 +68,9 @@ void ApplyTextStyle(int ci) {
             pal.setColor(QPalette::Base, Qt::transparent);
         } else {
             pal.setColor(QPalette::Base, ToQColor(c.textBgColor));
+            if (c.kind == KIND_RING) {
+                pal.setColor(QPalette::Button, ToQColor(c.textBgColor)); // a ring paints its face as a button
+            }
             if (fills) {
                 pal.setColor(QPalette::Window, ToQColor(c.textBgColor));
                 w->setAutoFillBackground(true);

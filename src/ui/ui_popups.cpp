@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 constexpr int kMaxQueued = 64;
@@ -148,6 +149,30 @@ int ConfirmPopup(const char* title, const char* message) {
     return b == QMessageBox::Yes ? 1 : 0;
 }
 
+// The folder and the name a dialog gives, joined as the program joins every
+// path; one that does not fit is refused and out left as it was: a cut path
+// would name another file.
+static int JoinChosenPath(char* out, size_t size, const char* chosen) {
+    const char* slash = std::strrchr(chosen, '/');
+#ifdef _WIN32
+    const char* back = std::strrchr(chosen, '\\');
+    if (back != nullptr && (slash == nullptr || back > slash)) slash = back;
+#endif
+    const size_t dirBytes = slash != nullptr ? static_cast<size_t>(slash - chosen) + 1 : 0;
+    char dir[kTextSize * 4];
+    char joined[kTextSize * 4];
+    if (dirBytes >= sizeof dir) {
+        return 0;
+    }
+    std::memcpy(dir, chosen, dirBytes); // the separator stays: nothing is added between
+    dir[dirBytes] = '\0';
+    if (!JoinPath(joined, std::min(size, sizeof joined), dir, chosen + dirBytes)) {
+        return 0;
+    }
+    CopyText(out, size, joined);
+    return 1;
+}
+
 // One pass of the file dialog (or of the script): the result and the path as
 // FileSelectPopup gives them; startFile (may be empty) is preselected.
 static int ChooseFileOnce(const char* defaultDir, const char* defaultName, const char* filter,
@@ -163,11 +188,8 @@ static int ChooseFileOnce(const char* defaultDir, const char* defaultName, const
         QueuedAnswer& a = gFileQueue[gFileHead];
         gFileHead = (gFileHead + 1) % kMaxQueued;
         gFileCount--;
-        if (a.result > 0) {
-            if (std::strlen(a.path) >= pathSize) {
-                return UIE_BAD_INDEX;
-            }
-            CopyText(pathOut, pathSize, a.path);
+        if (a.result > 0 && !JoinChosenPath(pathOut, pathSize, a.path)) {
+            return UIE_BAD_INDEX;
         }
         return a.result;
     }
@@ -211,11 +233,10 @@ static int ChooseFileOnce(const char* defaultDir, const char* defaultName, const
     if (restrictDir && QFileInfo(chosen).absolutePath() != QDir(dir).absolutePath()) {
         return VAL_NO_FILE_SELECTED;
     }
-    QByteArray p = QDir::toNativeSeparators(chosen).toUtf8();
-    if (static_cast<size_t>(p.size()) >= pathSize) {
-        return UIE_BAD_INDEX; // a cut path would name another file
+    const QByteArray p = QDir::toNativeSeparators(chosen).toUtf8();
+    if (!JoinChosenPath(pathOut, pathSize, p.constData())) {
+        return UIE_BAD_INDEX;
     }
-    CopyText(pathOut, pathSize, p.constData());
     return QFileInfo::exists(chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
 }
 

@@ -279,6 +279,42 @@ TEST_P(KorvexOverLine, IdentifyEscapesWhatIsNotPrintable) {
     EXPECT_EQ(r.out, "AB\\x1B[2J\\x09C\\\\D\\x7F\n");
 }
 
+// A backup that was not made never ends with status 0: a script would take it
+// for done. The file is refused as a bad file, foreign answers as the sensor's.
+TEST_P(KorvexOverLine, AGetThatWroteNoBackupIsNeverSuccess) {
+    WriteAll(Path("plain"), "a file, not a folder\n");
+    struct Case {
+        const char* name;
+        QStringList sensor;
+        std::string file;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing folder", {}, Path("missing/p.ini"), 2, ": the parameter file could not be written\n"},
+        {"under a file", {}, Path("plain/p.ini"), 2, ": the parameter file could not be written\n"},
+        {"all answers foreign",
+         {"--wrong-echo", "1"},
+         Path("p.ini"),
+         1,
+         "korvex: the sensor refused the parameter read: 32 answers without the answer mark\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sensor;
+        ASSERT_TRUE(sensor.Start(GetParam(), c.sensor));
+        Result r =
+            Korvex(QStringList{"get"} + sensor.Link() + QStringList{"-o", QString::fromStdString(c.file)},
+                   sensor.PtyPath());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        ASSERT_GE(r.err.size(), c.message.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - c.message.size()), c.message) << r.err;
+        EXPECT_EQ(r.err.rfind("korvex: ", 0), 0u) << r.err;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(c.file)));
+    }
+}
+
 // Header first, then one line per frame that reads back through the record format.
 TEST_P(KorvexOverLine, ReadPrintsRecordLines) {
     ASSERT_TRUE(sim.Start(GetParam(), {}));

@@ -1,6 +1,10 @@
 #include "app_fixture.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -15,6 +19,7 @@ int gArgc = 1;
 char gArg0[] = "korvex-test";
 char* gArgv[] = {gArg0, nullptr};
 bool gPanelsLoaded = false;
+constexpr int kFramePx = 3; // a control's frame and focus ring, not its face
 } // namespace
 
 std::string BinDir() {
@@ -80,4 +85,30 @@ void PumpEvents(double seconds) {
     double start = Timer();
     while (Timer() - start < seconds)
         ProcessSystemEvents();
+}
+
+bool PumpEventsUntil(const std::function<bool()>& done, double deadlineS) {
+    const double start = Timer();
+    while (!done() && Timer() - start < deadlineS)
+        ProcessSystemEvents();
+    return done();
+}
+
+int PaintedBackground(int panel, int ctrl) {
+    QWidget* w = UiTest_Widget(panel, ctrl);
+    if (w == nullptr) return -1;
+    const QImage image = w->grab().toImage();
+    QHash<QRgb, int> counts;
+    // inside its frame
+    for (int y = kFramePx; y < image.height() - kFramePx; ++y)
+        for (int x = kFramePx; x < image.width() - kFramePx; ++x)
+            ++counts[image.pixel(x, y) & 0xFFFFFFu];
+    QRgb most = 0;
+    int mostCount = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    return static_cast<int>(most);
 }

@@ -2,7 +2,12 @@
 // panels loaded offscreen from the built resource file, popups scripted.
 #pragma once
 
+#include <functional>
 #include <string>
+
+// How long a test waits for an event it expects before it gives up: far more
+// than the event takes on a loaded two-core machine.
+constexpr double kGenerousDeadlineS = 20.0;
 
 // Directory of the built program: KORVEX_BIN_DIR when set, else the folder of the
 // test program itself (the build puts both in the same bin folder).
@@ -28,3 +33,10 @@ std::string CtrlText(int panel, int ctrl);
 
 // Waits the given seconds while processing events.
 void PumpEvents(double seconds);
+
+// Processes events until done() holds, at most deadlineS seconds; returns done().
+bool PumpEventsUntil(const std::function<bool()>& done, double deadlineS = kGenerousDeadlineS);
+
+// The colour a control paints over most of its face, as 0xRRGGBB: what the
+// operator sees of its background, from a grab of its pixels.
+int PaintedBackground(int panel, int ctrl);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -17,19 +18,33 @@ fs::path SourceRoot() {
     return fs::path(__FILE__).parent_path().parent_path().parent_path() / "src";
 }
 
-// The quoted and the angle-bracket includes of one file.
-std::vector<std::string> IncludesOf(const fs::path& file) {
+// An included name as a path from the source root, the way the compiler finds
+// it: a quoted name beside the including file first, then from the root;
+// "ui/../shell/x.h" is "shell/x.h".
+std::string FromRoot(const std::string& name, bool quoted, const fs::path& file, const fs::path& root) {
+    if (quoted) {
+        const fs::path beside = (file.parent_path() / name).lexically_normal();
+        if (fs::exists(beside)) return beside.lexically_relative(root).generic_string();
+    }
+    return fs::path(name).lexically_normal().generic_string();
+}
+
+// The quoted and the angle-bracket includes of one file, as paths from root.
+// Blanks may stand before and after the '#'.
+std::vector<std::string> IncludesOf(const fs::path& file, const fs::path& root = SourceRoot()) {
     std::vector<std::string> names;
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
         const size_t hash = line.find_first_not_of(" \t");
-        if (hash == std::string::npos || line.compare(hash, 8, "#include") != 0) continue;
-        const size_t open = line.find_first_of("\"<", hash + 8);
+        if (hash == std::string::npos || line[hash] != '#') continue;
+        const size_t word = line.find_first_not_of(" \t", hash + 1);
+        if (word == std::string::npos || line.compare(word, 7, "include") != 0) continue;
+        const size_t open = line.find_first_of("\"<", word + 7);
         if (open == std::string::npos) continue;
         const size_t close = line.find_first_of("\">", open + 1);
         if (close == std::string::npos) continue;
-        names.push_back(line.substr(open + 1, close - open - 1));
+        names.push_back(FromRoot(line.substr(open + 1, close - open - 1), line[open] == '"', file, root));
     }
     return names;
 }
@@ -119,17 +134,43 @@ TEST(IncludeRule, CoreFoldersIncludeNothingAboveThem) {
     EXPECT_GT(checked, 20) << "the rule reads the files it is about";
 }
 
-// The include reader itself: a file of the link that reaches the panels is caught.
+// The include reader itself: every spelling of an include that reaches the
+// navigation from the link is read as that header.
 TEST(IncludeRule, ReaderFindsEveryKindOfInclude) {
-    const fs::path file = fs::temp_directory_path() / "include_rule_sample.cpp";
-    {
-        std::ofstream out(file);
-        out << "#include \"link/com232.h\"\n  #include <QWidget>\n// #include \"not/this.h\"\n"
-               "#include \"ui/panels.h\" // a comment\n";
+    const fs::path root = fs::temp_directory_path() / ("include_rule_" + std::to_string(getpid())) / "src";
+    fs::create_directories(root / "link");
+    fs::create_directories(root / "shell");
+    std::ofstream(root / "shell" / "navigation.h") << "#pragma once\n";
+    std::ofstream(root / "link" / "com232.h") << "#pragma once\n";
+    const struct {
+        const char* directive;
+        const char* read; // "": not an include
+    } cases[] = {
+        {"#include \"shell/navigation.h\"", "shell/navigation.h"},
+        {"#include \"../shell/navigation.h\"", "shell/navigation.h"},
+        {"#include \"ui/../shell/navigation.h\"", "shell/navigation.h"},
+        {"#include \"./../link/../shell/navigation.h\"", "shell/navigation.h"},
+        {"# include \"shell/navigation.h\"", "shell/navigation.h"},
+        {"  #\tinclude <shell/navigation.h>", "shell/navigation.h"},
+        {"#include \"com232.h\"", "link/com232.h"},
+        {"  #include <QWidget>", "QWidget"},
+        {"#include \"ui/panels.h\" // a comment", "ui/panels.h"},
+        {"// #include \"not/this.h\"", ""},
+        {"#define include \"not/this.h\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directive);
+        const fs::path file = root / "link" / "sample.cpp";
+        std::ofstream(file) << c.directive << "\n";
+        const std::vector<std::string> names = IncludesOf(file, root);
+        if (c.read[0] == '\0') {
+            EXPECT_TRUE(names.empty());
+            continue;
+        }
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0], c.read);
     }
-    const std::vector<std::string> names = IncludesOf(file);
-    fs::remove(file);
-    EXPECT_EQ(names, (std::vector<std::string>{"link/com232.h", "QWidget", "ui/panels.h"}));
+    fs::remove_all(root.parent_path());
 }
 
 } // namespace

@@ -11,14 +11,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <grp.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int kPort = 9; // any number; the pty is put behind it
+constexpr int kPort = 9;              // any number; the pty is put behind it
+constexpr unsigned kNobodyId = 65534; // user and group "nobody"
+constexpr int kChildCannotDropRoot = 2;
+constexpr int kChildOpened = 3;
 
 std::string Device(int port) {
     char buf[260];
@@ -69,13 +75,31 @@ TEST(ComPortOpen, ErrorsByCause) {
     EXPECT_EQ(CloseCom(0), COM_ERR_INVALID_PORT);
 }
 
+// A device the user may not open. Root opens everything, so as root the open
+// runs in a child that has become an unprivileged user first.
 TEST(ComPortOpen, AccessDeniedCannotOpen) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root opens everything";
     char path[] = "/tmp/korvex-denied-XXXXXX";
     const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
     ::close(fd);
     ::chmod(path, 0);
-    EXPECT_EQ(OpenComConfig(5, path, 19200, 0, 8, 1, 1024, 1024), COM_ERR_CANNOT_OPEN);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(OpenComConfig(5, path, 19200, 0, 8, 1, 1024, 1024), COM_ERR_CANNOT_OPEN);
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobodyId) != 0 || ::setuid(kNobodyId) != 0)
+                ::_exit(kChildCannotDropRoot);
+            const int result = OpenComConfig(5, path, 19200, 0, 8, 1, 1024, 1024);
+            ::_exit(result == COM_ERR_CANNOT_OPEN ? 0 : kChildOpened);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << kChildCannotDropRoot << ": could not become nobody, "
+                                          << kChildOpened << ": opened or failed otherwise";
+    }
     ::unlink(path);
 }
 
@@ -134,7 +158,8 @@ TEST_F(PtyPort, InputQueueHoldsAtMostItsSizeAndKeepsTheRest) {
     for (size_t i = 0; i < lots.size(); ++i)
         lots[i] = static_cast<uint8_t>(i);
     sensor.SendRaw(lots.data(), static_cast<int>(lots.size()));
-    PumpFor(0.1);
+    ASSERT_TRUE(PumpUntil([]() { return GetInQLen(kPort) >= 1024; }, 20.0));
+    PumpFor(0.05); // more would come now
     EXPECT_EQ(GetInQLen(kPort), 1024);
     std::vector<uint8_t> rx(1500);
     EXPECT_EQ(ComRd(kPort, rx.data(), 1024), 1024);

@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +27,28 @@ struct Events {
     size_t framePerEvent = 0;   // > 0: the callback reads until it has this many, processing events
     std::vector<uint8_t> got;
 };
+
+// The descriptor of this process's connection to the given port on loopback.
+int ClientSocketTo(int port) {
+    for (int fd = 3; fd < 1024; ++fd) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+// Waits, without taking anything, until the system holds count bytes for fd.
+bool WaitInTheSystem(int fd, int count) {
+    QElapsedTimer t;
+    t.start();
+    int waiting = 0;
+    while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting < count && t.elapsed() < 20000)
+        QThread::usleep(200);
+    return waiting >= count;
+}
 
 int OnEvent(unsigned handle, int type, int, void* data) {
     Events* e = static_cast<Events*>(data);
@@ -164,7 +187,10 @@ TEST_F(TcpLink, DiscardDropsEverythingWaitingWithoutWaiting) {
     Connect();
     const uint8_t stray[7] = {1, 2, 3, 4, 5, 6, 7};
     sensor->SendRaw(stray, 7);
-    QThread::msleep(20); // in the system, not yet taken in by the socket
+    // in the system, not yet taken in by the socket
+    const int fd = ClientSocketTo(sensor->TcpPort());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(WaitInTheSystem(fd, 7));
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(ClientTCPDiscard(handle), 7);

@@ -1,6 +1,9 @@
 // The chart of the selected SOURCE: fixed or zoomed Y axis, the clicks, switching SOURCE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "live/acquisition.h"
 #include "live/source.h"
 #include "live_fixture.h"
@@ -203,9 +206,40 @@ TEST_F(PlotTest, EveryShownFrameNotesItsTime) {
     const double before = Timer();
     ShowDataFrame();
     ShowDataFrame();
-    EXPECT_GE(ChartFrameTimes[kChartFrames - 1], before);
-    EXPECT_GE(ChartFramePeriod(), 0.0);
-    EXPECT_LT(ChartFramePeriod(), 1.0);
+    const double after = Timer();
+    const double first = ChartFrameTimes[kChartFrames - 2];
+    const double second = ChartFrameTimes[kChartFrames - 1];
+    EXPECT_EQ(ChartFrameTimes[kChartFrames - 3], -1.0) << "two frames, two times";
+    EXPECT_GE(first, before);
+    EXPECT_GE(second, first);
+    EXPECT_LE(second, after);
+    EXPECT_DOUBLE_EQ(ChartFramePeriod(), second - first) << "the one gap there is";
+    for (double& t : ChartFrameTimes)
+        t = -1.0;
+}
+
+// The period is the median gap between the frames known: a pause between two
+// runs or one late frame does not stretch it.
+TEST_F(PlotTest, FramePeriodIsTheMedianGap) {
+    const struct {
+        const char* name;
+        std::vector<double> times; // the newest last
+        double period;
+    } cases[] = {
+        {"none", {}, 0.0},
+        {"one frame", {5.0}, 0.0},
+        {"steady", {1.0, 1.1, 1.2, 1.3}, 0.1},
+        {"a pause between runs", {1.0, 1.2, 1.4, 3601.4, 3601.6, 3601.8}, 0.2},
+        {"one late frame", {0.0, 0.05, 0.10, 2.10, 2.15}, 0.05},
+        {"a clock that went back", {10.0, 10.5, 2.0, 2.5, 3.0}, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (double& t : ChartFrameTimes)
+            t = -1.0;
+        std::copy(c.times.begin(), c.times.end(), ChartFrameTimes + kChartFrames - c.times.size());
+        EXPECT_NEAR(ChartFramePeriod(), c.period, 1e-9);
+    }
     for (double& t : ChartFrameTimes)
         t = -1.0;
 }

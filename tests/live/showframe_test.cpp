@@ -1,6 +1,7 @@
 // The showing step: displays, big displays, LED, colours, teach band and buffers.
 #include <gtest/gtest.h>
 
+#include "app_fixture.h"
 #include "live/acquisition.h"
 #include "live/source.h"
 #include "live_fixture.h"
@@ -62,9 +63,7 @@ TEST_F(ShowDataFrameTest, BigGfBackgroundRedOnlyWithoutVector) {
         f[6] = c.vectorNo;
         DecodeWords(f);
         ShowDataFrame();
-        int colour = -1;
-        GetCtrlAttribute(hGFPANEL, GFPANEL_GF, ATTR_TEXT_BGCOLOR, &colour);
-        EXPECT_EQ(colour, c.colour) << "V-No: " << c.vectorNo;
+        EXPECT_EQ(PaintedBackground(hGFPANEL, GFPANEL_GF), c.colour) << "V-No: " << c.vectorNo;
     }
 }
 

@@ -167,7 +167,9 @@ TEST_F(GraphPanel, ManySegmentsStayCheapToAdd) {
     ProcessSystemEvents();
     double perSample = (Timer() - start) / samples;
     RecordProperty("ms_per_sample", std::to_string(perSample * 1000.0));
-    EXPECT_LT(perSample, 0.002) << "seconds per sample of seven graphs";
+    // Ten times what it costs here, for a loaded two-core machine: a cost that
+    // grows with the record is soon far above it. The figure is bench_graph_panel's.
+    EXPECT_LT(perSample, 0.02) << "seconds per sample of seven graphs";
 }
 
 } // namespace

@@ -20,10 +20,9 @@ double Value(int ctrl) {
     return v;
 }
 
+// The colour the field shows, from its pixels.
 int Background(int ctrl) {
-    int c = -1;
-    GetCtrlAttribute(hMONITORP, ctrl, ATTR_TEXT_BGCOLOR, &c);
-    return c;
+    return PaintedBackground(hMONITORP, ctrl);
 }
 
 // The values the trend chart shows, oldest first.

@@ -1,6 +1,7 @@
 // The recorder panel without a sensor: modes, record time, file choice, manual lines.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -113,7 +114,20 @@ TEST_F(RecorderPanel, ALineReachesTheFileWholeOrNotAtAll) {
     const std::string last = after.substr(before.size());
     EXPECT_EQ(std::count(last.begin(), last.end(), '\t'), 10) << "eleven fields";
 
-    // A file the record creates is taken away again when its first write fails.
+    // A file the record creates is taken away again when its first write fails
+    // part-way: the disk fills inside the header.
+    const std::string fresh = Path("fresh.dat");
+    UsePath(fresh);
+    {
+        FileSizeLimit full(20); // part of the header fits
+        EXPECT_EQ(AppendRecordLine(), 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fresh))) << ReadAll(fresh);
+    ASSERT_EQ(AppendRecordLine(), 1);
+    EXPECT_EQ(ReadAll(fresh).rfind(kRecordHeader, 0), 0u) << "the next line starts the file afresh";
+    EXPECT_EQ(Lines(ReadAll(fresh)), 2u);
+
+    // A device is never deleted.
     UsePath("/dev/full");
     EXPECT_EQ(AppendRecordLine(), 0);
     long size = -1;

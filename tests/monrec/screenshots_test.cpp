@@ -1,10 +1,16 @@
 // Pictures of the recorder, graph and monitor panels during runs against the
-// simulated sensor, for looking at. Only when KORVEX_SCREENSHOT_DIR names a directory.
+// simulated sensor, for looking at: into KORVEX_SCREENSHOT_DIR when it names a
+// directory, else into a folder of the test run that goes with it.
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdlib>
 #include <string>
 
+#include "app_fixture.h"
 #include "live/acquisition.h"
 #include "live/chartbuffers.h"
 #include "monrec/recorder.h"
@@ -21,13 +27,19 @@ class Screenshots : public SensorTest {
   protected:
     void SetUp() override {
         const char* dir = std::getenv("KORVEX_SCREENSHOT_DIR");
-        if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "KORVEX_SCREENSHOT_DIR not set";
-        out_ = dir;
+        ASSERT_TRUE(run_.isValid());
+        out_ = dir != nullptr && *dir != '\0' ? std::string(dir) : run_.path().toStdString();
         SensorTest::SetUp();
     }
+    // The picture is written and shows the panel at its size.
     void Save(int panel, const char* name) {
-        EXPECT_EQ(UiTest_SavePanelImage(panel, (out_ + "/" + name).c_str()), 0) << name;
+        const std::string path = out_ + "/" + name;
+        EXPECT_EQ(UiTest_SavePanelImage(panel, path.c_str()), 0) << name;
+        const QImage image(QString::fromStdString(path));
+        EXPECT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.size(), UiTest_PanelWidget(panel)->size()) << name;
     }
+    QTemporaryDir run_;
     std::string out_;
 };
 
@@ -59,7 +71,7 @@ TEST_F(Screenshots, RecorderGraphAndMonitorDuringARun) {
             Save(hMAINP, "mainp_recording.png");
             UiTest_Commit(hRECP, RECP_STOPTRIG);
         },
-        20.0);
+        kGenerousDeadlineS * 3);
     UiTest_QueueConfirm(1);
     ASSERT_EQ(UiTest_Commit(hRECP, RECP_STARTTRIG), 1);
     Save(hRECP, "recp_after.png");
@@ -87,7 +99,7 @@ TEST_F(Screenshots, RecorderGraphAndMonitorDuringARun) {
              Save(hMONITORP, "monitorp_running.png");
              UiTest_Commit(hMONITORP, MONITORP_STOP);
          },
-         20.0);
+         kGenerousDeadlineS * 3);
     ASSERT_EQ(UiTest_Commit(hMONITORP, MONITORP_START), 1);
     Save(hMONITORP, "monitorp_after.png");
     UiTest_PanelEvent(hMONITORP, EVENT_CLOSE);

@@ -5,6 +5,9 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -134,29 +137,57 @@ TEST_F(OperatorView, GetWithoutAParameterAnswerSaysSoAndKeepsThePanels) {
     EXPECT_EQ(Field(hPARAP, PARAP_HOLD), 1234);
 }
 
-// ST TRSH typed and F9 pressed at once: the typed value is what is sent.
+// A value typed and F9 pressed at once: the field commits first, as the
+// operator's Enter would (its own reaction included: a profile range that is too
+// small is noticed), then the typed value is what is sent.
 TEST_F(OperatorView, TypedValueIsSentByTheShortcut) {
+    const struct {
+        const char* name;
+        int ctrl;
+        int word;
+        const char* typed;
+        uint16_t sent;
+        std::vector<std::string> popups; // "title|text"
+    } cases[] = {
+        {"ST TRSH", PARAP_STTRSH, PW_STTRSH, "555", 555, {}},
+        {"profile begin",
+         PARAP_PROFILEBEGIN,
+         PW_PROFILE_BEG,
+         "40",
+         40,
+         {"INFO!| Notice:  \n The Profile range must be at least 25%."}},
+    };
     ShowChildPanel(2, 0);
     DisplayPanel(hMAINP);
-    SetCtrlAttribute(hPARAP, PARAP_STTRSH, ATTR_DIMMED, 0);
-    SetCtrlVal(hPARAP, PARAP_STTRSH, 200);
     QWidget* win = UiTest_PanelWidget(hMAINP);
     win->activateWindow();
     QApplication::setActiveWindow(win);
-    auto* field = qobject_cast<QAbstractSpinBox*>(UiTest_Widget(hPARAP, PARAP_STTRSH));
-    ASSERT_NE(field, nullptr);
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, "555");
-    sensor_->ClearTrace();
-    QTest::keyClick(win, Qt::Key_F9);
-    QTest::qWait(150); // a shortcut releases its button after a short delay
-    for (int i = 0; i < 200 && Commands(sensor_).size() < 32u; ++i)
-        QTest::qWait(10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCtrlAttribute(hPARAP, c.ctrl, ATTR_DIMMED, 0);
+        SetCtrlVal(hPARAP, PARAP_STTRSH, 200);
+        SetCtrlVal(hPARAP, PARAP_PROFILEBEGIN, 0);
+        SetCtrlVal(hPARAP, PARAP_PROFILEEND, 50);
+        auto* field = qobject_cast<QAbstractSpinBox*>(UiTest_Widget(hPARAP, c.ctrl));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        sensor_->ClearTrace();
+        UiTest_ClearPopups();
+        QTest::keyClick(win, Qt::Key_F9);
+        // a shortcut releases its button after a short delay; the SEND then runs
+        for (int i = 0; i < 2000 && Commands(sensor_).size() < 32u; ++i)
+            QTest::qWait(10);
 
-    EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 31, {}));
-    EXPECT_EQ(sensor_->Model().ramParams[PW_STTRSH], 555);
-    EXPECT_EQ(Field(hPARAP, PARAP_STTRSH), 555);
+        EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 31, {}));
+        EXPECT_EQ(sensor_->Model().ramParams[c.word], c.sent);
+        EXPECT_EQ(Field(hPARAP, c.ctrl), c.sent);
+        std::vector<std::string> popups;
+        for (const PopupRecord& p : UiTest_Popups())
+            popups.push_back(p.title + "|" + p.text);
+        EXPECT_EQ(popups, c.popups);
+    }
 }
 
 // The read that ends a connect takes the sensor's RAM even with EEPROM selected:
@@ -245,19 +276,33 @@ TEST_F(OperatorView, EditedFieldsAreMarkedUntilSentOrRead) {
     };
     EXPECT_TRUE(marked().empty());
     const int hold = Field(hPARAP, PARAP_HOLD);
-    int plain = 0, shown = 0;
-    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &plain);
+    // What the fields paint: the mark is a pale yellow background; a ring draws
+    // its face as a shaded button of that colour, yellow where it was white.
+    constexpr int kMarkYellow = 0xFFE27A;
+    const int plainField = PaintedBackground(hPARAP, PARAP_HOLD);
+    auto ringMarked = [] {
+        const QImage face = UiTest_Widget(hPARAP, PARAP_AVERAGE)->grab().toImage();
+        double red = 0.0, blue = 0.0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                red += qRed(face.pixel(x, y));
+                blue += qBlue(face.pixel(x, y));
+            }
+        return (red - blue) / (face.width() * face.height()) > 40.0; // 0 when grey or white
+    };
+    EXPECT_NE(plainField, kMarkYellow);
+    EXPECT_FALSE(ringMarked());
 
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold + 5), 1);
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_AVERAGE, Field(hPARAP, PARAP_AVERAGE) == 8 ? 16 : 8), 1);
     EXPECT_EQ(marked(), (std::vector<int>{PW_AVERAGE, PW_HOLD}));
-    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &shown);
-    EXPECT_NE(shown, plain);
+    EXPECT_EQ(PaintedBackground(hPARAP, PARAP_HOLD), kMarkYellow);
+    EXPECT_TRUE(ringMarked());
     // back to what was read: no longer marked
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold), 1);
     EXPECT_EQ(marked(), (std::vector<int>{PW_AVERAGE}));
-    GetCtrlAttribute(hPARAP, PARAP_HOLD, ATTR_TEXT_BGCOLOR, &shown);
-    EXPECT_EQ(shown, plain);
+    EXPECT_EQ(PaintedBackground(hPARAP, PARAP_HOLD), plainField);
+    EXPECT_TRUE(ringMarked());
 
     sensor_->Options().silent = true;
     ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
@@ -267,17 +312,21 @@ TEST_F(OperatorView, EditedFieldsAreMarkedUntilSentOrRead) {
     LinkOk = 1;
     ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_SEND), 1);
     EXPECT_TRUE(marked().empty());
+    EXPECT_FALSE(ringMarked());
+    EXPECT_EQ(PaintedBackground(hPARAP, PARAP_HOLD), plainField);
     ASSERT_EQ(UiTest_UserSetValue(hPARAP, PARAP_HOLD, hold + 7), 1);
     ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_GET), 1);
     EXPECT_TRUE(marked().empty());
 }
 
-// The main window with its status line, for looking at. Only when
-// KORVEX_SCREENSHOT_DIR names a directory.
+// The main window with its status line, for looking at: into
+// KORVEX_SCREENSHOT_DIR when it names a directory, else into a folder of the
+// test run that goes with it.
 TEST_F(OperatorView, ScreenshotsOfTheStatusLine) {
     const char* dir = std::getenv("KORVEX_SCREENSHOT_DIR");
-    if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "KORVEX_SCREENSHOT_DIR not set";
-    const std::string out = dir;
+    QTemporaryDir run;
+    ASSERT_TRUE(run.isValid());
+    const std::string out = dir != nullptr && *dir != '\0' ? std::string(dir) : run.path().toStdString();
     ShowChildPanel(2, 0);
     DisplayPanel(hDATAP);
     DisplayPanel(hMAINP);
@@ -296,6 +345,8 @@ TEST_F(OperatorView, ScreenshotsOfTheStatusLine) {
     ShowChildPanel(2, 0); // the time-out reaction showed the connection panel
     EXPECT_EQ(UiTest_SavePanelImage(hMAINP, (out + "/after_failed_get.png").c_str()), 0);
     ASSERT_EQ(UiTest_UserSetValue(hMAINP, MAINP_RAM, 1), 1);
+    for (const char* name : {"after_send.png", "edited_unsent.png", "after_failed_get.png"})
+        EXPECT_EQ(QImage(QString::fromStdString(out + "/" + name)).size(), QSize(1280, 906)) << name;
     ResetSensor(sensor_);
     ASSERT_TRUE(ConnectLinkTo(*sensor_));
 }

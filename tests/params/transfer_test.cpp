@@ -97,8 +97,21 @@ TEST_F(Transfer, SendToEepromAddsTheStoreCommandAndItsWait) {
     EXPECT_EQ(Commands(sensor_), TransferCommands({1}, 2, 31, {6}));
     EXPECT_EQ(sensor_->Model().eepromParams[PW_POWER], 640);
     EXPECT_EQ(sensor_->Model().eepromTeach[3][0], 873);
-    EXPECT_GE(eepromSeconds, 0.5);
-    EXPECT_GT(eepromSeconds - ramSeconds, 0.45) << ramSeconds << " s against " << eepromSeconds << " s";
+    EXPECT_GE(eepromSeconds, 0.5) << ramSeconds << " s for RAM";
+    // The wait follows the store: the next request reaches the sensor half a
+    // second after it at the earliest. Timed by the sensor, so a loaded
+    // machine only lengthens it.
+    BuildRequest(kCmdReadData, 0, 0, 0);
+    DataTransaction();
+    double storeS = -1.0, nextS = -1.0;
+    for (const sim::TraceEntry& e : sensor_->Trace()) {
+        if (e.kind != sim::TraceKind::Request) continue;
+        if (e.command == 6) storeS = e.timeS;
+        if (e.command == kCmdReadData && storeS >= 0.0) nextS = e.timeS;
+    }
+    ASSERT_GE(storeS, 0.0);
+    ASSERT_GE(nextS, 0.0);
+    EXPECT_GE(nextS - storeS, 0.5);
 }
 
 TEST_F(Transfer, SilentSensorAtRowTwelveEndsTheSend) {

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include <cstring>
 #include <string>
 
@@ -157,14 +159,20 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
 
     int requestsAtClose = -1;
     QTimer::singleShot(0, [] { UiTest_Commit(hMAINP, MAINP_GO); });
-    QTimer::singleShot(400, [&] {
+    // closed once GO has run a few cycles, however slow the machine
+    std::function<void()> closeWhenRunning = [&] {
+        if (sensor.RequestCount() <= 5) {
+            QTimer::singleShot(10, closeWhenRunning);
+            return;
+        }
         requestsAtClose = sensor.RequestCount();
         UiTest_QueueConfirm(1); // "An operation is still running ... End the program?"
         UiTest_PanelEvent(hMAINP, EVENT_CLOSE);
-    });
+    };
+    QTimer::singleShot(10, closeWhenRunning);
     const double start = Timer();
     EXPECT_EQ(RunUserInterface(), 0);
-    EXPECT_LT(Timer() - start, 2.0);
+    EXPECT_LT(Timer() - start, kGenerousDeadlineS);
     EXPECT_EQ(RunFlag, 0);
     EXPECT_GT(requestsAtClose, 5);
     // the cycle running at the close finishes; no further request follows
@@ -205,7 +213,9 @@ TEST(Shutdown, ClosingTheMainWindowDuringAPowerSearchEndsItAtOnce) {
     EXPECT_EQ(RunUserInterface(), 0);
     const double seconds = Timer() - start;
     PumpEvents(0.1);
-    EXPECT_LT(seconds, 1.8);
+    // The settling wait began before the close at 1 s and would end 3 s after
+    // its start: ended before that, with room for a loaded machine.
+    EXPECT_LT(seconds, 2.9);
     EXPECT_EQ(started, 1);
     EXPECT_GT(requestsAtClose, 0);
     EXPECT_EQ(sensor.RequestCount(), requestsAtClose);

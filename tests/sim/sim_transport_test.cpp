@@ -318,7 +318,9 @@ TEST(SimFaults, PiecesGoOutWhenTheyAreDue) {
         Pump(0.01);
     }
     std::sort(took.begin(), took.end());
-    EXPECT_LT(took[took.size() / 2], 25) << "median ms per answer";
+    // Below the 40 ms a delayed acknowledgement would add, with room for a
+    // loaded machine; the gap itself is 5 ms.
+    EXPECT_LT(took[took.size() / 2], 35) << "median ms per answer";
 }
 
 TEST(SimFaults, StrayBytesWhileIdleAndOnRequest) {

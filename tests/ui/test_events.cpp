@@ -1,4 +1,5 @@
 // Events: what the operator's mouse and keyboard deliver, and what code does not.
+#include "app_fixture.h"
 #include "ui_fixture.h"
 
 #include <QAbstractButton>
@@ -124,14 +125,15 @@ TEST_F(UiTest, DimmedControlsGetOnlyTheRightClick) {
     QWidget* win = UiTest_PanelWidget(p);
     win->activateWindow();
     QApplication::setActiveWindow(win);
+    // Pressed dimmed, then again undimmed: only the second press commits.
     SetCtrlAttribute(p, TESTP_BUTTON, ATTR_DIMMED, 1);
     gEvents.clear();
     QTest::keyClick(win, Qt::Key_F11);
-    QTest::qWait(150);
-    EXPECT_TRUE(EventsOf(TESTP_BUTTON).empty());
+    QTest::qWait(150); // a shortcut releases the button after a short delay
     SetCtrlAttribute(p, TESTP_BUTTON, ATTR_DIMMED, 0);
     QTest::keyClick(win, Qt::Key_F11);
-    QTest::qWait(150); // a shortcut releases the button after a short delay
+    EXPECT_TRUE(PumpEventsUntil([] { return !EventsOf(TESTP_BUTTON).empty(); }));
+    QTest::qWait(150); // a second commit would come now
     EXPECT_EQ(EventsOf(TESTP_BUTTON), V{EVENT_COMMIT});
 }
 
@@ -278,7 +280,8 @@ TEST_F(UiTest, TypedTextCommitsBeforeAnyOtherCallback) {
     // A shortcut key.
     typeNumber("-7");
     QTest::keyClick(win, Qt::Key_F11);
-    QTest::qWait(150); // a shortcut releases the button after a short delay
+    // a shortcut releases the button after a short delay
+    EXPECT_TRUE(PumpEventsUntil([] { return !EventsOf(TESTP_BUTTON).empty(); }));
     EXPECT_EQ(sequence(),
               (S{{TESTP_NUM, EVENT_VAL_CHANGED}, {TESTP_NUM, EVENT_COMMIT}, {TESTP_BUTTON, EVENT_COMMIT}}));
     GetCtrlVal(p, TESTP_NUM, &v);

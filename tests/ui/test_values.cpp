@@ -1,4 +1,5 @@
 // Values and attributes: exact doubles, integer conversions, rings, texts, read-back.
+#include "app_fixture.h"
 #include "ui_fixture.h"
 
 #include <QAbstractSpinBox>
@@ -201,6 +202,14 @@ TEST_F(UiTest, AttributesReadBackAsSet) {
         ASSERT_EQ(GetCtrlAttribute(p, c.ctrl, c.attr, &back), 0) << c.attr;
         EXPECT_EQ(back, c.value) << c.ctrl << " attr " << c.attr;
     }
+    // what the controls paint, not only what they report
+    SetCtrlAttribute(p, TESTP_NUM, ATTR_TEXT_BGCOLOR, VAL_GREEN);
+    EXPECT_EQ(PaintedBackground(p, TESTP_NUM), VAL_GREEN);
+    SetCtrlAttribute(p, TESTP_NUM, ATTR_TEXT_BGCOLOR, VAL_RED);
+    EXPECT_EQ(PaintedBackground(p, TESTP_NUM), VAL_RED);
+    SetCtrlAttribute(p, TESTP_MSG, ATTR_TEXT_BGCOLOR, 0xFFFF00);
+    EXPECT_EQ(PaintedBackground(p, TESTP_MSG), 0xFFFF00);
+    EXPECT_EQ(PaintedBackground(p, TESTP_DECO), 0x123456);
     auto* b = static_cast<QPushButton*>(UiTest_Widget(p, TESTP_BUTTON));
     EXPECT_EQ(b->palette().color(QPalette::Button), QColor(0xE0, 0xE0, 0xE0));
     EXPECT_EQ(static_cast<QLabel*>(UiTest_Widget(p, TESTP_MSG))->font().pointSize(), 22);
