@@ -365,7 +365,7 @@ TEST_F(KorvexGetFile, KilledAtAnyMomentLeavesAWholeBackup) {
     const std::string fresh = ReadAll(target_);
     ASSERT_NE(fresh, old_);
     // from the start of korvex to a while after it would have ended
-    const qint64 spreadUs = runUs * 3 / 2 + 1;
+    const qint64 spreadUs = runUs * 3 + 1; // a loaded machine runs some copies slower than the first
 
     WriteAll(target_, old_);
     Outcome o;
