@@ -31,6 +31,9 @@ void CliError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The commands; each returns its exit status. The link is set up (LinkKind,
 // ComPort, BaudCode, ServerName, TcpPort) before.
+// A whole decimal number from lo to hi; false for anything else.
+bool ParseLong(const char* text, long lo, long hi, long* out);
+
 int RunIdentify();
 int RunGet();
 int RunSend();

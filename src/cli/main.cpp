@@ -112,16 +112,6 @@ void PrintHelp(const CommandHelp& c) {
     std::printf("Usage: %s\n%s\nLink:\n%s", c.synopsis, c.text, kLinkUsage);
 }
 
-bool ParseLong(const char* text, long lo, long hi, long* out) {
-    if (text == nullptr || *text == '\0') return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
 bool ParseSeconds(const char* text, double* out) {
     if (text == nullptr || *text == '\0') return false;
     errno = 0;
@@ -297,6 +287,17 @@ int OpenTrace() {
 }
 
 } // namespace
+
+bool ParseLong(const char* text, long lo, long hi, long* out) {
+    if (text == nullptr || *text == '\0') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {

@@ -41,16 +41,6 @@ bool Copy(char* out, size_t size, const char* text) {
     return true;
 }
 
-bool ParseNumber(const char* text, long lo, long hi, long* out) {
-    if (text == nullptr || *text == '\0') return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
 } // namespace
 
 int ParsePublishOption(const char* arg, const char* value) {
@@ -93,7 +83,7 @@ int ParsePublishOption(const char* arg, const char* value) {
         const char* colon = std::strrchr(value, ':');
         const size_t hostLen = colon != nullptr ? static_cast<size_t>(colon - value) : 0;
         if (colon == nullptr || hostLen == 0 || hostLen >= sizeof Pub.host ||
-            !ParseNumber(colon + 1, 1, kMaxPort, &n)) {
+            !ParseLong(colon + 1, 1, kMaxPort, &n)) {
             CliError("--mqtt wants HOST:PORT, not \"%s\"", value);
             return -1;
         }
@@ -101,19 +91,19 @@ int ParsePublishOption(const char* arg, const char* value) {
         Pub.host[hostLen] = '\0';
         Pub.port = static_cast<int32_t>(n);
     } else if (std::strcmp(arg, "--qos") == 0) {
-        if (!ParseNumber(value, 0, 1, &n)) {
+        if (!ParseLong(value, 0, 1, &n)) {
             CliError("--qos wants 0 or 1, not \"%s\"", value);
             return -1;
         }
         Pub.qos = static_cast<int32_t>(n);
     } else if (std::strcmp(arg, "--queue") == 0) {
-        if (!ParseNumber(value, 1, kMaxQueueFrames, &n)) {
+        if (!ParseLong(value, 1, kMaxQueueFrames, &n)) {
             CliError("--queue wants a number of frames 1 to %ld, not \"%s\"", kMaxQueueFrames, value);
             return -1;
         }
         Pub.queueFrames = static_cast<int32_t>(n);
     } else if (std::strcmp(arg, "--count") == 0) {
-        if (!ParseNumber(value, 1, kMaxCount, &n)) {
+        if (!ParseLong(value, 1, kMaxCount, &n)) {
             CliError("--count wants a number 1 to %ld, not \"%s\"", kMaxCount, value);
             return -1;
         }
