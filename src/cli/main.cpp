@@ -298,7 +298,6 @@ bool ParseLong(const char* text, long lo, long hi, long* out) {
     return true;
 }
 
-
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kOverview, argc < 2 ? stderr : stdout);
