@@ -13,7 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "link/com232.h"
 #include "shell/startup.h"
+#include "ui/rs232.h"
 #include "ui/ui.h"
 
 namespace bench {
@@ -30,6 +32,26 @@ inline bool LoadProgramPanels(int argc, char** argv) {
     if (LoadAllPanels(uir) >= 0) return true;
     std::fprintf(stderr, "cannot load %s\n", uir);
     return false;
+}
+
+// Opens the link to a simulated sensor: its pseudo-terminal behind COM port
+// comPort at 115200 baud, or its TCP port on loopback. True when it is open.
+constexpr uint16_t kSensorLinkBaudCode = 4; // 115200 baud
+
+inline bool OpenSensorLink(bool pty, const char* ptyPath, int tcpPort, int comPort) {
+    if (pty) {
+        LinkKind = kLinkKindRs232;
+        ComPort = static_cast<uint16_t>(comPort);
+        BaudCode = kSensorLinkBaudCode;
+        SetComPortDevice(comPort, ptyPath);
+        OpenSerialPort();
+        return OpenResult >= 0;
+    }
+    LinkKind = kLinkKindTcp;
+    std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
+    TcpPort = tcpPort;
+    ConnectTcp();
+    return TcpConnected == 1;
 }
 
 // Processor time of this whole process, seconds.

@@ -63,7 +63,6 @@ namespace {
 constexpr double kRssFirstSampleS = 60.0;
 constexpr double kWarmUpS = 1.0;
 constexpr int kBenchComPort = 3;
-constexpr int kBaud115200 = 4;
 constexpr int kProtocolRs232 = 0, kProtocolTcp = 1;
 constexpr int kDefaultLimitPercent = 33;
 constexpr int kInterfaceChild = 2; // the connection panel, shown at start
@@ -135,7 +134,7 @@ bool ConnectLink(bool pty, const sim::SimProcess& sensor) {
         SetComPortDevice(kBenchComPort, sensor.firstLine.c_str());
         UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kProtocolRs232);
         UiTest_UserSetValue(hINTERFACEP, INTERFACEP_COMPORT, kBenchComPort);
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_BAUDRATE, kBaud115200);
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_BAUDRATE, bench::kSensorLinkBaudCode);
     } else {
         UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kProtocolTcp);
         SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
@@ -376,19 +375,7 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
 void SilentWait(bool pty) {
     sim::SimProcess sensor;
     if (!StartSensor(pty, {"--silent"}, &sensor)) return;
-    if (pty) {
-        LinkKind = kLinkKindRs232;
-        ComPort = kBenchComPort;
-        BaudCode = kBaud115200;
-        SetComPortDevice(kBenchComPort, sensor.firstLine.c_str());
-        OpenSerialPort();
-    } else {
-        LinkKind = kLinkKindTcp;
-        std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
-        TcpPort = sensor.tcpPort;
-        ConnectTcp();
-    }
-    if (pty ? OpenResult >= 0 : TcpConnected == 1) {
+    if (bench::OpenSensorLink(pty, sensor.firstLine.c_str(), sensor.tcpPort, kBenchComPort)) {
         BuildRequest(kCmdReadData, 0, 0, 0);
         const long wake0 = bench::ThreadWakeups();
         const double wall0 = Timer(), cpu0 = bench::CpuSeconds();

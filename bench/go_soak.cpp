@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "link/trace.h"
 #include "live/acquisition.h"
 #include "sim_process.h"
+#include "trace_frames.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
 #include "ui/ui.h"
@@ -29,68 +28,9 @@
 namespace {
 
 constexpr int kBenchComPort = 21;
-constexpr uint16_t kBaud115200 = 4;
-constexpr size_t kFrameLen = 36;
-constexpr int kDataCommand = 5;
-
-using Frame = std::vector<unsigned char>;
+constexpr uint16_t kDataCommand = 5;
 
 bool gTimedOut = false; // the run ended by the link's time-out
-
-// Kind, command and bytes of one trace line of either side.
-bool ParseLine(const std::string& line, std::string* kind, int* command, Frame* bytes) {
-    std::istringstream in(line);
-    std::string time, cmd;
-    if (!(in >> time >> *kind >> cmd >> *command) || cmd != "cmd") return false;
-    bytes->clear();
-    std::string token;
-    while (in >> token) {
-        unsigned v = 0;
-        if (token.size() != 2 || std::sscanf(token.c_str(), "%2X", &v) != 1) break;
-        bytes->push_back(static_cast<unsigned char>(v));
-    }
-    return true;
-}
-
-// Data frames in a trace: the sensor's (answers, streamed frames, pieces
-// joined) or the program's (whole answers), and the program's STRAY lines.
-void ReadFrames(const std::string& path, bool sensor, int extra, std::vector<Frame>* frames, long* strays) {
-    std::ifstream in(path);
-    std::string line, kind;
-    Frame bytes, pieces;
-    int command = 0;
-    while (std::getline(in, line)) {
-        if (!ParseLine(line, &kind, &command, &bytes)) continue;
-        if (kind == "STRAY" && strays != nullptr) ++*strays;
-        if (command != kDataCommand) continue;
-        if ((kind == "ANSWER" || kind == "STREAM") &&
-            (sensor ? bytes.size() >= kFrameLen : bytes.size() == kFrameLen))
-            frames->emplace_back(bytes.begin(), bytes.begin() + kFrameLen);
-        if (sensor && kind == "PIECE") {
-            pieces.insert(pieces.end(), bytes.begin(), bytes.end());
-            while (pieces.size() >= kFrameLen + static_cast<size_t>(extra)) {
-                frames->emplace_back(pieces.begin(), pieces.begin() + kFrameLen);
-                pieces.erase(pieces.begin(), pieces.begin() + static_cast<long>(kFrameLen) + extra);
-            }
-        }
-    }
-}
-
-// Taken frames that are not the next sent frames in order.
-long Foreign(const std::vector<Frame>& taken, const std::vector<Frame>& sent) {
-    long foreign = 0;
-    size_t next = 0;
-    for (const Frame& t : taken) {
-        size_t j = next;
-        while (j < sent.size() && sent[j] != t)
-            ++j;
-        if (j == sent.size())
-            ++foreign;
-        else
-            next = j + 1;
-    }
-    return foreign;
-}
 
 } // namespace
 
@@ -123,18 +63,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvex-sim did not start\n");
         return 1;
     }
-    if (pty) {
-        LinkKind = kLinkKindRs232;
-        ComPort = kBenchComPort;
-        BaudCode = kBaud115200;
-        SetComPortDevice(kBenchComPort, sensor.firstLine.c_str());
-        OpenSerialPort();
-    } else {
-        LinkKind = kLinkKindTcp;
-        std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
-        TcpPort = sensor.tcpPort;
-        ConnectTcp();
-    }
+    bench::OpenSensorLink(pty, sensor.firstLine.c_str(), sensor.tcpPort, kBenchComPort);
     OpenLinkTrace(ourTrace.c_str());
     LinkTimeoutReaction = [] { gTimedOut = true; };
     QTimer stop;
@@ -150,10 +79,11 @@ int main(int argc, char** argv) {
     CloseLink();
     sim::StopSimProcess(&sensor);
 
-    std::vector<Frame> sent, taken;
-    long strays = 0;
-    ReadFrames(simTrace, true, extra, &sent, nullptr);
-    ReadFrames(ourTrace, false, extra, &taken, &strays);
+    const std::vector<TraceFrame> sent = SensorFrames(TraceFileLines(simTrace), extra, kDataCommand);
+    const std::vector<std::string> ours = TraceFileLines(ourTrace);
+    const std::vector<TraceFrame> taken = TakenFrames(ours, kDataCommand);
+    const long strays = CountTraceLines(ours, "STRAY");
+    const long foreign = CountForeignFrames(taken, sent);
     std::printf("GO over %s for %.0f s (ended by %s), sensor %s\n", pty ? "a pseudo-terminal" : "TCP", took,
                 endedBy, [&] {
                     static std::string s;
@@ -163,8 +93,8 @@ int main(int argc, char** argv) {
                 }());
     std::printf(
         "  frames sent %zu, frames shown %zu, answers dropped %lu (STRAY lines %ld), foreign frames %ld\n",
-        sent.size(), taken.size(), static_cast<unsigned long>(DroppedAnswers), strays, Foreign(taken, sent));
+        sent.size(), taken.size(), static_cast<unsigned long>(DroppedAnswers), strays, foreign);
     unlink(simTrace.c_str());
     unlink(ourTrace.c_str());
-    return Foreign(taken, sent) == 0 ? 0 : 3;
+    return foreign == 0 ? 0 : 3;
 }

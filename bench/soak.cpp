@@ -44,7 +44,6 @@
 namespace {
 
 constexpr int kSoakComPort = 21;
-constexpr uint16_t kBaud115200 = 4;
 constexpr int kPollMs = 2; // how often the frames shown are looked at
 constexpr double kMsPerS = 1000.0;
 constexpr const char* kPtyLink = "/tmp/korvex-soak-pty"; // the device path that stays
@@ -184,20 +183,7 @@ class Soak {
     }
 
     bool Connect() {
-        if (pty_) {
-            LinkKind = kLinkKindRs232;
-            ComPort = kSoakComPort;
-            BaudCode = kBaud115200;
-            SetComPortDevice(kSoakComPort, kPtyLink);
-            OpenSerialPort();
-            if (OpenResult < 0) return false;
-        } else {
-            LinkKind = kLinkKindTcp;
-            std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
-            TcpPort = port_;
-            ConnectTcp();
-            if (TcpConnected != 1) return false;
-        }
+        if (!bench::OpenSensorLink(pty_, kPtyLink, port_, kSoakComPort)) return false;
         IdentifySensor();
         return LinkOk == 1;
     }

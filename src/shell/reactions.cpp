@@ -112,10 +112,17 @@ void ShowPermissionHint(const char* hint) {
 }
 
 // Bytes that were not the sensor's data answer were dropped: the operator
-// sees how many since the loop started.
+// sees how many since the loop started. Only the first drop of a loop goes into
+// the event log: on a noisy line drops come with many frames a second, and a
+// file write for each would sit in the measuring loop; the status line counts on.
 void ReportDroppedAnswers() {
-    ShowStatusLineF("%lu answers dropped: not the sensor's answer to the request",
-                    static_cast<unsigned long>(DroppedAnswers));
+    char text[kStatusLineBytes];
+    Fmt(text, sizeof text, "%lu answers dropped: not the sensor's answer to the request",
+        static_cast<unsigned long>(DroppedAnswers));
+    if (DroppedAnswers == 1)
+        ShowStatusLine(text);
+    else
+        ShowStatusLineUnlogged(text);
 }
 
 // The same words as when the trace file cannot be opened at start.

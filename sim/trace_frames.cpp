@@ -100,16 +100,35 @@ int CountTraceLines(const std::vector<std::string>& lines, const std::string& ki
     return n;
 }
 
-std::string ForeignFrame(const std::vector<TraceFrame>& taken, const std::vector<TraceFrame>& sent) {
-    size_t next = 0;
-    for (size_t i = 0; i < taken.size(); ++i) {
-        size_t j = next;
+namespace {
+// The index of the first taken frame that is not one of the sent frames after
+// those matched before it, from taken[from]; next is the sent frame to look from.
+size_t NextForeign(const std::vector<TraceFrame>& taken, const std::vector<TraceFrame>& sent, size_t from,
+                   size_t* next) {
+    for (size_t i = from; i < taken.size(); ++i) {
+        size_t j = *next;
         while (j < sent.size() && sent[j] != taken[i])
             ++j;
-        if (j == sent.size())
-            return "frame " + std::to_string(i) + " of " + std::to_string(taken.size()) +
-                   " is not one the sensor sent after the frames before it: " + Hex(taken[i]);
-        next = j + 1;
+        if (j == sent.size()) return i;
+        *next = j + 1;
     }
-    return "";
+    return taken.size();
+}
+} // namespace
+
+std::string ForeignFrame(const std::vector<TraceFrame>& taken, const std::vector<TraceFrame>& sent) {
+    size_t next = 0;
+    const size_t i = NextForeign(taken, sent, 0, &next);
+    if (i == taken.size()) return "";
+    return "frame " + std::to_string(i) + " of " + std::to_string(taken.size()) +
+           " is not one the sensor sent after the frames before it: " + Hex(taken[i]);
+}
+
+long CountForeignFrames(const std::vector<TraceFrame>& taken, const std::vector<TraceFrame>& sent) {
+    long foreign = 0;
+    size_t next = 0;
+    for (size_t i = NextForeign(taken, sent, 0, &next); i < taken.size();
+         i = NextForeign(taken, sent, i + 1, &next))
+        ++foreign;
+    return foreign;
 }

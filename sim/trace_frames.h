@@ -1,6 +1,6 @@
 // The data frames of a run as the two protocol traces tell them: what the
 // sensor sent (its trace) and what the program took (the link's trace), for
-// tests that check that the program took only frames the sensor sent.
+// tests and benchmarks that check that the program took only frames the sensor sent.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +26,5 @@ int CountTraceLines(const std::vector<std::string>& lines, const std::string& ki
 // "" when every taken frame is one of the sent frames, in the order sent;
 // else which frame is foreign.
 std::string ForeignFrame(const std::vector<TraceFrame>& taken, const std::vector<TraceFrame>& sent);
+// How many taken frames are not the next sent frames in order.
+long CountForeignFrames(const std::vector<TraceFrame>& taken, const std::vector<TraceFrame>& sent);
