@@ -2,8 +2,9 @@
 
 #include "calib/calib_codec.h"
 #include "calib/calib_table.h"
-#include "shell/paths.h"
 #include "ui/ui.h"
+
+char CalibFilePath[kPathBufferBytes];
 
 namespace {
 

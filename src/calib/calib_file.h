@@ -2,6 +2,11 @@
 #pragma once
 
 #include "calib/calib_table.h"
+#include "link/connect.h" // kPathBufferBytes
+
+// Start directory and result of the calibration-file dialog; the program puts
+// its data folder here at start.
+extern char CalibFilePath[kPathBufferBytes];
 
 // The cells into the file at path, replacing it whole: ten characters a value,
 // row by row. 0, or negative when it was not written (an old file is kept).

@@ -3,7 +3,6 @@
 #include "calib/calib_exchange.h"
 #include "calib/calib_state.h"
 #include "link/com232.h"
-#include "shell/helptexts.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -45,8 +44,6 @@ int CBF_ButtonSendRef1CalibData(int, int, int event, int, int) {
         SendCalibData(CALIBP3_SENDREF1, 1, "Do you want to save  \nREF1 CALIBRATION DATA to EEPROM?",
                       "The sensor now holds an incomplete REF1 calibration curve! \nRepeat SEND REF1 "
                       "CALIBRATION DATA.");
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_ButtonSendRef1CalibData");
     return 0;
 }
 
@@ -55,7 +52,5 @@ int CBF_ButtonSendRef2CalibData(int, int, int event, int, int) {
         SendCalibData(CALIBP3_SENDREF2, 2, "Do you want to save  \nREF2 CALIBRATION DATA to EEPROM?",
                       "The sensor now holds an incomplete REF2 calibration curve! \nRepeat SEND REF2 "
                       "CALIBRATION DATA.");
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_ButtonSendRef2CalibData");
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ui/ui.h" // Fmt, kStatusLineBytes
+
 // 1 while the sensor runs with the parameters of the calibration against
 // another system; ended by every change of the left-hand panel.
 extern uint16_t OtherSystemMode;
@@ -14,9 +16,22 @@ extern uint16_t CalibParamsHeld;
 // Writes back the parameters saved when the calibration started.
 void RestoreSavedCalibParams();
 
-// What a calibration asks of the program around it: the busy state and the
-// left-hand panel. The program installs both at start; without them nothing happens.
+// What a calibration asks of the program around it: the busy state, the
+// left-hand panel, the parameter panels read into the parameter set or shown
+// from it, and the status line. The program installs them at start; without
+// them nothing happens.
 extern void (*CalibBusyReaction)(int on);
 extern void (*CalibShowPanelReaction)(int n, int restore);
+extern void (*CalibReadPanelsReaction)();
+extern void (*CalibShowPanelsReaction)();
+extern void (*CalibStatusReaction)(const char* text);
 void CalibSetBusy(int on);
 void CalibShowChildPanel(int n, int restore);
+void CalibReadParameterPanels();
+void CalibShowParameterPanels();
+void CalibShowStatusLine(const char* text);
+template <typename... Args> void CalibShowStatusLineF(const char* format, Args... args) {
+    char text[kStatusLineBytes];
+    Fmt(text, sizeof text, format, args...);
+    CalibShowStatusLine(text);
+}

@@ -9,8 +9,6 @@
 #include "calib/calib_state.h"
 #include "link/com232.h"
 #include "live/dataframe.h"
-#include "shell/helptexts.h"
-#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -147,7 +145,6 @@ void CalculateBestFit() {
 // A cell typed in is refused at once when its column cannot take it (a row not
 // used is -1), rather than at CALCULATE: the operator sees the column's range.
 int CBF_GridMeasuredValues(int, int, int event, int row, int column) {
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_GridMeasuredValues");
     if (event != EVENT_COMMIT || (column != kKorvexColumn && column != kOtherColumn)) return 0;
     const Point cell = MakePoint(column, row);
     double typed = 0.0;
@@ -169,10 +166,6 @@ int CBF_GridMeasuredValues(int, int, int event, int row, int column) {
 }
 
 int CBF_ButtonAssignCal2(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonAssignCal2");
-        return 0;
-    }
     if (event != EVENT_COMMIT) return 0;
     Point cell = MakePoint(0, 0);
     GetActiveTableCell(hCALIBP2, CALIBP2_TABLE, &cell);
@@ -186,10 +179,6 @@ int CBF_ButtonAssignCal2(int, int, int event, int, int) {
 }
 
 int CBF_ButtonResetCalibTable(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonResetCalibTable");
-        return 0;
-    }
     if (event != EVENT_COMMIT) return 0;
     for (int r = 0; r < kCalibRows; ++r)
         TableCells[r][0] = TableCells[r][1] = kDisabledCell;
@@ -200,10 +189,6 @@ int CBF_ButtonResetCalibTable(int, int, int event, int, int) {
 }
 
 int CBF_ButtonReadTableFrom(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonReadTableFrom");
-        return 0;
-    }
     if (event != EVENT_COMMIT) return 0;
     CalibSetBusy(1);
     int source = kSourceFile;
@@ -212,19 +197,15 @@ int CBF_ButtonReadTableFrom(int, int, int event, int, int) {
         LoadCalibFile();
     } else {
         ReadCalibTable(source);
-        ShowStatusLineF(LinkOk == 1 ? "Calibration table read from EEPROM %d"
-                                    : "Calibration table from EEPROM %d: no answer",
-                        source);
+        CalibShowStatusLineF(LinkOk == 1 ? "Calibration table read from EEPROM %d"
+                                         : "Calibration table from EEPROM %d: no answer",
+                             source);
     }
     CalibSetBusy(0);
     return 0;
 }
 
 int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonWriteTableTo");
-        return 0;
-    }
     if (event != EVENT_COMMIT) return 0;
     CalibSetBusy(1);
     int source = kSourceFile;
@@ -240,12 +221,12 @@ int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
                      "Cells of a sensor table must lie within -3276.8 and 3276.7! \r\nThe table "
                      "was not written.");
         SelectCell(row, column);
-        ShowStatusLineF("Calibration table to EEPROM %d: not written, a cell is out of range", source);
+        CalibShowStatusLineF("Calibration table to EEPROM %d: not written, a cell is out of range", source);
     } else if (ConfirmPopup("CONFIRM!", "Do you want to save \ncalibration table to EEPROM?")) {
         WriteCalibTable(source);
-        ShowStatusLineF(LinkOk == 1 ? "Calibration table written to EEPROM %d"
-                                    : "Calibration table to EEPROM %d: no answer",
-                        source);
+        CalibShowStatusLineF(LinkOk == 1 ? "Calibration table written to EEPROM %d"
+                                         : "Calibration table to EEPROM %d: no answer",
+                             source);
         if (LinkOk == 1)
             MessagePopup("INFO!", "Calibration table was saved to EE.");
         else
@@ -256,10 +237,6 @@ int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
 }
 
 int CBF_ButtonCalcCalibData(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonCalcCalibData");
-        return 0;
-    }
     if (event != EVENT_COMMIT) return 0;
     CalculateBestFit();
     if (CalibDataValid == 1)
@@ -268,9 +245,6 @@ int CBF_ButtonCalcCalibData(int, int, int event, int, int) {
 }
 
 int CBF_GraphCalibBuf(int, int, int event, int, int) {
-    if (event == EVENT_LEFT_DOUBLE_CLICK)
-        DisplayPanel(hSCALEAXISP);
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_GraphCalibBuf");
+    if (event == EVENT_LEFT_DOUBLE_CLICK) DisplayPanel(hSCALEAXISP);
     return 0;
 }

@@ -13,8 +13,6 @@
 #include "live/dataframe.h"
 #include "params/params.h"
 #include "params/transfer.h"
-#include "shell/helptexts.h"
-#include "shell/paramview.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -140,7 +138,7 @@ void RunPowerSearch() {
     PowerSearchState search;
     PowerSearchBegin(&search);
     ParameterSet[PW_POWER] = search.power;
-    ShowParameterPanels();
+    CalibShowParameterPanels();
 
     uint16_t level = 0;
     char step[kProgressTextSize];
@@ -179,7 +177,7 @@ void RunPowerSearch() {
 
     // POWER keeps the value of the last pass.
     RestoreSavedWords();
-    ShowParameterPanels();
+    CalibShowParameterPanels();
     WriteParameters();
 }
 
@@ -187,7 +185,7 @@ void MeasureCalibrationFactors() {
     const char step[] = "FINAL MEASUREMENT";
     ShowSearchProgress(step, kFinalSettleS);
     ParameterSet[PW_AVERAGE] = kFinalAverage;
-    ShowParameterPanels();
+    CalibShowParameterPanels();
     WriteParameters();
     if (LinkOk == 0) return;
     SettleShowingProgress(step, kFinalSettleS, 0.0);
@@ -200,7 +198,7 @@ void MeasureCalibrationFactors() {
 
 void RestoreSavedCalibParams() {
     RestoreSavedWords();
-    ShowParameterPanels();
+    CalibShowParameterPanels();
     WriteParameters();
     DisplayPanel(hMAINP);
     HidePanel(hCALIBP3);
@@ -213,7 +211,7 @@ int CBF_ButtonCalibrate(int, int, int event, int, int) {
         // Pressed again inside the calibration, the panels show the search's or
         // the other system's words, not the operator's: those saved stay.
         if (!CalibParamsHeld) {
-            ReadParameterPanels();
+            CalibReadParameterPanels();
             SavedCalibParams.pmode = ParameterSet[PW_PMODE];
             SavedCalibParams.average = ParameterSet[PW_AVERAGE];
             SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
@@ -221,33 +219,21 @@ int CBF_ButtonCalibrate(int, int, int event, int, int) {
         }
         CalibShowChildPanel(kChildCalibration, 0);
         CalibParamsHeld = 1;
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonCalibrate");
     }
     return 0;
 }
 
 int CBF_ButtonStartCalibRef1(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT)
-        StartCalibration(CALIBP1_REF1, 1);
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_ButtonStartCalibRef1");
+    if (event == EVENT_COMMIT) StartCalibration(CALIBP1_REF1, 1);
     return 0;
 }
 
 int CBF_ButtonStartCalibRef2(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT)
-        StartCalibration(CALIBP1_REF2, 2);
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_ButtonStartCalibRef2");
+    if (event == EVENT_COMMIT) StartCalibration(CALIBP1_REF2, 2);
     return 0;
 }
 
 int CBF_ButtonCalibToOtherSystem(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonCalibToOtherSystem");
-        return 0;
-    }
     if (event != EVENT_COMMIT) return 0;
     if (!ConfirmPopup("CONFIRM!", "Was CALIBRATION OK?")) return 0;
     DisplayPanel(hCALIBP2);
@@ -261,15 +247,14 @@ int CBF_ButtonCalibToOtherSystem(int, int, int event, int, int) {
     uint16_t trigger = 0;
     GetCtrlVal(hPARAP, PARAP_TRIGGER, &trigger);
     ParameterSet[PW_TRIGGER] = trigger == kTriggerTwoRef ? kTriggerTwoRef : kTriggerCont;
-    ShowParameterPanels();
+    CalibShowParameterPanels();
     WriteParameters();
     // A new calculation is needed before calibration data can be sent.
     if (LinkOk == 1) CalibDataValid = 0;
     return 0;
 }
 
-int CBF_SlideRefPower(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_SlideRefPower");
+int CBF_SlideRefPower(int, int, int, int, int) {
     return 0;
 }
 

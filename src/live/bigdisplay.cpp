@@ -1,21 +1,15 @@
 // The big GF and V-No: windows: opened from the DATAP displays, hidden by a right click or close.
-#include "shell/helptexts.h"
+#include "live/live_callbacks.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 int CBF_DispGF(int, int, int event, int, int) {
-    if (event == EVENT_LEFT_DOUBLE_CLICK)
-        DisplayPanel(hGFPANEL);
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_DispGF");
+    if (event == EVENT_LEFT_DOUBLE_CLICK) DisplayPanel(hGFPANEL);
     return 0;
 }
 
 int CBF_DispVec(int, int, int event, int, int) {
-    if (event == EVENT_LEFT_DOUBLE_CLICK)
-        DisplayPanel(hVECPANEL);
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_DispVec");
+    if (event == EVENT_LEFT_DOUBLE_CLICK) DisplayPanel(hVECPANEL);
     return 0;
 }
 

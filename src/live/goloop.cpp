@@ -1,11 +1,11 @@
 // The GO loop: one data request per cycle until RunFlag is no longer 1.
 #include "live/acquisition.h"
+#include "live/live_callbacks.h"
+#include "live/live_program.h"
 
 #include "link/com232.h"
 #include "link/frame.h"
 #include "link/reconnect.h"
-#include "shell/helptexts.h"
-#include "shell/navigation.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -57,11 +57,9 @@ void RunAcquisition() {
 
 int CBF_ButtonGo(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
-        SetBusy(1);
+        LiveSetBusy(1);
         RunAcquisition();
-        SetBusy(0);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonGo");
+        LiveSetBusy(0);
     }
     return 0;
 }

@@ -1,8 +1,7 @@
 // The graph panel: all seven graphs get every sample, SIGNAL shows one of them.
 #include "live/graphpanel.h"
 
-#include "shell/callbacks.h"
-#include "shell/helptexts.h"
+#include "live/live_callbacks.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -136,10 +135,7 @@ int CBF_GRAPHP(int, int, int, int, int) {
 }
 
 int CBF_EditSignal(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT)
-        SelectGraphSignal();
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_EditSignal");
+    if (event == EVENT_COMMIT) SelectGraphSignal();
     return 0;
 }
 
@@ -148,8 +144,6 @@ int CBF_ButtonShowGraph(int, int, int event, int, int) {
         DisplayPanel(hGRAPHP);
         HidePanel(hDATAP);
         HidePanel(hCALIBP3);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonShowGraph");
     }
     return 0;
 }
@@ -159,8 +153,6 @@ int CBF_ButtonGpClose(int, int, int event, int, int) {
         DisplayPanel(hDATAP);
         HidePanel(hGRAPHP);
         HidePanel(hCALIBP3);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonGpClose");
     }
     return 0;
 }
@@ -171,8 +163,6 @@ int CBF_PanelGraphGraph(int, int, int event, int, int) {
         GraphYFollows = GraphYFollows ? 0 : 1;
         for (int s = 0; s < kGraphSignals; ++s)
             SetGraphYAxis(s);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_PanelGraphGraph");
     }
     return 0;
 }

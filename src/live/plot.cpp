@@ -1,9 +1,9 @@
 // The strip chart of the selected SOURCE and the clicks that fix or zoom its Y axis.
 #include "live/chartbuffers.h"
+#include "live/live_callbacks.h"
 #include "live/livedisplay.h"
 #include "live/source.h"
 #include "live/zoom.h"
-#include "shell/helptexts.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -33,13 +33,11 @@ const SignalChart kSignalCharts[] = {
 };
 
 // Left click: fixed axis; double click: zoom. The next frame's plot uses it.
-void ChartClick(int event, const char* callbackName) {
+void ChartClick(int event) {
     if (event == EVENT_LEFT_CLICK)
         SignalAutoZoom = 0;
     else if (event == EVENT_LEFT_DOUBLE_CLICK)
         SignalAutoZoom = 1;
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText(callbackName);
 }
 } // namespace
 
@@ -63,16 +61,16 @@ void PlotSelectedSignal() {
 }
 
 int CBF_GraphNormInt(int, int, int event, int, int) {
-    ChartClick(event, "CBF_GraphNormInt");
+    ChartClick(event);
     return 0;
 }
 
 int CBF_GraphGF(int, int, int event, int, int) {
-    ChartClick(event, "CBF_GraphGF");
+    ChartClick(event);
     return 0;
 }
 
 int CBF_GraphRaw1(int, int, int event, int, int) {
-    ChartClick(event, "CBF_GraphRaw1");
+    ChartClick(event);
     return 0;
 }

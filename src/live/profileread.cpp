@@ -2,10 +2,9 @@
 #include "link/com232.h"
 #include "link/frame.h"
 #include "live/acquisition.h"
+#include "live/live_callbacks.h"
+#include "live/live_program.h"
 #include "live/profile.h"
-#include "shell/callbacks.h"
-#include "shell/helptexts.h"
-#include "shell/navigation.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -52,12 +51,10 @@ void PlotProfile() {
 
 int CBF_ButtonProfile(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
-        SetBusy(1);
+        LiveSetBusy(1);
         SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 1);
         ReadProfile();
-        SetBusy(0);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonProfile");
+        LiveSetBusy(0);
     }
     return 0;
 }
@@ -69,8 +66,6 @@ int CBF_GraphProfile(int, int, int event, int, int) {
     } else if (event == EVENT_LEFT_DOUBLE_CLICK) {
         ProfileAutoZoom = 1;
         PlotProfile();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_GraphProfile");
     }
     return 0;
 }

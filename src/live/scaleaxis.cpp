@@ -1,6 +1,6 @@
 // SCALEAXISP: the limits of the best-fit graph on CALIBP3.
+#include "live/live_callbacks.h"
 #include "live/livedisplay.h"
-#include "shell/helptexts.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -32,7 +32,6 @@ void ApplyAxisScaling() {
 
 int CBF_EditScaleAxis(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ApplyAxisScaling();
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_EditScaleAxis");
     return 0;
 }
 
@@ -44,13 +43,11 @@ int CBF_ButtonScaleReset(int, int, int event, int, int) {
         SetCtrlVal(hSCALEAXISP, SCALEAXISP_XMIN, kDefaultXMin);
         ApplyAxisScaling();
     }
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonScaleReset");
     return 0;
 }
 
 int CBF_ButtonCloseScaleAxis(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) HidePanel(hSCALEAXISP);
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonCloseScaleAxis");
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // Which DATAP displays and which chart belong to the selected SOURCE.
+#include "live/live_callbacks.h"
 #include "live/livedisplay.h"
 #include "live/source.h"
-#include "shell/helptexts.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -34,8 +34,6 @@ int CBF_SelectSource(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_VISIBLE, 0);
         UpdateSourceView();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_SelectSource");
     }
     return 0;
 }

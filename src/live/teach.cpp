@@ -2,8 +2,7 @@
 // it with the next parameter transfer.
 #include "live/teach.h"
 
-#include "shell/callbacks.h"
-#include "shell/helptexts.h"
+#include "live/live_callbacks.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -40,10 +39,7 @@ void ResetTeachTable() {
 }
 
 int CBF_ButtonTeachDataTo(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT)
-        TeachCurrentValues();
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_ButtonTeachDataTo");
+    if (event == EVENT_COMMIT) TeachCurrentValues();
     return 0;
 }
 
@@ -52,19 +48,15 @@ int CBF_ButtonResetTable(int, int, int event, int, int) {
         if (ConfirmPopup("CONFIRM!",
                          " RESET TABLE sets every cell of the teach table to 0. \n Reset the table?"))
             ResetTeachTable();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonResetTable");
     }
     return 0;
 }
 
 // No.: and the auto-increment switch are read when TEACH DATA TO runs.
-int CBF_EditNo(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_EditNo");
+int CBF_EditNo(int, int, int, int, int) {
     return 0;
 }
 
-int CBF_RadioInc(int, int, int event, int, int) {
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_RadioInc");
+int CBF_RadioInc(int, int, int, int, int) {
     return 0;
 }

@@ -2,26 +2,21 @@
 #include "link/com232.h"
 #include "live/acquisition.h"
 #include "monrec/monitor.h"
-#include "shell/callbacks.h"
-#include "shell/helptexts.h"
-#include "shell/navigation.h"
+#include "monrec/monrec_callbacks.h"
+#include "monrec/monrec_program.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace {
 constexpr int kTrendTrace = 1;
 
-int HelpOnly(int event, const char* callback) {
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText(callback);
-    return 0;
-}
 } // namespace
 
 int CBF_MONITORP(int, int, int event, int, int) {
     if (event == EVENT_CLOSE) {
         RunFlag = 0;
         StreamOff();
-        ReturnToMainWindow();
+        MonrecReturnToMainWindow();
     } else if (event == EVENT_PANEL_SIZE) {
         SetTraceAttribute(hMONITORP, MONITORP_CHART, kTrendTrace, ATTR_TRACE_VISIBLE, 1);
     }
@@ -30,46 +25,46 @@ int CBF_MONITORP(int, int, int event, int, int) {
 
 int CBF_ButtonStartMonitor(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
-        SetBusy(1);
+        MonrecSetBusy(1);
         RunMonitor();
         StreamOff();
-        SetBusy(0);
+        MonrecSetBusy(0);
     }
-    return HelpOnly(event, "CBF_ButtonStartMonitor");
+    return 0;
 }
 
 int CBF_ButtonStopMonitor(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) RunFlag = 0;
-    return HelpOnly(event, "CBF_ButtonStopMonitor");
+    return 0;
 }
 
 int CBF_ButtonMonitorReset(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ResetMonitor();
-    return HelpOnly(event, "CBF_ButtonMonitorReset");
+    return 0;
 }
 
 int CBF_ButtonMonitorGfBig(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) DisplayPanel(hGFPANEL);
-    return HelpOnly(event, "CBF_ButtonMonitorGfBig");
+    return 0;
 }
 
 int CBF_ButtonMonitorVecBig(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) DisplayPanel(hVECPANEL);
-    return HelpOnly(event, "CBF_ButtonMonitorVecBig");
+    return 0;
 }
 
-int CBF_EditTrendValues(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_EditTrendValues");
+int CBF_EditTrendValues(int, int, int, int, int) {
+    return 0;
 }
-int CBF_GraphMonitor(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_GraphMonitor");
+int CBF_GraphMonitor(int, int, int, int, int) {
+    return 0;
 }
-int CBF_DispGfTrend(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_DispGfTrend");
+int CBF_DispGfTrend(int, int, int, int, int) {
+    return 0;
 }
-int CBF_DispStdDev(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_DispStdDev");
+int CBF_DispStdDev(int, int, int, int, int) {
+    return 0;
 }
-int CBF_DispBad(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_DispBad");
+int CBF_DispBad(int, int, int, int, int) {
+    return 0;
 }

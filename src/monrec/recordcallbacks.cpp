@@ -2,13 +2,10 @@
 #include "link/com232.h"
 #include "live/acquisition.h"
 #include "live/graphpanel.h"
+#include "monrec/monrec_callbacks.h"
+#include "monrec/monrec_program.h"
 #include "monrec/recorder.h"
 #include "monrec/recordtexts.h"
-#include "shell/callbacks.h"
-#include "shell/helptexts.h"
-#include "shell/navigation.h"
-#include "shell/paths.h"
-#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -17,19 +14,15 @@ constexpr int kRecorderPanel = 5; // ShowChildPanel number of RECP
 constexpr int kRunningColour = VAL_RED;
 constexpr int kIdleColour = VAL_LT_GRAY;
 
-int HelpOnly(int event, const char* callback) {
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText(callback);
-    return 0;
-}
 } // namespace
 
 int CBF_ButtonRecorder(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         ApplyRecordModeView();
         if (RecordMode == kRecordCounted) UpdateRecordTime();
-        ShowChildPanel(kRecorderPanel, 1);
+        MonrecShowChildPanel(kRecorderPanel, 1);
     }
-    return HelpOnly(event, "CBF_ButtonRecorder");
+    return 0;
 }
 
 int CBF_EditSelectDataRec(int, int, int event, int, int) {
@@ -44,68 +37,68 @@ int CBF_EditSelectDataRec(int, int, int event, int, int) {
         ApplyRecordModeView();
         ClearGraphPanel();
     }
-    return HelpOnly(event, "CBF_EditSelectDataRec");
+    return 0;
 }
 
 int CBF_EditRecFormat(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) SelectRecordFormat();
-    return HelpOnly(event, "CBF_EditRecFormat");
+    return 0;
 }
 
 int CBF_EditInterval(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) UpdateRecordTime();
-    return HelpOnly(event, "CBF_EditInterval");
+    return 0;
 }
 
 int CBF_EditRecVal(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) UpdateRecordTime();
-    return HelpOnly(event, "CBF_EditRecVal");
+    return 0;
 }
 
 int CBF_ButtonSelRecFile(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) SelectRecordFile();
-    return HelpOnly(event, "CBF_ButtonSelRecFile");
+    return 0;
 }
 
 namespace {
 void ReportRecordEnd() {
     if (RecordFilePath[0] == '\0')
-        ShowStatusLine("Record: no file chosen");
+        MonrecShowStatusLine("Record: no file chosen");
     else if (DroppedAnswers > 0)
-        ShowStatusLineF("Record ended, file %.120s, %lu answers dropped", RecordFilePath,
-                        static_cast<unsigned long>(DroppedAnswers));
+        MonrecShowStatusLineF("Record ended, file %.120s, %lu answers dropped", RecordFilePath,
+                              static_cast<unsigned long>(DroppedAnswers));
     else
-        ShowStatusLineF("Record ended, file %.120s", RecordFilePath);
+        MonrecShowStatusLineF("Record ended, file %.120s", RecordFilePath);
 }
 } // namespace
 
 int CBF_ButtonStartRecord(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         if (!RecordFileInForce()) return 0; // before any question: nothing runs
-        SetBusy(1);
+        MonrecSetBusy(1);
         ClearGraphPanel();
         StartIntervalRecord();
         ReportRecordEnd();
-        SetBusy(0);
+        MonrecSetBusy(0);
     }
-    return HelpOnly(event, "CBF_ButtonStartRecord");
+    return 0;
 }
 
 int CBF_ButtonStopRecord(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) RunFlag = 0;
-    return HelpOnly(event, "CBF_ButtonStopRecord");
+    return 0;
 }
 
 int CBF_ButtonStopTrigRec(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) RunFlag = 0;
-    return HelpOnly(event, "CBF_ButtonStopTrigRec");
+    return 0;
 }
 
 int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         if (!RecordFileInForce()) return 0;
         if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return 0;
-        SetBusy(1);
+        MonrecSetBusy(1);
         MessagePopup(kRecAttention, kRecTrigFileNotOpenText);
         SetCtrlAttribute(hRECP, RECP_STARTTRIG, ATTR_CMD_BUTTON_COLOR, kRunningColour);
         RunTriggeredRecord();
@@ -113,9 +106,9 @@ int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
         ShowRecordEndMessage();
         ReportRecordEnd();
         SetCtrlAttribute(hRECP, RECP_STARTTRIG, ATTR_CMD_BUTTON_COLOR, kIdleColour);
-        SetBusy(0);
+        MonrecSetBusy(0);
     }
-    return HelpOnly(event, "CBF_ButtonStartTrigRec");
+    return 0;
 }
 
 int CBF_ButtonManualRecord(int, int, int event, int, int) {
@@ -125,18 +118,18 @@ int CBF_ButtonManualRecord(int, int, int event, int, int) {
         RecordManualFrame();
         SetCtrlAttribute(hRECP, RECP_MANUAL, ATTR_DIMMED, 0);
     }
-    return HelpOnly(event, "CBF_ButtonManualRecord");
+    return 0;
 }
 
-int CBF_DispRecFile(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_DispRecFile");
+int CBF_DispRecFile(int, int, int, int, int) {
+    return 0;
 }
-int CBF_DispRecordTime(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_DispRecordTime");
+int CBF_DispRecordTime(int, int, int, int, int) {
+    return 0;
 }
-int CBF_DispRecordedValues(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_DispRecordedValues");
+int CBF_DispRecordedValues(int, int, int, int, int) {
+    return 0;
 }
-int CBF_DispRemaining(int, int, int event, int, int) {
-    return HelpOnly(event, "CBF_DispRemaining");
+int CBF_DispRemaining(int, int, int, int, int) {
+    return 0;
 }

@@ -5,11 +5,16 @@
 
 #include <cstdint>
 
+#include "link/connect.h" // kPathBufferBytes
+
 constexpr uint16_t kRecordCounted = 0;    // a fixed number of values at a fixed interval
 constexpr uint16_t kRecordContinuous = 1; // at a fixed interval until stopped
 constexpr uint16_t kRecordManual = 2;     // one line per MANUAL RECORD
 constexpr uint16_t kRecordTriggered = 3;  // one line per streamed frame
 
+// RecordFile.dat in the data folder (the program builds it at start), or the file
+// chosen on RECP.
+extern char RecordFilePath[kPathBufferBytes];
 extern uint16_t RecordMode;     // the mode selector
 extern uint16_t RecordInterval; // seconds between the starts of two data requests
 extern uint16_t RecordValues;   // lines a counted record writes

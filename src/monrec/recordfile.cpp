@@ -7,9 +7,10 @@
 #include "monrec/dataformats.h"
 #include "monrec/recorder.h"
 #include "monrec/recordtexts.h"
-#include "shell/paths.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
+
+char RecordFilePath[kPathBufferBytes];
 
 namespace {
 constexpr const char* kDefaultRecordFile = "RecordFile.dat";

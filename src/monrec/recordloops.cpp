@@ -7,7 +7,6 @@
 #include "live/graphpanel.h"
 #include "monrec/recorder.h"
 #include "monrec/recordtexts.h"
-#include "shell/paths.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 

@@ -1,133 +1,18 @@
-// Every panel and control callback of the program, and the table by which the
-// panels bind them by name when they are loaded.
+// Every callback the panels bind by name, and the table that binds them.
+// Written by tools/gen_panels.py: each callback is declared in the header of
+// the feature that defines it, and those headers are the ones included here.
 #pragma once
 
+#include "calib/calib_exchange.h"
+#include "calib/calib_table.h"
+#include "calib/power_search.h"
+#include "live/live_callbacks.h"
+#include "monrec/monrec_callbacks.h"
+#include "shell/connectpanel.h"
+#include "shell/mainwindow.h"
+#include "shell/panelrules.h"
+#include "shell/paramview.h"
 #include "ui/ui.h"
-
-#define KORVEX_CALLBACK(name) int name(int panel, int control, int event, int eventData1, int eventData2)
-
-// Panel callbacks
-KORVEX_CALLBACK(CBF_MAINP);
-KORVEX_CALLBACK(CBF_PARAP);
-KORVEX_CALLBACK(CBF_TTP);
-KORVEX_CALLBACK(CBF_DATAP);
-KORVEX_CALLBACK(CBF_INTERFACEP);
-KORVEX_CALLBACK(CBF_RECP);
-KORVEX_CALLBACK(CBF_GRAPHP);
-KORVEX_CALLBACK(CBF_CALIBP1);
-KORVEX_CALLBACK(CBF_CALIBP2);
-KORVEX_CALLBACK(CBF_CALIBP3);
-KORVEX_CALLBACK(CBF_GFPANEL);
-KORVEX_CALLBACK(CBF_VECPANEL);
-KORVEX_CALLBACK(CBF_SwitchReconnect);
-KORVEX_CALLBACK(CBF_ScaleAxisPanel);
-KORVEX_CALLBACK(CBF_MONITORP);
-
-// Control callbacks
-KORVEX_CALLBACK(CBF_AnaOutBegEnd);
-KORVEX_CALLBACK(CBF_BarChDif);
-KORVEX_CALLBACK(CBF_BarChDir);
-KORVEX_CALLBACK(CBF_BarChRef);
-KORVEX_CALLBACK(CBF_ButtonAccept);
-KORVEX_CALLBACK(CBF_ButtonAssignCal2);
-KORVEX_CALLBACK(CBF_ButtonCalcCalibData);
-KORVEX_CALLBACK(CBF_ButtonCalibToOtherSystem);
-KORVEX_CALLBACK(CBF_ButtonCalibrate);
-KORVEX_CALLBACK(CBF_ButtonChangeBaudrate);
-KORVEX_CALLBACK(CBF_ButtonCloseScaleAxis);
-KORVEX_CALLBACK(CBF_ButtonConnect);
-KORVEX_CALLBACK(CBF_ButtonGet);
-KORVEX_CALLBACK(CBF_ButtonGo);
-KORVEX_CALLBACK(CBF_ButtonGpClose);
-KORVEX_CALLBACK(CBF_ButtonManualRecord);
-KORVEX_CALLBACK(CBF_ButtonMonitor);
-KORVEX_CALLBACK(CBF_ButtonMonitorGfBig);
-KORVEX_CALLBACK(CBF_ButtonMonitorReset);
-KORVEX_CALLBACK(CBF_ButtonMonitorVecBig);
-KORVEX_CALLBACK(CBF_ButtonPara);
-KORVEX_CALLBACK(CBF_ButtonProfile);
-KORVEX_CALLBACK(CBF_ButtonReadTableFrom);
-KORVEX_CALLBACK(CBF_ButtonRecorder);
-KORVEX_CALLBACK(CBF_ButtonResetCalibTable);
-KORVEX_CALLBACK(CBF_ButtonResetTable);
-KORVEX_CALLBACK(CBF_ButtonScaleReset);
-KORVEX_CALLBACK(CBF_ButtonSelRecFile);
-KORVEX_CALLBACK(CBF_ButtonSend);
-KORVEX_CALLBACK(CBF_ButtonSendRef1CalibData);
-KORVEX_CALLBACK(CBF_ButtonSendRef2CalibData);
-KORVEX_CALLBACK(CBF_ButtonShowGraph);
-KORVEX_CALLBACK(CBF_ButtonStartCalibRef1);
-KORVEX_CALLBACK(CBF_ButtonStartCalibRef2);
-KORVEX_CALLBACK(CBF_ButtonStartMonitor);
-KORVEX_CALLBACK(CBF_ButtonStartRecord);
-KORVEX_CALLBACK(CBF_ButtonStartTrigRec);
-KORVEX_CALLBACK(CBF_ButtonStop);
-KORVEX_CALLBACK(CBF_ButtonStopMonitor);
-KORVEX_CALLBACK(CBF_ButtonStopRecord);
-KORVEX_CALLBACK(CBF_ButtonStopTrigRec);
-KORVEX_CALLBACK(CBF_ButtonTeachDataTo);
-KORVEX_CALLBACK(CBF_ButtonTeachTable);
-KORVEX_CALLBACK(CBF_ButtonTryToConnect);
-KORVEX_CALLBACK(CBF_ButtonWriteTableTo);
-KORVEX_CALLBACK(CBF_DispBad);
-KORVEX_CALLBACK(CBF_DispChDif);
-KORVEX_CALLBACK(CBF_DispChDir);
-KORVEX_CALLBACK(CBF_DispChRef);
-KORVEX_CALLBACK(CBF_DispGF);
-KORVEX_CALLBACK(CBF_DispGFBig);
-KORVEX_CALLBACK(CBF_DispGfTrend);
-KORVEX_CALLBACK(CBF_DispINT);
-KORVEX_CALLBACK(CBF_DispNorm);
-KORVEX_CALLBACK(CBF_DispPP);
-KORVEX_CALLBACK(CBF_DispRecFile);
-KORVEX_CALLBACK(CBF_DispRecordTime);
-KORVEX_CALLBACK(CBF_DispRecordedValues);
-KORVEX_CALLBACK(CBF_DispRemaining);
-KORVEX_CALLBACK(CBF_DispStatus);
-KORVEX_CALLBACK(CBF_DispStdDev);
-KORVEX_CALLBACK(CBF_DispVec);
-KORVEX_CALLBACK(CBF_DispVecBig);
-KORVEX_CALLBACK(CBF_EditAverage);
-KORVEX_CALLBACK(CBF_EditBias);
-KORVEX_CALLBACK(CBF_EditCommunicationProtocol);
-KORVEX_CALLBACK(CBF_EditDigitalOutmode);
-KORVEX_CALLBACK(CBF_EditHold);
-KORVEX_CALLBACK(CBF_EditID);
-KORVEX_CALLBACK(CBF_EditInterval);
-KORVEX_CALLBACK(CBF_EditIntlim);
-KORVEX_CALLBACK(CBF_EditMaxNo);
-KORVEX_CALLBACK(CBF_EditNo);
-KORVEX_CALLBACK(CBF_EditPmode);
-KORVEX_CALLBACK(CBF_EditRecVal);
-KORVEX_CALLBACK(CBF_EditScaleAxis);
-KORVEX_CALLBACK(CBF_EditSelectBaudrate);
-KORVEX_CALLBACK(CBF_EditSelectComPort);
-KORVEX_CALLBACK(CBF_EditSelectDataRec);
-KORVEX_CALLBACK(CBF_EditRecFormat);
-KORVEX_CALLBACK(CBF_EditSignal);
-KORVEX_CALLBACK(CBF_EditStTrsh);
-KORVEX_CALLBACK(CBF_EditTrendValues);
-KORVEX_CALLBACK(CBF_EditTrigger);
-KORVEX_CALLBACK(CBF_Evalmode);
-KORVEX_CALLBACK(CBF_ExternTeach);
-KORVEX_CALLBACK(CBF_GraphCalibBuf);
-KORVEX_CALLBACK(CBF_GraphGF);
-KORVEX_CALLBACK(CBF_GraphMonitor);
-KORVEX_CALLBACK(CBF_GraphNormInt);
-KORVEX_CALLBACK(CBF_GraphProfile);
-KORVEX_CALLBACK(CBF_GraphRaw1);
-KORVEX_CALLBACK(CBF_GridMeasuredValues);
-KORVEX_CALLBACK(CBF_PanelGraphGraph);
-KORVEX_CALLBACK(CBF_ProfileBegEnd);
-KORVEX_CALLBACK(CBF_RadioInc);
-KORVEX_CALLBACK(CBF_SelectEEPROM);
-KORVEX_CALLBACK(CBF_SelectFILE);
-KORVEX_CALLBACK(CBF_SelectRAM);
-KORVEX_CALLBACK(CBF_SelectSource);
-KORVEX_CALLBACK(CBF_SlidePower);
-KORVEX_CALLBACK(CBF_SlideRefPower);
-KORVEX_CALLBACK(CBF_StringIpAdress);
-KORVEX_CALLBACK(CBF_StringPortNumber);
 
 extern const CallbackEntry kCallbackTable[];
 extern const int kCallbackCount;

@@ -5,7 +5,6 @@
 #include "shell/connectpanel.h"
 
 #include "link/reconnect.h"
-#include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "ui/panels.h"
@@ -38,8 +37,6 @@ int CBF_ButtonConnect(int, int, int event, int, int) {
         GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &port);
         FillComPortList(port); // a device plugged in since shows now
         ShowChildPanel(kShowInterface, 1);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonConnect");
     }
     return 0;
 }
@@ -51,8 +48,6 @@ int CBF_ButtonTryToConnect(int, int, int event, int, int) {
         TryToConnect();
         SetBusy(0);
         KeepPanelsAtConnect = 0;
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonTryToConnect");
     }
     return 0;
 }
@@ -64,8 +59,6 @@ int CBF_ButtonAccept(int, int, int event, int, int) {
             ShowChildPanel(kShowParameters, 0);
         else
             MessagePopup(kAttention, kSettingsNotSavedText);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonAccept");
     }
     return 0;
 }
@@ -79,8 +72,6 @@ int CBF_ButtonChangeBaudrate(int, int, int event, int, int) {
         ChangeSensorBaudRate();
         SetBusy(0);
         KeepPanelsAtConnect = 0;
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonChangeBaudrate");
     }
     return 0;
 }
@@ -90,8 +81,6 @@ int CBF_EditCommunicationProtocol(int, int, int event, int, int) {
         ApplyLinkKindView();
         DimAccept();
         DimBaudChange();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_EditCommunicationProtocol");
     }
     return 0;
 }
@@ -100,8 +89,6 @@ int CBF_EditSelectComPort(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         DimAccept();
         DimBaudChange();
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_EditSelectComPort");
     }
     return 0;
 }
@@ -109,10 +96,7 @@ int CBF_EditSelectComPort(int, int, int event, int, int) {
 // The new rate is sent over the link that still runs at the old one, so the
 // baud-rate change stays as it was.
 int CBF_EditSelectBaudrate(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT)
-        DimAccept();
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_EditSelectBaudrate");
+    if (event == EVENT_COMMIT) DimAccept();
     return 0;
 }
 
@@ -120,17 +104,12 @@ int CBF_StringIpAdress(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         DimAccept();
         if (!SaveServerHistory()) MessagePopup(kAttention, kServersNotSavedText);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_StringIpAdress");
     }
     return 0;
 }
 
 int CBF_StringPortNumber(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT)
-        DimAccept();
-    else if (event == EVENT_RIGHT_CLICK)
-        ShowHelpText("CBF_StringPortNumber");
+    if (event == EVENT_COMMIT) DimAccept();
     return 0;
 }
 
@@ -141,8 +120,6 @@ int CBF_EditID(int, int, int event, int, int) {
         SetCtrlVal(hVECPANEL, VECPANEL_ID, SensorId);
         SetCtrlVal(hRECP, RECP_ID, SensorId);
         SetCtrlVal(hMONITORP, MONITORP_ID, SensorId);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_EditID");
     }
     return 0;
 }
@@ -155,8 +132,6 @@ int CBF_SwitchReconnect(int, int, int event, int, int) {
         if (!SaveReconnectSetting())
             MessagePopup("ATTENTION!", "The reconnect setting could not be saved! \n"
                                        "It is used only until the program ends.");
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_SwitchReconnect");
     }
     return 0;
 }

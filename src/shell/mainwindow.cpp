@@ -1,10 +1,9 @@
 // Callbacks of the main window's own buttons and of the passive child panels.
+#include "shell/mainwindow.h"
 #include "link/com232.h"
 #include "live/acquisition.h"
 #include "params/transfer.h"
-#include "shell/callbacks.h"
 #include "shell/connectpanel.h"
-#include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "shell/statusline.h"
 #include "ui/panels.h"
@@ -91,31 +90,26 @@ int CBF_RECP(int, int, int event, int, int) {
 
 int CBF_ButtonPara(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ShowChildPanel(2, 1);
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonPara");
     return 0;
 }
 
 int CBF_ButtonTeachTable(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ShowChildPanel(3, 1);
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonTeachTable");
     return 0;
 }
 
 int CBF_SelectRAM(int, int, int event, int, int) {
     if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetRam);
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_SelectRAM");
     return 0;
 }
 
 int CBF_SelectEEPROM(int, int, int event, int, int) {
     if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetEeprom);
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_SelectEEPROM");
     return 0;
 }
 
 int CBF_SelectFILE(int, int, int event, int, int) {
     if (event == EVENT_VAL_CHANGED) SelectTarget(kTargetFile);
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_SelectFILE");
     return 0;
 }
 
@@ -125,6 +119,5 @@ int CBF_ButtonMonitor(int, int, int event, int, int) {
         DisplayPanel(hMONITORP);
         HidePanel(hMAINP);
     }
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonMonitor");
     return 0;
 }

@@ -75,6 +75,7 @@ int LoadPanels(const char* resourceFile, bool atStart) {
 int LoadStartPanels(const char* resourceFile) {
     InstallProgramReactions();
     RegisterCallbacks(kCallbackTable, kCallbackCount);
+    RegisterHelpRule(ShowHelpText); // a right click shows the entry of the control's callback
     RegisterPanelDefs(kPanelDefs, kPanelDefCount, kCtrlDefs, kCtrlDefCount);
     return LoadPanels(resourceFile, true);
 }

@@ -1,7 +1,6 @@
 // Callbacks of the PARAP fields: each applies its rule on commit and explains
 // itself on a right click.
 #include "params/params.h"
-#include "shell/helptexts.h"
 #include "shell/panelrules.h"
 #include "shell/statusline.h"
 #include "ui/panels.h"
@@ -69,10 +68,9 @@ void ReportRowsOfTheOtherMode(int before) {
     MessagePopup("ATTENTION!", message);
 }
 
-// What every parameter field does last: its help on a right click, and on a
-// commit the marks of the fields that differ from what was last sent or read.
-int FinishFieldEvent(int event, const char* callbackName) {
-    if (event == EVENT_RIGHT_CLICK) ShowHelpText(callbackName);
+// What every parameter field does last: on a commit the marks of the fields
+// that differ from what was last sent or read.
+int FinishFieldEvent(int event) {
     if (event == EVENT_COMMIT) MarkEditedParameters();
     return 0;
 }
@@ -85,21 +83,21 @@ int CBF_EditPmode(int, int, int event, int, int) {
         GetCtrlVal(hPARAP, PARAP_PMODE, &pmode);
         SetCtrlAttribute(hPARAP, PARAP_POWER, ATTR_DIMMED, pmode == 0 ? 0 : 1);
     }
-    return FinishFieldEvent(event, "CBF_EditPmode");
+    return FinishFieldEvent(event);
 }
 
 int CBF_ProfileBegEnd(int, int, int event, int, int) {
     if (event == EVENT_COMMIT &&
         RangeTooSmall(FieldWord(PARAP_PROFILEBEGIN), FieldWord(PARAP_PROFILEEND), kMinProfileRangePercent))
         MessagePopup("INFO!", kProfileRangeNotice);
-    return FinishFieldEvent(event, "CBF_ProfileBegEnd");
+    return FinishFieldEvent(event);
 }
 
 int CBF_AnaOutBegEnd(int, int, int event, int, int) {
     if (event == EVENT_COMMIT &&
         RangeTooSmall(FieldWord(PARAP_ANALOGBEGIN), FieldWord(PARAP_ANALOGEND), kMinAnalogRangeUnits))
         MessagePopup("INFO!", kAnalogRangeNotice);
-    return FinishFieldEvent(event, "CBF_AnaOutBegEnd");
+    return FinishFieldEvent(event);
 }
 
 int CBF_EditMaxNo(int, int, int event, int, int) {
@@ -107,17 +105,17 @@ int CBF_EditMaxNo(int, int, int event, int, int) {
         CheckMaxVec();
         ColourTeachRows();
     }
-    return FinishFieldEvent(event, "CBF_EditMaxNo");
+    return FinishFieldEvent(event);
 }
 
 int CBF_EditDigitalOutmode(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) CheckMaxVec(); // the rows keep their colours
-    return FinishFieldEvent(event, "CBF_EditDigitalOutmode");
+    return FinishFieldEvent(event);
 }
 
 int CBF_EditTrigger(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ApplyTriggerView();
-    return FinishFieldEvent(event, "CBF_EditTrigger");
+    return FinishFieldEvent(event);
 }
 
 int CBF_Evalmode(int, int, int event, int, int) {
@@ -126,30 +124,30 @@ int CBF_Evalmode(int, int, int event, int, int) {
         ApplyEvalModeView();
         if (FieldWord(PARAP_EVALMODE) != before) ReportRowsOfTheOtherMode(before);
     }
-    return FinishFieldEvent(event, "CBF_Evalmode");
+    return FinishFieldEvent(event);
 }
 
 int CBF_ExternTeach(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) ApplyExternTeachView();
-    return FinishFieldEvent(event, "CBF_ExternTeach");
+    return FinishFieldEvent(event);
 }
 
 // Fields whose values are only read with the parameter set.
 int CBF_SlidePower(int, int, int event, int, int) {
-    return FinishFieldEvent(event, "CBF_SlidePower");
+    return FinishFieldEvent(event);
 }
 int CBF_EditAverage(int, int, int event, int, int) {
-    return FinishFieldEvent(event, "CBF_EditAverage");
+    return FinishFieldEvent(event);
 }
 int CBF_EditHold(int, int, int event, int, int) {
-    return FinishFieldEvent(event, "CBF_EditHold");
+    return FinishFieldEvent(event);
 }
 int CBF_EditIntlim(int, int, int event, int, int) {
-    return FinishFieldEvent(event, "CBF_EditIntlim");
+    return FinishFieldEvent(event);
 }
 int CBF_EditBias(int, int, int event, int, int) {
-    return FinishFieldEvent(event, "CBF_EditBias");
+    return FinishFieldEvent(event);
 }
 int CBF_EditStTrsh(int, int, int event, int, int) {
-    return FinishFieldEvent(event, "CBF_EditStTrsh");
+    return FinishFieldEvent(event);
 }

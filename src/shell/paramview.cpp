@@ -11,7 +11,6 @@
 #include "params/paramrange.h"
 #include "params/params.h"
 #include "params/transfer.h"
-#include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "shell/panelrules.h"
 #include "shell/paths.h"
@@ -184,8 +183,6 @@ int CBF_ButtonSend(int, int, int event, int, int) {
         else
             SendParameters();
         SetBusy(0);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonSend");
     }
     return 0;
 }
@@ -198,8 +195,6 @@ int CBF_ButtonGet(int, int, int event, int, int) {
         else
             GetParameters();
         SetBusy(0);
-    } else if (event == EVENT_RIGHT_CLICK) {
-        ShowHelpText("CBF_ButtonGet");
     }
     return 0;
 }

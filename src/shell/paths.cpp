@@ -9,9 +9,7 @@
 
 char ProgramDir[kPathBufferBytes];
 char DataDir[kPathBufferBytes];
-char RecordFilePath[kPathBufferBytes];
 char ParameterFilePath[kPathBufferBytes];
-char CalibFilePath[kPathBufferBytes];
 
 namespace {
 void CopyBounded(char* out, const char* in) {

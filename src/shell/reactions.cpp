@@ -1,8 +1,10 @@
 // What the program does when the link reports an event: the status displays,
 // the connection panel on a time-out, a popup when the server closes the
 // connection or a serial port is refused for want of permission, and after an
-// identification the sensor's parameters into the panels and ACCEPT enabled. A
-// calibration's busy state and panel change go to the navigation.
+// identification the sensor's parameters into the panels and ACCEPT enabled.
+// What the live data, a calibration, the monitor and the recorder ask of the
+// program (the busy state, a panel change, the parameter panels, the status
+// line) goes to the navigation, the parameter view and the status line.
 #include "shell/reactions.h"
 
 #include <cstring>
@@ -13,7 +15,9 @@
 #include "link/linkstate.h"
 #include "link/reconnect.h"
 #include "link/trace.h"
+#include "live/live_program.h"
 #include "live/livedisplay.h"
+#include "monrec/monrec_program.h"
 #include "params/params.h"
 #include "params/transfer.h"
 #include "shell/navigation.h"
@@ -150,4 +154,12 @@ void InstallProgramReactions() {
     LinkTraceFailedReaction = ReportTraceFailed;
     CalibBusyReaction = SetBusy;
     CalibShowPanelReaction = ShowChildPanel;
+    CalibReadPanelsReaction = ReadParameterPanels;
+    CalibShowPanelsReaction = ShowParameterPanels;
+    CalibStatusReaction = ShowStatusLine;
+    LiveBusyReaction = SetBusy;
+    MonrecBusyReaction = SetBusy;
+    MonrecShowPanelReaction = ShowChildPanel;
+    MonrecReturnReaction = ReturnToMainWindow;
+    MonrecStatusReaction = ShowStatusLine;
 }

@@ -67,6 +67,12 @@ struct CtrlDef {
 void RegisterCallbacks(const CallbackEntry* table, int count);
 // Gives a loaded control a callback (or another one) after its panel was loaded.
 int InstallCtrlCallback(int panel, int ctrl, UiCallback cb);
+// The program's one rule for a right click on a control: the help named by the
+// callback its panel file binds to it. The rule returns 1 when it showed help;
+// the callback then does not see that click. Without a rule, or for a control
+// whose callback has no help, the right click reaches the callback.
+using HelpRule = int (*)(const char* callbackName);
+void RegisterHelpRule(HelpRule rule);
 void RegisterPanelDefs(const PanelDef* panels, int panelCount, const CtrlDef* ctrls, int ctrlCount);
 
 // ---------------------------------------------------------------------------
@@ -302,6 +308,11 @@ constexpr int VAL_NO_FILE_SELECTED = 0;
 int FileSelectPopup(const char* defaultDir, const char* defaultName, const char* filter, const char* title,
                     int buttonLabel, int restrictDir, int restrictExt, int allowCancel, int allowMakeDir,
                     char* pathOut, size_t pathSize);
+// What the operator is told when FileSelectPopup refused a path that does not
+// fit: nothing is read or written under a cut name.
+constexpr const char* kPathTooLongTitle = "ATTENTION!";
+constexpr const char* kPathTooLongText =
+    "The path of the chosen file is too long! \nNothing was read or written.";
 int SetWaitCursor(int on);
 
 // Saving a chart (a strip chart or a graph): its picture or its data. Every chart has an
@@ -389,6 +400,9 @@ int ArrayToFile(const char* path, const void* array, int dataType, int numElemen
 // a whole-number type). On an error nothing is stored.
 int FileToArray(const char* path, void* array, int dataType, int numElements, int numGroups, int grouping,
                 int layout, int fileType);
+
+// The longest line of text the program writes into one display (the status line).
+constexpr int kStatusLineBytes = 200;
 
 // Bounded snprintf.
 template <typename... Args> int Fmt(char* buf, size_t size, const char* format, Args... args) {

@@ -27,6 +27,7 @@ const CtrlDef* gCtrlDefs = nullptr;
 int gCtrlDefCount = 0;
 const CallbackEntry* gCallbacks = nullptr;
 int gCallbackCount = 0;
+static HelpRule gHelpRule = nullptr;
 
 static QApplication* gApp = nullptr;
 static int gOwnArgc = 1;
@@ -122,11 +123,18 @@ void RegisterPanelDefs(const PanelDef* panels, int panelCount, const CtrlDef* ct
     gCtrlDefCount = ctrlCount;
 }
 
-UiCallback LookupCallback(const char* name, int* found) {
+void RegisterHelpRule(HelpRule rule) {
+    gHelpRule = rule;
+}
+
+UiCallback LookupCallback(const char* name, int* found, const char** tableName) {
     *found = 0;
     for (int i = 0; i < gCallbackCount; i++) {
         if (gCallbacks[i].name != nullptr && std::strcmp(gCallbacks[i].name, name) == 0) {
             *found = 1;
+            if (tableName != nullptr) {
+                *tableName = gCallbacks[i].name;
+            }
             return gCallbacks[i].fn;
         }
     }
@@ -270,7 +278,23 @@ int InstallCtrlCallback(int panel, int ctrl, UiCallback cb) {
         return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
     }
     gCtrl[ci].cb = cb;
+    gCtrl[ci].cbName = nullptr; // not the panel file's callback: no help by its name
     return 0;
+}
+
+// A right click asks for help: the program's rule shows the entry of the
+// control's callback. 1 when it did.
+static int ShowHelpByRule(int ci) {
+    if (gHelpRule == nullptr || gCtrl[ci].cbName == nullptr) {
+        return 0;
+    }
+    gDispatchDepth++;
+    const int shown = gHelpRule(gCtrl[ci].cbName);
+    gDispatchDepth--;
+    if (gDispatchDepth == 0) {
+        FlushPendingDeletes();
+    }
+    return shown;
 }
 
 void DispatchCtrl(int ci, int event, int d1, int d2) {
@@ -279,6 +303,9 @@ void DispatchCtrl(int ci, int event, int d1, int d2) {
     }
     PanelRec* p = FindPanel(gCtrl[ci].panel);
     if (p == nullptr || p->loading) {
+        return;
+    }
+    if (event == EVENT_RIGHT_CLICK && ShowHelpByRule(ci)) {
         return;
     }
     // A click or a shortcut reaches its callback later than the operator's

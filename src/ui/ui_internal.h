@@ -46,8 +46,9 @@ struct CtrlRec {
     QWidget* caption;    // <object>_LABEL beside the control, found once when it is added
     QWidget* valueLabel; // <object>_VALUE beside the control
     UiCallback cb;
-    double value; // exact value of numeric, slide, bar, LED controls
-    double shown; // what a numeric's widget holds (value rounded to its decimals)
+    const char* cbName; // the name the panel file binds cb by (the callback table's), or nullptr
+    double value;       // exact value of numeric, slide, bar, LED controls
+    double shown;       // what a numeric's widget holds (value rounded to its decimals)
     int indicator;
     int dirty; // operator changed the value since the last commit
     int typing;
@@ -95,7 +96,9 @@ constexpr int kStaleColor = 0x9A9A9A;
 void ApplyChartStale(int ci);
 void LinkCompanions(int panel); // after a panel is bound: each control's caption and value display
 CtrlKind KindOfWidget(QWidget* w);
-UiCallback LookupCallback(const char* name, int* found);
+// The callback of that name in the registered table; *tableName, when asked
+// for, is the table's own copy of the name (it lives as long as the table).
+UiCallback LookupCallback(const char* name, int* found, const char** tableName = nullptr);
 
 // 1 when the operator can reach the control: not dimmed, not hidden on its panel.
 int CtrlOperable(int ci);

@@ -197,6 +197,28 @@ static void ReleasePanelRecords(int handle) {
     p->w = nullptr;
 }
 
+// Adds the widget as control id with the callback its "callback" property
+// names (none without one). 0, or UIE_BAD_CALLBACK / UIE_BAD_FILE.
+static int AddBoundCtrl(int handle, int id, QWidget* w, int declared, CtrlKind kind) {
+    UiCallback cb = nullptr;
+    const char* cbName = nullptr;
+    const QString name = w->property("callback").toString();
+    if (!name.isEmpty()) {
+        int found = 0;
+        cb = LookupCallback(name.toUtf8().constData(), &found, &cbName);
+        if (!found) {
+            qWarning("LoadPanel: unknown callback %s", qPrintable(name));
+            return UIE_BAD_CALLBACK;
+        }
+    }
+    const int ci = AddCtrl(handle, id, w, cb, declared, kind);
+    if (ci < 0) {
+        return UIE_BAD_FILE;
+    }
+    gCtrl[ci].cbName = cbName;
+    return 0;
+}
+
 // Binds the callbacks and the control constants of a freshly loaded panel.
 static int BindPanel(int handle, int panelRes) {
     PanelRec* p = FindPanel(handle);
@@ -220,17 +242,9 @@ static int BindPanel(int handle, int panelRes) {
             qWarning("LoadPanel: no widget %s on panel", d.objectName);
             continue;
         }
-        UiCallback cb = nullptr;
-        QString name = w->property("callback").toString();
-        if (!name.isEmpty()) {
-            cb = LookupCallback(name.toUtf8().constData(), &found);
-            if (!found) {
-                qWarning("LoadPanel: unknown callback %s", qPrintable(name));
-                return UIE_BAD_CALLBACK;
-            }
-        }
-        if (AddCtrl(handle, d.id, w, cb, 1, d.kind) < 0) {
-            return UIE_BAD_FILE;
+        const int rc = AddBoundCtrl(handle, d.id, w, 1, d.kind);
+        if (rc < 0) {
+            return rc;
         }
     }
     int autoId = kAutoCtrlIdBase;
@@ -249,13 +263,9 @@ static int BindPanel(int handle, int panelRes) {
         if (already) {
             continue;
         }
-        UiCallback cb = LookupCallback(name.toUtf8().constData(), &found);
-        if (!found) {
-            qWarning("LoadPanel: unknown callback %s", qPrintable(name));
-            return UIE_BAD_CALLBACK;
-        }
-        if (AddCtrl(handle, autoId++, w, cb, 0, KIND_DECORATION) < 0) {
-            return UIE_BAD_FILE;
+        const int rc = AddBoundCtrl(handle, autoId++, w, 0, KIND_DECORATION);
+        if (rc < 0) {
+            return rc;
         }
     }
     LinkCompanions(handle);

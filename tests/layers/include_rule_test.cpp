@@ -1,6 +1,7 @@
 // The layers of src/ as their includes show them: the link and the parameter
 // model reach nothing above them, the platform files they build on use no
-// widgets, and the calibration goes to the navigation only through the
+// widgets, and no folder includes the shell on top: the live data, the
+// calibration, the monitor and the recorder reach it only through the
 // reactions the program installs. Reads the source files beside this test.
 #include <gtest/gtest.h>
 
@@ -116,6 +117,9 @@ const Rule kRules[] = {
           kWindowHeaders)},
     // a calibration reaches the navigation through the program's reactions
     {{"calib/"}, {"shell/navigation.h"}},
+    // the shell is the top: the features and everything below them reach it only
+    // through the callbacks it binds, the help rule and the reactions it installs
+    {{"live/", "calib/", "monrec/", "params/", "link/", "ui/"}, {"shell/"}},
 };
 
 TEST(IncludeRule, CoreFoldersIncludeNothingAboveThem) {

@@ -1,0 +1,7 @@
+#include "live/live_program.h"
+
+void (*LiveBusyReaction)(int on) = nullptr;
+
+void LiveSetBusy(int on) {
+    if (LiveBusyReaction != nullptr) LiveBusyReaction(on);
+}

@@ -1,0 +1,22 @@
+#include "monrec/monrec_program.h"
+
+void (*MonrecBusyReaction)(int on) = nullptr;
+void (*MonrecShowPanelReaction)(int n, int restore) = nullptr;
+void (*MonrecReturnReaction)() = nullptr;
+void (*MonrecStatusReaction)(const char* text) = nullptr;
+
+void MonrecSetBusy(int on) {
+    if (MonrecBusyReaction != nullptr) MonrecBusyReaction(on);
+}
+
+void MonrecShowChildPanel(int n, int restore) {
+    if (MonrecShowPanelReaction != nullptr) MonrecShowPanelReaction(n, restore);
+}
+
+void MonrecReturnToMainWindow() {
+    if (MonrecReturnReaction != nullptr) MonrecReturnReaction();
+}
+
+void MonrecShowStatusLine(const char* text) {
+    if (MonrecStatusReaction != nullptr) MonrecStatusReaction(text);
+}

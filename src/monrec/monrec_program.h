@@ -1,0 +1,22 @@
+// What the monitor and the recorder ask of the program around them: the busy
+// state while they run, the recorder panel in the left-hand place, the main
+// window back when the monitor window closes, and the status line. The program
+// installs the reactions at start; without them nothing happens.
+#pragma once
+
+#include "ui/ui.h" // Fmt, kStatusLineBytes
+
+extern void (*MonrecBusyReaction)(int on);
+extern void (*MonrecShowPanelReaction)(int n, int restore);
+extern void (*MonrecReturnReaction)();
+extern void (*MonrecStatusReaction)(const char* text);
+
+void MonrecSetBusy(int on);
+void MonrecShowChildPanel(int n, int restore);
+void MonrecReturnToMainWindow();
+void MonrecShowStatusLine(const char* text);
+template <typename... Args> void MonrecShowStatusLineF(const char* format, Args... args) {
+    char text[kStatusLineBytes];
+    Fmt(text, sizeof text, format, args...);
+    MonrecShowStatusLine(text);
+}
