@@ -189,19 +189,13 @@ const ShownOnly kShownOnly[] = {
     {&hMONITORP, MONITORP_PP, "MONITORP_PP"},
 };
 
-// Their one event: the right click that asks for help.
-int CBF_ShownOnlyHelp(int panel, int control, int event, int, int) {
-    if (event != EVENT_RIGHT_CLICK) return 0;
-    for (const ShownOnly& s : kShownOnly)
-        if (*s.panel == panel && s.ctrl == control) ShowHelpText(s.name);
-    return 0;
-}
-
 } // namespace
 
+// Their one event is the right click that asks for help: the help rule finds
+// their entries under their own names.
 void InstallShownOnlyHelp() {
     for (const ShownOnly& s : kShownOnly)
-        InstallCtrlCallback(*s.panel, s.ctrl, CBF_ShownOnlyHelp);
+        InstallCtrlHelp(*s.panel, s.ctrl, s.name);
 }
 
 const HelpEntry* FindHelpEntry(const char* callbackName) {

@@ -1,4 +1,6 @@
 // Right-click help: a fixed text for almost every control, named by its callback.
+// One rule shows it: a right click on a control shows the entry of its own
+// callback's name, dimmed or not, and the callback does not see that click.
 #pragma once
 
 struct HelpEntry {
@@ -10,9 +12,11 @@ struct HelpEntry {
 // The entry of a callback, or nullptr when its control has no help text.
 const HelpEntry* FindHelpEntry(const char* callbackName);
 
-// Shows the control's help text in a modal box; returns 1 when there is one.
+// The program's help rule (RegisterHelpRule): shows the entry of the control's
+// callback, or of a control that only shows something, in a modal box; returns
+// 1 when there is one.
 int ShowHelpText(const char* callbackName);
 
-// Gives the controls that only show something (TEMP, the status line, the
-// LINK STATUS, ...) their help on a right click; after the panels are loaded.
+// Names the controls that only show something (TEMP, the status line, the
+// LINK STATUS, ...) for the help rule; after the panels are loaded.
 void InstallShownOnlyHelp();

@@ -73,6 +73,9 @@ int InstallCtrlCallback(int panel, int ctrl, UiCallback cb);
 // whose callback has no help, the right click reaches the callback.
 using HelpRule = int (*)(const char* callbackName);
 void RegisterHelpRule(HelpRule rule);
+// A control that only shows something has no callback: the rule finds its help
+// under helpName (a name that lives as long as the program) instead.
+int InstallCtrlHelp(int panel, int ctrl, const char* helpName);
 void RegisterPanelDefs(const PanelDef* panels, int panelCount, const CtrlDef* ctrls, int ctrlCount);
 
 // ---------------------------------------------------------------------------

@@ -282,6 +282,23 @@ int InstallCtrlCallback(int panel, int ctrl, UiCallback cb) {
     return 0;
 }
 
+// The events of a control that only has help: the rule takes its right click.
+static int NoEventOfItsOwn(int, int, int, int, int) {
+    return 0;
+}
+
+int InstallCtrlHelp(int panel, int ctrl, const char* helpName) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    if (gCtrl[ci].cb == nullptr) {
+        gCtrl[ci].cb = NoEventOfItsOwn;
+    }
+    gCtrl[ci].cbName = helpName;
+    return 0;
+}
+
 // A right click asks for help: the program's rule shows the entry of the
 // control's callback. 1 when it did.
 static int ShowHelpByRule(int ci) {

@@ -46,7 +46,7 @@ struct CtrlRec {
     QWidget* caption;    // <object>_LABEL beside the control, found once when it is added
     QWidget* valueLabel; // <object>_VALUE beside the control
     UiCallback cb;
-    const char* cbName; // the name the panel file binds cb by (the callback table's), or nullptr
+    const char* cbName; // the name cb is bound by (the callback table's) or the help name; nullptr: none
     double value;       // exact value of numeric, slide, bar, LED controls
     double shown;       // what a numeric's widget holds (value rounded to its decimals)
     int indicator;
