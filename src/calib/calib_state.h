@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "ui/ui.h" // Fmt, kStatusLineBytes
-
 // 1 while the sensor runs with the parameters of the calibration against
 // another system; ended by every change of the left-hand panel.
 extern uint16_t OtherSystemMode;
@@ -29,9 +27,4 @@ void CalibSetBusy(int on);
 void CalibShowChildPanel(int n, int restore);
 void CalibReadParameterPanels();
 void CalibShowParameterPanels();
-void CalibShowStatusLine(const char* text);
-template <typename... Args> void CalibShowStatusLineF(const char* format, Args... args) {
-    char text[kStatusLineBytes];
-    Fmt(text, sizeof text, format, args...);
-    CalibShowStatusLine(text);
-}
+void CalibShowStatusLine(const char* text); // ShowFmt(CalibShowStatusLine, ...) formats first

@@ -197,9 +197,10 @@ int CBF_ButtonReadTableFrom(int, int, int event, int, int) {
         LoadCalibFile();
     } else {
         ReadCalibTable(source);
-        CalibShowStatusLineF(LinkOk == 1 ? "Calibration table read from EEPROM %d"
-                                         : "Calibration table from EEPROM %d: no answer",
-                             source);
+        ShowFmt(CalibShowStatusLine,
+                LinkOk == 1 ? "Calibration table read from EEPROM %d"
+                            : "Calibration table from EEPROM %d: no answer",
+                source);
     }
     CalibSetBusy(0);
     return 0;
@@ -221,12 +222,14 @@ int CBF_ButtonWriteTableTo(int, int, int event, int, int) {
                      "Cells of a sensor table must lie within -3276.8 and 3276.7! \r\nThe table "
                      "was not written.");
         SelectCell(row, column);
-        CalibShowStatusLineF("Calibration table to EEPROM %d: not written, a cell is out of range", source);
+        ShowFmt(CalibShowStatusLine, "Calibration table to EEPROM %d: not written, a cell is out of range",
+                source);
     } else if (ConfirmPopup("CONFIRM!", "Do you want to save \ncalibration table to EEPROM?")) {
         WriteCalibTable(source);
-        CalibShowStatusLineF(LinkOk == 1 ? "Calibration table written to EEPROM %d"
-                                         : "Calibration table to EEPROM %d: no answer",
-                             source);
+        ShowFmt(CalibShowStatusLine,
+                LinkOk == 1 ? "Calibration table written to EEPROM %d"
+                            : "Calibration table to EEPROM %d: no answer",
+                source);
         if (LinkOk == 1)
             MessagePopup("INFO!", "Calibration table was saved to EE.");
         else

@@ -4,8 +4,6 @@
 // installs the reactions at start; without them nothing happens.
 #pragma once
 
-#include "ui/ui.h" // Fmt, kStatusLineBytes
-
 extern void (*MonrecBusyReaction)(int on);
 extern void (*MonrecShowPanelReaction)(int n, int restore);
 extern void (*MonrecReturnReaction)();
@@ -14,9 +12,4 @@ extern void (*MonrecStatusReaction)(const char* text);
 void MonrecSetBusy(int on);
 void MonrecShowChildPanel(int n, int restore);
 void MonrecReturnToMainWindow();
-void MonrecShowStatusLine(const char* text);
-template <typename... Args> void MonrecShowStatusLineF(const char* format, Args... args) {
-    char text[kStatusLineBytes];
-    Fmt(text, sizeof text, format, args...);
-    MonrecShowStatusLine(text);
-}
+void MonrecShowStatusLine(const char* text); // ShowFmt(MonrecShowStatusLine, ...) formats first

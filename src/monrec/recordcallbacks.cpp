@@ -65,10 +65,10 @@ void ReportRecordEnd() {
     if (RecordFilePath[0] == '\0')
         MonrecShowStatusLine("Record: no file chosen");
     else if (DroppedAnswers > 0)
-        MonrecShowStatusLineF("Record ended, file %.120s, %lu answers dropped", RecordFilePath,
-                              static_cast<unsigned long>(DroppedAnswers));
+        ShowFmt(MonrecShowStatusLine, "Record ended, file %.120s, %lu answers dropped", RecordFilePath,
+                static_cast<unsigned long>(DroppedAnswers));
     else
-        MonrecShowStatusLineF("Record ended, file %.120s", RecordFilePath);
+        ShowFmt(MonrecShowStatusLine, "Record ended, file %.120s", RecordFilePath);
 }
 } // namespace
 

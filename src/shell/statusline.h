@@ -23,9 +23,7 @@ int ParameterFieldMarked(int w);
 // The names of the marked fields, ", " between them, into out; their count.
 int EditedFieldNames(char* out, size_t size);
 
-#include "ui/ui.h" // Fmt, kStatusLineBytes
+#include "ui/ui.h" // ShowFmt
 template <typename... Args> void ShowStatusLineF(const char* format, Args... args) {
-    char text[kStatusLineBytes];
-    Fmt(text, sizeof text, format, args...);
-    ShowStatusLine(text);
+    ShowFmt(ShowStatusLine, format, args...);
 }

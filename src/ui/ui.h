@@ -412,6 +412,12 @@ template <typename... Args> int Fmt(char* buf, size_t size, const char* format, 
     int n = std::snprintf(buf, size, format, args...);
     return n;
 }
+// The text Fmt makes of format and args, at most a status line long, handed to show.
+template <typename... Args> void ShowFmt(void (*show)(const char*), const char* format, Args... args) {
+    char text[kStatusLineBytes];
+    Fmt(text, sizeof text, format, args...);
+    show(text);
+}
 
 // ---------------------------------------------------------------------------
 // Combo box history over a string control
