@@ -291,7 +291,6 @@ struct LinkTransport {
     void (*open)();                       // OpenResult, and the status text when it failed
     int (*write)(unsigned timeoutMs);     // TxFrame out; bytes written or a negative error
     void (*dropWaiting)();                // what waits on the line belongs to no request
-    void (*beginExchange)();              // before a request whose answer is awaited
     void (*awaitAnswer)(double timeoutS); // RxFrame, BytesReceived, BytesOutstanding
     void (*awaitStreamFrame)();           // one streamed frame; ends when RunFlag is 0
     int (*answerBytes)();                 // bytes of the last answer that came
@@ -351,14 +350,9 @@ int TcpWrite(unsigned timeoutMs) {
 // The TCP write drops what waits itself, right before the request goes out.
 void TcpDropWaiting() {}
 
-// The whole answer is outstanding.
-void TcpBeginExchange() {
+void TcpAwaitAnswer(double timeoutS) {
     BytesOutstanding = kFrameBytes;
     BytesReceived = kFrameBytes;
-}
-
-void TcpAwaitAnswer(double timeoutS) {
-    TcpBeginExchange();
     gWaitDeadline = StartTime + timeoutS;
     gAnswerAwaited = 1;
     while (BytesOutstanding > 0) {
@@ -372,7 +366,8 @@ void TcpAwaitAnswer(double timeoutS) {
 }
 
 void TcpAwaitStreamFrame() {
-    TcpBeginExchange();
+    BytesOutstanding = kFrameBytes;
+    BytesReceived = kFrameBytes;
     // A frame that came since the last wait is already waiting in the socket.
     while (TcpHandle != 0 && BytesOutstanding > 0) {
         const int have = kFrameBytes - BytesOutstanding;
@@ -408,7 +403,6 @@ const LinkTransport kSerialTransport = {
     .open = OpenSerialPort,
     .write = SerialWrite,
     .dropWaiting = FlushSerialQueues,
-    .beginExchange = FlushSerialQueues,
     .awaitAnswer = SerialAwaitAnswer,
     .awaitStreamFrame = SerialAwaitStreamFrame,
     .answerBytes = SerialAnswerBytes,
@@ -423,7 +417,6 @@ const LinkTransport kTcpTransport = {
     .open = ConnectTcp,
     .write = TcpWrite,
     .dropWaiting = TcpDropWaiting,
-    .beginExchange = TcpBeginExchange,
     .awaitAnswer = TcpAwaitAnswer,
     .awaitStreamFrame = TcpAwaitStreamFrame,
     .answerBytes = TcpAnswerBytes,
@@ -632,7 +625,7 @@ void AwaitAcknowledge(int n) {
 }
 
 void DataTransaction() {
-    Line().beginExchange();
+    Line().dropWaiting();
     WriteRequest();
     AwaitAnswer(kLinkAnswerTimeoutS);
 }
@@ -672,7 +665,7 @@ int IdentifyExchange() {
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
     const LinkTransport& line = Line();
-    line.beginExchange();
+    line.dropWaiting();
     WriteResult = static_cast<int16_t>(line.write(line.identifyWriteTimeoutMs));
     TraceRequest();
     AwaitAnswer(line.identifyTimeoutS);
