@@ -268,6 +268,7 @@ constexpr unsigned kForGetSend = 1u << 1 | 1u << 2;
 constexpr unsigned kForRead = 1u << 3;
 constexpr unsigned kForPublish = 1u << 4;
 constexpr unsigned kForAll = 0x1Fu;
+static_assert(sizeof kCommands / sizeof kCommands[0] == 5, "a bit for each command");
 
 struct Option {
     const char* name; // without its dashes: "tcp", "o"
