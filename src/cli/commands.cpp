@@ -20,20 +20,15 @@
 
 namespace {
 
-constexpr int kRangeTextBytes = 160; // the longest list of codes: AVERAGE's sixteen
+constexpr int kRangeTextBytes = 160;            // the longest list of codes: AVERAGE's sixteen
 constexpr int kHeldTextBytes = 512;             // what a stopped SEND left in the sensor
 constexpr unsigned char kFirstPrintable = 0x20; // ASCII space
 constexpr unsigned char kLastPrintable = 0x7E;  // ASCII tilde
 
-// The time a failed exchange waited: the TCP identification waits longer.
-double AnswerWaitS(bool identification) {
-    return identification && LinkKind == kLinkKindTcp ? kLinkIdentifyTimeoutS : kLinkAnswerTimeoutS;
-}
-
 // Names what went wrong with the exchange that just failed.
 void ReportFailedExchange(const char* step, bool identification) {
-    const double waitS = AnswerWaitS(identification);
-    const int got = LinkKind == kLinkKindTcp ? kFrameBytes - BytesOutstanding : BytesReceived;
+    const double waitS = identification ? IdentifyWaitS() : kLinkAnswerTimeoutS;
+    const int got = AnswerBytesReceived();
     if (BytesOutstanding == 0)
         CliError("the sensor's echo of %s was wrong: the sensor may have taken the request", step);
     else if (got > kFrameBytes)

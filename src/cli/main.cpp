@@ -1,5 +1,8 @@
 // The command line of korvex: the command, the link and the command's options.
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
@@ -153,109 +156,218 @@ bool CopyArg(char* out, size_t size, const char* text) {
     return true;
 }
 
-// Returns kExitOk when the command may run, else the status to end with.
-int ParseArguments(int argc, char** argv, const CommandHelp& c) {
-    bool haveLink = false;
-    bool haveBaud = false;
-    for (int i = 2; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        const bool takesValue = std::strcmp(arg, "--tcp") == 0 || std::strcmp(arg, "--com") == 0 ||
-                                std::strcmp(arg, "--baud") == 0 || std::strcmp(arg, "--trace") == 0 ||
-                                std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--count") == 0 ||
-                                std::strcmp(arg, "--interval") == 0 || std::strcmp(arg, "--format") == 0;
-        if (takesValue && value == nullptr) {
-            CliError("%s needs a value (korvex %s --help)", arg, c.name);
-            return kExitUsage;
-        }
-        long n = 0;
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            PrintHelp(c);
-            return -1;
-        } else if (std::strcmp(arg, "--tcp") == 0) {
-            if (haveLink || !ParseTcp(value)) {
-                CliError(haveLink ? "give one link: --tcp or --com" : "--tcp wants HOST:PORT, not \"%s\"",
-                         value);
-                return kExitUsage;
-            }
-            LinkKind = kLinkKindTcp;
-            haveLink = true;
-        } else if (std::strcmp(arg, "--com") == 0) {
-            if (haveLink || !ParseLong(value, 1, kMaxComPort, &n)) {
-                CliError(haveLink ? "give one link: --tcp or --com"
-                                  : "--com wants a port number 1 to 64, not \"%s\"",
-                         value);
-                return kExitUsage;
-            }
-            LinkKind = kLinkKindRs232;
-            ComPort = static_cast<uint16_t>(n);
-            haveLink = true;
-        } else if (std::strcmp(arg, "--baud") == 0) {
-            if (!ParseBaud(value, &BaudCode)) {
-                CliError("--baud wants 9600, 19200, 38400, 57600 or 115200, not \"%s\"", value);
-                return kExitUsage;
-            }
-            haveBaud = true;
-        } else if (std::strcmp(arg, "--trace") == 0) {
-            if (!CopyArg(Cli.trace, sizeof Cli.trace, value)) {
-                CliError("the trace file name is too long");
-                return kExitUsage;
-            }
-        } else if (std::strcmp(arg, "--eeprom") == 0 &&
-                   (std::strcmp(c.name, "get") == 0 || std::strcmp(c.name, "send") == 0)) {
-            Cli.eeprom = 1;
-            continue;
-        } else if (std::strcmp(arg, "-o") == 0 && std::strcmp(c.name, "get") == 0) {
-            if (!CopyArg(Cli.file, sizeof Cli.file, value)) {
-                CliError("the file name is too long");
-                return kExitUsage;
-            }
-        } else if (std::strcmp(arg, "--count") == 0 && std::strcmp(c.name, "read") == 0) {
-            if (!ParseLong(value, 1, kMaxReadCount, &n)) {
-                CliError("--count wants a number 1 to %ld, not \"%s\"", kMaxReadCount, value);
-                return kExitUsage;
-            }
-            Cli.count = static_cast<int32_t>(n);
-        } else if (std::strcmp(arg, "--reconnect") == 0 && std::strcmp(c.name, "read") == 0) {
-            Cli.reconnect = 1;
-            continue;
-        } else if (std::strcmp(arg, "--give-up") == 0 && std::strcmp(c.name, "read") == 0) {
-            if (!ParseSeconds(value, &Cli.giveUpS)) {
-                CliError("--give-up wants seconds 0 to 86400, not \"%s\"", value);
-                return kExitUsage;
-            }
-        } else if (std::strcmp(arg, "--interval") == 0 && std::strcmp(c.name, "read") == 0) {
-            if (!ParseSeconds(value, &Cli.intervalS)) {
-                CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);
-                return kExitUsage;
-            }
-        } else if (std::strcmp(arg, "--format") == 0 && std::strcmp(c.name, "read") == 0) {
-            const int format = DataFormatByName(value);
-            if (format < 0) {
-                CliError("--format wants tsv, csv or jsonl, not \"%s\"", value);
-                return kExitUsage;
-            }
-            Cli.format = static_cast<uint16_t>(format);
-        } else if (std::strcmp(c.name, "publish") == 0 && (n = ParsePublishOption(arg, value)) != 0) {
-            if (n < 0) return kExitUsage;
-            if (n == 1) continue;
-        } else if (arg[0] != '-' && std::strcmp(c.name, "send") == 0 && Cli.file[0] == '\0') {
-            if (!CopyArg(Cli.file, sizeof Cli.file, arg)) {
-                CliError("the file name is too long");
-                return kExitUsage;
-            }
-            continue;
-        } else {
-            CliError("%s: unknown option \"%s\" (korvex %s --help)", c.name, arg, c.name);
-            return kExitUsage;
-        }
-        ++i; // the value
+// ---------------------------------------------------------------------------
+// The options. Each takes its value (or its flag) and says on stderr what is
+// wrong with it; it returns kExitOk, kExitUsage, or kHelpShown after --help.
+
+constexpr int kHelpShown = -1;
+
+const CommandHelp* gCommand = nullptr; // the command being parsed
+bool gHaveLink = false;
+bool gHaveBaud = false;
+
+int TakeHelp(const char*, const char*) {
+    PrintHelp(*gCommand);
+    return kHelpShown;
+}
+
+int TakeTcp(const char*, const char* value) {
+    if (gHaveLink || !ParseTcp(value)) {
+        CliError(gHaveLink ? "give one link: --tcp or --com" : "--tcp wants HOST:PORT, not \"%s\"", value);
+        return kExitUsage;
     }
-    if (!haveLink) {
+    LinkKind = kLinkKindTcp;
+    gHaveLink = true;
+    return kExitOk;
+}
+
+int TakeCom(const char*, const char* value) {
+    long n = 0;
+    if (gHaveLink || !ParseLong(value, 1, kMaxComPort, &n)) {
+        CliError(gHaveLink ? "give one link: --tcp or --com"
+                           : "--com wants a port number 1 to 64, not \"%s\"",
+                 value);
+        return kExitUsage;
+    }
+    LinkKind = kLinkKindRs232;
+    ComPort = static_cast<uint16_t>(n);
+    gHaveLink = true;
+    return kExitOk;
+}
+
+int TakeBaud(const char*, const char* value) {
+    if (!ParseBaud(value, &BaudCode)) {
+        CliError("--baud wants 9600, 19200, 38400, 57600 or 115200, not \"%s\"", value);
+        return kExitUsage;
+    }
+    gHaveBaud = true;
+    return kExitOk;
+}
+
+int TakeTrace(const char*, const char* value) {
+    if (CopyArg(Cli.trace, sizeof Cli.trace, value)) return kExitOk;
+    CliError("the trace file name is too long");
+    return kExitUsage;
+}
+
+int TakeEeprom(const char*, const char*) {
+    Cli.eeprom = 1;
+    return kExitOk;
+}
+
+int TakeOutput(const char*, const char* value) {
+    if (CopyArg(Cli.file, sizeof Cli.file, value)) return kExitOk;
+    CliError("the file name is too long");
+    return kExitUsage;
+}
+
+int TakeCount(const char*, const char* value) {
+    long n = 0;
+    if (!ParseLong(value, 1, kMaxReadCount, &n)) {
+        CliError("--count wants a number 1 to %ld, not \"%s\"", kMaxReadCount, value);
+        return kExitUsage;
+    }
+    Cli.count = static_cast<int32_t>(n);
+    return kExitOk;
+}
+
+int TakeReconnect(const char*, const char*) {
+    Cli.reconnect = 1;
+    return kExitOk;
+}
+
+int TakeGiveUp(const char*, const char* value) {
+    if (ParseSeconds(value, &Cli.giveUpS)) return kExitOk;
+    CliError("--give-up wants seconds 0 to 86400, not \"%s\"", value);
+    return kExitUsage;
+}
+
+int TakeInterval(const char*, const char* value) {
+    if (ParseSeconds(value, &Cli.intervalS)) return kExitOk;
+    CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);
+    return kExitUsage;
+}
+
+int TakeFormat(const char*, const char* value) {
+    const int format = DataFormatByName(value);
+    if (format < 0) {
+        CliError("--format wants tsv, csv or jsonl, not \"%s\"", value);
+        return kExitUsage;
+    }
+    Cli.format = static_cast<uint16_t>(format);
+    return kExitOk;
+}
+
+int TakePublishOption(const char* arg, const char* value) {
+    return ParsePublishOption(arg, value) < 0 ? kExitUsage : kExitOk;
+}
+
+// Which commands take an option: bit i stands for kCommands[i].
+constexpr unsigned kForGet = 1u << 1;
+constexpr unsigned kForGetSend = 1u << 1 | 1u << 2;
+constexpr unsigned kForRead = 1u << 3;
+constexpr unsigned kForPublish = 1u << 4;
+constexpr unsigned kForAll = 0x1Fu;
+static_assert(sizeof kCommands / sizeof kCommands[0] == 5, "a bit for each command");
+
+struct Option {
+    const char* name; // without its dashes: "tcp", "o"
+    bool takesValue;
+    unsigned commands;
+    int (*take)(const char* arg, const char* value);
+};
+
+// A name may stand twice, for different commands (read --count, publish --count).
+const Option kOptions[] = {
+    {"help", false, kForAll, TakeHelp},
+    {"h", false, kForAll, TakeHelp},
+    {"tcp", true, kForAll, TakeTcp},
+    {"com", true, kForAll, TakeCom},
+    {"baud", true, kForAll, TakeBaud},
+    {"trace", true, kForAll, TakeTrace},
+    {"eeprom", false, kForGetSend, TakeEeprom},
+    {"o", true, kForGet, TakeOutput},
+    {"count", true, kForRead, TakeCount},
+    {"reconnect", false, kForRead, TakeReconnect},
+    {"give-up", true, kForRead, TakeGiveUp},
+    {"interval", true, kForRead, TakeInterval},
+    {"format", true, kForRead, TakeFormat},
+    {"mqtt", true, kForPublish, TakePublishOption},
+    {"topic", true, kForPublish, TakePublishOption},
+    {"qos", true, kForPublish, TakePublishOption},
+    {"interval", true, kForPublish, TakePublishOption},
+    {"count", true, kForPublish, TakePublishOption},
+    {"client-id", true, kForPublish, TakePublishOption},
+    {"username", true, kForPublish, TakePublishOption},
+    {"password-file", true, kForPublish, TakePublishOption},
+    {"cafile", true, kForPublish, TakePublishOption},
+    {"queue", true, kForPublish, TakePublishOption},
+    {"reconnect", false, kForPublish, TakePublishOption},
+};
+
+unsigned CommandBit(const CommandHelp& c) {
+    return 1u << (&c - kCommands);
+}
+
+// The option of that name the command takes; null when it takes none of that name.
+const Option* FindOption(const QString& name, unsigned commands) {
+    for (const Option& o : kOptions)
+        if (name == QLatin1String(o.name) && (o.commands & commands) != 0) return &o;
+    return nullptr;
+}
+
+// The option as it is written on the command line: "-o", "--tcp".
+QByteArray Dashed(const QString& name) {
+    return (name.size() == 1 ? "-" : "--") + name.toLocal8Bit();
+}
+
+int UnknownOption(const CommandHelp& c, const char* arg) {
+    CliError("%s: unknown option \"%s\" (korvex %s --help)", c.name, arg, c.name);
+    return kExitUsage;
+}
+
+// Every option any command takes is known to the parser, so an option another
+// command takes is refused by its name, in the order the options came.
+void AddOptions(QCommandLineParser* parser) {
+    parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    QStringList added;
+    for (const Option& o : kOptions) {
+        const QString name = QLatin1String(o.name);
+        if (added.contains(name)) continue;
+        added << name;
+        parser->addOption(o.takesValue ? QCommandLineOption(name, QString(), QStringLiteral("VALUE"))
+                                       : QCommandLineOption(name));
+    }
+}
+
+// The options in the order they came, each with its value; a value missing at
+// the end is said after what came before it.
+int TakeOptions(const QCommandLineParser& parser, const CommandHelp& c) {
+    QHash<QString, int> used; // values taken so far, by option
+    for (const QString& name : parser.optionNames()) {
+        const QByteArray arg = Dashed(name);
+        const Option* any = FindOption(name, kForAll);
+        const QStringList values = parser.values(name);
+        if (any->takesValue && used.value(name) >= values.size()) {
+            CliError("%s needs a value (korvex %s --help)", arg.constData(), c.name);
+            return kExitUsage;
+        }
+        const Option* option = FindOption(name, CommandBit(c));
+        if (option == nullptr) return UnknownOption(c, arg.constData());
+        const QByteArray value = any->takesValue ? values[used[name]++].toLocal8Bit() : QByteArray();
+        const int status = option->take(arg.constData(), any->takesValue ? value.constData() : nullptr);
+        if (status != kExitOk) return status;
+    }
+    return kExitOk;
+}
+
+// What the command needs besides its options.
+int CheckRequest(const CommandHelp& c) {
+    if (!gHaveLink) {
         CliError("%s: give the link, --tcp HOST:PORT or --com N (korvex %s --help)", c.name, c.name);
         return kExitUsage;
     }
-    if (haveBaud && LinkKind != kLinkKindRs232) {
+    if (gHaveBaud && LinkKind != kLinkKindRs232) {
         CliError("--baud goes with --com only");
         return kExitUsage;
     }
@@ -266,6 +378,34 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
         return kExitUsage;
     }
     return kExitOk;
+}
+
+// Returns kExitOk when the command may run, kHelpShown after --help, else the
+// status to end with.
+int ParseArguments(int argc, char** argv, const CommandHelp& c) {
+    gCommand = &c;
+    QCommandLineParser parser;
+    AddOptions(&parser);
+    QStringList args{QString::fromLocal8Bit(argv[0])};
+    for (int i = 2; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const bool parsed = parser.parse(args);
+    if (!parser.unknownOptionNames().isEmpty())
+        return UnknownOption(c, Dashed(parser.unknownOptionNames().first()).constData());
+    const int taken = TakeOptions(parser, c);
+    if (taken != kExitOk) return taken;
+    if (!parsed) { // a flag given a value: --eeprom=1
+        CliError("%s: %s (korvex %s --help)", c.name, parser.errorText().toLocal8Bit().constData(), c.name);
+        return kExitUsage;
+    }
+    // send takes its file as the one word that is no option
+    for (const QString& word : parser.positionalArguments()) {
+        const QByteArray arg = word.toLocal8Bit();
+        if (std::strcmp(c.name, "send") != 0 || arg.startsWith('-') || Cli.file[0] != '\0')
+            return UnknownOption(c, arg.constData());
+        if (TakeOutput(nullptr, arg.constData()) != kExitOk) return kExitUsage;
+    }
+    return CheckRequest(c);
 }
 
 const char* gTracePath = nullptr;
@@ -315,7 +455,7 @@ int main(int argc, char** argv) {
     Pub.qos = 1;
     Pub.queueFrames = kDefaultQueueFrames;
     const int parsed = ParseArguments(argc, argv, *command);
-    if (parsed < 0) return kExitOk; // --help
+    if (parsed == kHelpShown) return kExitOk;
     if (parsed != kExitOk) return parsed;
     if (OpenTrace() != kExitOk) return kExitUsage;
 

@@ -129,10 +129,6 @@ const char* LookUp(const ErrorText* table, size_t n, int code, const char* other
     return otherwise;
 }
 
-bool Tcp() {
-    return LinkKind == kLinkKindTcp;
-}
-
 uint16_t RequestCommand() {
     return GetFrameWord(TxFrame, 1);
 }
@@ -155,7 +151,7 @@ void TraceAnswer(LinkTraceKind kind) {
         LinkTrace(kind, RequestCommand(), RxFrame, kFrameBytes, LinkCommandName(RequestCommand()));
         return;
     }
-    int got = Tcp() ? kFrameBytes - BytesOutstanding : BytesReceived;
+    int got = AnswerBytesReceived();
     if (got < 0) got = 0;
     if (got > kFrameBufferBytes) got = kFrameBufferBytes;
     char note[kTraceNoteBytes];
@@ -287,6 +283,155 @@ void ReadSerialQueue() {
     BytesOutstanding = kFrameBytes - BytesReceived;
 }
 
+// ---------------------------------------------------------------------------
+// The two transports. Each is one table of what the transactions need of a
+// line; the transactions below never ask which line they run on.
+
+struct LinkTransport {
+    void (*open)();                       // OpenResult, and the status text when it failed
+    int (*write)(unsigned timeoutMs);     // TxFrame out; bytes written or a negative error
+    void (*dropWaiting)();                // what waits on the line belongs to no request
+    void (*awaitAnswer)(double timeoutS); // RxFrame, BytesReceived, BytesOutstanding
+    void (*awaitStreamFrame)();           // one streamed frame; ends when RunFlag is 0
+    int (*answerBytes)();                 // bytes of the last answer that came
+    int (*gone)();                        // 1 when the line has closed under the link
+    void (*close)();
+    unsigned writeTimeoutMs;         // of a request
+    unsigned identifyWriteTimeoutMs; // of the identification request
+    double identifyTimeoutS;         // the wait for the identification
+};
+
+// RS-232: the bytes wait in the port's input queue; every wait reads the queue.
+
+int SerialWrite(unsigned) {
+    return ComWrt(ComPort, TxFrame, kFrameBytes);
+}
+
+void SerialAwaitAnswer(double timeoutS) {
+    if (gDataCommand != 0) {
+        AwaitSerialDataAnswer(timeoutS);
+        return;
+    }
+    for (;;) {
+        WaitForEvents(StartTime + timeoutS); // wakes as bytes arrive
+        BytesReceived = GetInQLen(ComPort);
+        ElapsedTime = Timer() - StartTime;
+        if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes || EndFlag) break;
+    }
+    ReadSerialQueue();
+}
+
+void SerialAwaitStreamFrame() {
+    StartTime = Timer();
+    AwaitSerialDataAnswer(0.0);
+}
+
+int SerialAnswerBytes() {
+    return BytesReceived;
+}
+
+int SerialGone() {
+    return GetInQLen(ComPort) < 0;
+}
+
+void SerialClose() {
+    CloseCom(ComPort);
+}
+
+// TCP: the client handler (OnTcpEvent) takes the bytes into RxFrame while a
+// wait processes events; BytesOutstanding counts down what is missing.
+
+int TcpWrite(unsigned timeoutMs) {
+    NoteStreamCommand();
+    DropWaitingTcpBytes();
+    return ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, timeoutMs);
+}
+
+// The TCP write drops what waits itself, right before the request goes out.
+void TcpDropWaiting() {}
+
+void TcpAwaitAnswer(double timeoutS) {
+    BytesOutstanding = kFrameBytes;
+    BytesReceived = kFrameBytes;
+    gWaitDeadline = StartTime + timeoutS;
+    gAnswerAwaited = 1;
+    while (BytesOutstanding > 0) {
+        WaitForEvents(gWaitDeadline); // OnTcpEvent delivers the bytes here
+        ElapsedTime = Timer() - StartTime;
+        // A closed connection brings nothing more: the wait ends at once.
+        if (ElapsedTime > timeoutS || EndFlag || TcpHandle == 0) break;
+    }
+    gAnswerAwaited = 0;
+    gWaitDeadline = 0.0;
+}
+
+void TcpAwaitStreamFrame() {
+    BytesOutstanding = kFrameBytes;
+    BytesReceived = kFrameBytes;
+    // A frame that came since the last wait is already waiting in the socket.
+    while (TcpHandle != 0 && BytesOutstanding > 0) {
+        const int have = kFrameBytes - BytesOutstanding;
+        const int n = ClientTCPRead(TcpHandle, RxFrame + have, static_cast<size_t>(BytesOutstanding), 0);
+        if (n <= 0) break;
+        BytesOutstanding = kFrameBytes - SyncDataAnswerHead(have + n);
+    }
+    gAnswerAwaited = 1;
+    while (BytesOutstanding > 0) {
+        WaitForEvents(Timer() + kStreamWakeS); // STOP is an event too
+        if (RunFlag == 0 || (ReconnectEnabled && TcpHandle == 0)) break;
+    }
+    gAnswerAwaited = 0;
+}
+
+int TcpAnswerBytes() {
+    return kFrameBytes - BytesOutstanding;
+}
+
+int TcpGone() {
+    return TcpConnected == 0;
+}
+
+void TcpClose() {
+    if (TcpConnected == 0) return;
+    DisconnectFromTCPServer(TcpHandle);
+    TcpHandle = 0;
+    TcpConnected = 0;
+    TraceNote("disconnected");
+}
+
+const LinkTransport kSerialTransport = {
+    .open = OpenSerialPort,
+    .write = SerialWrite,
+    .dropWaiting = FlushSerialQueues,
+    .awaitAnswer = SerialAwaitAnswer,
+    .awaitStreamFrame = SerialAwaitStreamFrame,
+    .answerBytes = SerialAnswerBytes,
+    .gone = SerialGone,
+    .close = SerialClose,
+    .writeTimeoutMs = 0, // the port's own time-out (SetComTime)
+    .identifyWriteTimeoutMs = 0,
+    .identifyTimeoutS = kLinkAnswerTimeoutS,
+};
+
+const LinkTransport kTcpTransport = {
+    .open = ConnectTcp,
+    .write = TcpWrite,
+    .dropWaiting = TcpDropWaiting,
+    .awaitAnswer = TcpAwaitAnswer,
+    .awaitStreamFrame = TcpAwaitStreamFrame,
+    .answerBytes = TcpAnswerBytes,
+    .gone = TcpGone,
+    .close = TcpClose,
+    .writeTimeoutMs = kLinkTcpWriteTimeoutMs,
+    .identifyWriteTimeoutMs = kLinkTcpIdentifyWriteTimeoutMs,
+    .identifyTimeoutS = kLinkIdentifyTimeoutS,
+};
+
+// The line LinkKind selects; a kind the link does not know works as RS-232.
+const LinkTransport& Line() {
+    return LinkKind == kLinkKindTcp ? kTcpTransport : kSerialTransport;
+}
+
 } // namespace
 
 uint16_t RunFlag = 0;
@@ -404,25 +549,15 @@ void ConnectTcp() {
 
 int OpenLink() {
     CloseCom(ComPort);
-    if (LinkKind == kLinkKindRs232) {
-        OpenSerialPort();
-        return OpenResult >= 0;
-    }
-    if (LinkKind == kLinkKindTcp) {
-        ConnectTcp();
-        return OpenResult >= 0;
-    }
-    return 0;
+    if (LinkKind != kLinkKindRs232 && LinkKind != kLinkKindTcp) return 0;
+    Line().open();
+    return OpenResult >= 0;
 }
 
 void CloseLink() {
-    if (TcpConnected > 0) {
-        DisconnectFromTCPServer(TcpHandle);
-        TcpHandle = 0;
-        TcpConnected = 0;
-        TraceNote("disconnected");
-    }
-    CloseCom(ComPort);
+    // Whichever is open, whatever LinkKind now says.
+    kTcpTransport.close();
+    kSerialTransport.close();
     NoteLinkClosed();
 }
 
@@ -467,14 +602,7 @@ void WriteRequest() {
         WriteResult = 0;
         return;
     }
-    if (Tcp()) {
-        NoteStreamCommand();
-        DropWaitingTcpBytes();
-        WriteResult =
-            static_cast<int16_t>(ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpWriteTimeoutMs));
-    } else {
-        WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
-    }
+    WriteResult = static_cast<int16_t>(Line().write(Line().writeTimeoutMs));
     TraceRequest();
 }
 
@@ -482,37 +610,9 @@ void AwaitAnswer(double timeoutS) {
     StartTime = Timer();
     gDataCommand = DataAnswerCommand(RequestCommand());
     gDroppedInWait = 0;
-    if (Tcp()) {
-        BytesOutstanding = kFrameBytes;
-        BytesReceived = kFrameBytes;
-        gWaitDeadline = StartTime + timeoutS;
-        gAnswerAwaited = 1;
-        while (BytesOutstanding > 0) {
-            WaitForEvents(gWaitDeadline); // OnTcpEvent delivers the bytes here
-            ElapsedTime = Timer() - StartTime;
-            // A closed connection brings nothing more: the wait ends at once.
-            if (ElapsedTime > timeoutS || EndFlag || TcpHandle == 0) break;
-        }
-        gAnswerAwaited = 0;
-        gWaitDeadline = 0.0;
-        TraceAnswer(TRACE_ANSWER);
-        EndDataWait();
-        return;
-    }
-    if (gDataCommand != 0) {
-        AwaitSerialDataAnswer(timeoutS);
-        TraceAnswer(TRACE_ANSWER);
-        EndDataWait();
-        return;
-    }
-    for (;;) {
-        WaitForEvents(StartTime + timeoutS); // wakes as bytes arrive
-        BytesReceived = GetInQLen(ComPort);
-        ElapsedTime = Timer() - StartTime;
-        if (ElapsedTime > timeoutS || BytesReceived >= kFrameBytes || EndFlag) break;
-    }
-    ReadSerialQueue();
+    Line().awaitAnswer(timeoutS);
     TraceAnswer(TRACE_ANSWER);
+    EndDataWait();
 }
 
 void AwaitAcknowledge(int n) {
@@ -525,12 +625,7 @@ void AwaitAcknowledge(int n) {
 }
 
 void DataTransaction() {
-    if (Tcp()) {
-        BytesOutstanding = kFrameBytes;
-        BytesReceived = kFrameBytes;
-    } else {
-        FlushSerialQueues();
-    }
+    Line().dropWaiting();
     WriteRequest();
     AwaitAnswer(kLinkAnswerTimeoutS);
 }
@@ -538,29 +633,7 @@ void DataTransaction() {
 void AwaitStreamFrame() {
     gDataCommand = kCmdReadData; // every streamed frame is a data answer
     gDroppedInWait = 0;
-    if (Tcp()) {
-        BytesOutstanding = kFrameBytes;
-        BytesReceived = kFrameBytes;
-        // A frame that came since the last wait is already waiting in the socket.
-        while (TcpHandle != 0 && BytesOutstanding > 0) {
-            const int have = kFrameBytes - BytesOutstanding;
-            const int n = ClientTCPRead(TcpHandle, RxFrame + have, static_cast<size_t>(BytesOutstanding), 0);
-            if (n <= 0) break;
-            BytesOutstanding = kFrameBytes - SyncDataAnswerHead(have + n);
-        }
-        gAnswerAwaited = 1;
-        while (BytesOutstanding > 0) {
-            WaitForEvents(Timer() + kStreamWakeS); // STOP is an event too
-            if (RunFlag == 0 || (ReconnectEnabled && TcpHandle == 0)) break;
-        }
-        gAnswerAwaited = 0;
-        if (BytesOutstanding == 0 && LinkTraceOn())
-            LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
-        EndDataWait();
-        return;
-    }
-    StartTime = Timer();
-    AwaitSerialDataAnswer(0.0);
+    Line().awaitStreamFrame();
     if (BytesOutstanding == 0 && LinkTraceOn())
         LinkTrace(TRACE_STREAM, RequestCommand(), RxFrame, kFrameBytes);
     EndDataWait();
@@ -573,12 +646,12 @@ void WaitProcessingEvents(double seconds) {
 }
 
 void FlushSerialLink() {
-    if (LinkKind == kLinkKindRs232) FlushSerialQueues();
+    Line().dropWaiting();
 }
 
 void StreamOff() {
     BuildRequest(kCmdStream, 0, 0, 0);
-    if (!Tcp()) FlushSerialQueues();
+    Line().dropWaiting();
     // Nobody waits any more: a streamed frame still on its way is thrown away by
     // the TCP handler instead of landing in RxFrame as if it had been asked for.
     BytesOutstanding = 0;
@@ -591,21 +664,11 @@ int IdentifyExchange() {
     if (EndFlag) return -1;
 
     BuildRequest(kCmdIdentify, 0, 0, 0);
-    if (Tcp()) {
-        BytesOutstanding = kFrameBytes;
-        BytesReceived = kFrameBytes;
-        DropWaitingTcpBytes();
-        WriteResult = static_cast<int16_t>(
-            ClientTCPWrite(TcpHandle, TxFrame, kFrameBytes, kLinkTcpIdentifyWriteTimeoutMs));
-        TraceRequest();
-        AwaitAnswer(kLinkIdentifyTimeoutS);
-    } else {
-        FlushSerialQueues();
-        BytesReceived = 0;
-        WriteResult = static_cast<int16_t>(ComWrt(ComPort, TxFrame, kFrameBytes));
-        TraceRequest();
-        AwaitAnswer(kLinkAnswerTimeoutS);
-    }
+    const LinkTransport& line = Line();
+    line.dropWaiting();
+    WriteResult = static_cast<int16_t>(line.write(line.identifyWriteTimeoutMs));
+    TraceRequest();
+    AwaitAnswer(line.identifyTimeoutS);
     if (BytesOutstanding != 0) return 0;
     // The text ends at its first zero byte; the last four bytes are always zero.
     std::memset(IdentText, 0, sizeof IdentText);
@@ -629,8 +692,7 @@ void IdentifySensor() {
 
 uint16_t LinkFailureCause() {
     if (gOpenCause != CAUSE_NONE) return gOpenCause;
-    const bool gone = Tcp() ? TcpConnected == 0 : GetInQLen(ComPort) < 0;
-    if (gone) return CAUSE_CLOSED;
+    if (Line().gone()) return CAUSE_CLOSED;
     return BytesOutstanding == 0 ? CAUSE_WRONG_ANSWER : CAUSE_NO_ANSWER;
 }
 
@@ -640,4 +702,12 @@ void LinkTimeout() {
     NoteLinkFailed(LinkFailureCause());
     ShowLinkStatus("TIMEOUT");
     if (LinkTimeoutReaction != nullptr) LinkTimeoutReaction();
+}
+
+int AnswerBytesReceived() {
+    return Line().answerBytes();
+}
+
+double IdentifyWaitS() {
+    return Line().identifyTimeoutS;
 }

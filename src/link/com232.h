@@ -108,6 +108,11 @@ void IdentifySensor();  // command 7 at the end of a connect; LinkOk 1 on an ans
 // IdentText filled when the answer came, 0 when none came, -1 when the program
 // ends first; nothing is reported.
 int IdentifyExchange();
-void LinkTimeout();     // RunFlag 0, LinkOk 0, "TIMEOUT", then the program's reaction
+void LinkTimeout(); // RunFlag 0, LinkOk 0, "TIMEOUT", then the program's reaction
 // Why the exchange or opening that just failed did: a LinkCauseKind (link/linkstate.h).
 uint16_t LinkFailureCause();
+// Bytes of the last answer that came, on either line: a whole answer is
+// kFrameBytes, more means bytes after it.
+int AnswerBytesReceived();
+// How long the identification waits for its answer on the selected line, seconds.
+double IdentifyWaitS();

@@ -509,6 +509,7 @@ TEST(KorvexUsage, BadUsageIsStatusTwoAndHelpIsPerCommand) {
         {{"read", "--tcp", "h:1", "--interval", "-1"}, "--interval wants"},
         {{"identify", "--tcp", "h:1", "--eeprom"}, "unknown option \"--eeprom\""},
         {{"read", "--tcp"}, "--tcp needs a value"},
+        {{"read", "--tcp", "h:1", "--give-up"}, "--give-up needs a value (korvex read --help)"},
         {{"read", "--tcp", "h:1", "--format", "xml"}, "--format wants tsv, csv or jsonl, not \"xml\""},
         {{"identify", "--tcp", "h:1", "--format", "csv"}, "unknown option \"--format\""},
     };
