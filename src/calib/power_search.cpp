@@ -15,6 +15,7 @@
 #include "params/transfer.h"
 #include "shell/helptexts.h"
 #include "shell/paramview.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -26,8 +27,6 @@ uint16_t OtherSystemMode = 0;
 uint16_t CalibParamsHeld = 0;
 
 namespace {
-
-constexpr int kAckWholeRequest = 18; // the parameter write is echoed in full
 
 constexpr uint16_t kPmodeStat = 0;
 constexpr uint16_t kPmodeDyn = 1;
@@ -44,8 +43,6 @@ constexpr double kFinalSettleS = 3.0; // before the final measurement
 
 constexpr int kButtonRunning = VAL_RED;
 constexpr int kButtonIdle = VAL_LT_GRAY;
-
-constexpr int kChildCalibration = 4; // CalibShowChildPanel: CALIBP1
 
 constexpr double kProgressStepS = 0.1; // the time left counts down in these steps
 constexpr int kProgressTextSize = 24;
@@ -219,7 +216,7 @@ int CBF_ButtonCalibrate(int, int, int event, int, int) {
             SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
             SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
         }
-        CalibShowChildPanel(kChildCalibration, 0);
+        CalibShowChildPanel(CHILD_CALIBP1, CHILD_NO_RESTORE);
         CalibParamsHeld = 1;
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonCalibrate");

@@ -9,11 +9,11 @@
 #include "shell/navigation.h"
 #include "shell/paths.h"
 #include "shell/statusline.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace {
-constexpr int kRecorderPanel = 5; // ShowChildPanel number of RECP
 constexpr int kRunningColour = VAL_RED;
 constexpr int kIdleColour = VAL_LT_GRAY;
 
@@ -27,7 +27,7 @@ int CBF_ButtonRecorder(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         ApplyRecordModeView();
         if (RecordMode == kRecordCounted) UpdateRecordTime();
-        ShowChildPanel(kRecorderPanel, 1);
+        ShowChildPanel(CHILD_RECP, CHILD_RESTORE);
     }
     return HelpOnly(event, "CBF_ButtonRecorder");
 }

@@ -8,13 +8,12 @@
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr int kShowInterface = 1;
-constexpr int kShowParameters = 2;
 constexpr const char* kAttention = "ATTENTION!";
 constexpr const char* kSettingsNotSavedText = "Connection settings could not be saved to ComSettings.cfg! \n"
                                               "They are used only until the program ends.";
@@ -37,7 +36,7 @@ int CBF_ButtonConnect(int, int, int event, int, int) {
         int port = ComPort;
         GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &port);
         FillComPortList(port); // a device plugged in since shows now
-        ShowChildPanel(kShowInterface, 1);
+        ShowChildPanel(CHILD_INTERFACEP, CHILD_RESTORE);
     } else if (event == EVENT_RIGHT_CLICK) {
         ShowHelpText("CBF_ButtonConnect");
     }
@@ -61,7 +60,7 @@ int CBF_ButtonAccept(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         // The connection panel stays up when the settings were not stored.
         if (SaveComSettings())
-            ShowChildPanel(kShowParameters, 0);
+            ShowChildPanel(CHILD_PARAP, CHILD_NO_RESTORE);
         else
             MessagePopup(kAttention, kSettingsNotSavedText);
     } else if (event == EVENT_RIGHT_CLICK) {

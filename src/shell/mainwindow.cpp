@@ -7,6 +7,7 @@
 #include "shell/helptexts.h"
 #include "shell/navigation.h"
 #include "shell/statusline.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -90,13 +91,13 @@ int CBF_RECP(int, int, int event, int, int) {
 }
 
 int CBF_ButtonPara(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT) ShowChildPanel(2, 1);
+    if (event == EVENT_COMMIT) ShowChildPanel(CHILD_PARAP, CHILD_RESTORE);
     if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonPara");
     return 0;
 }
 
 int CBF_ButtonTeachTable(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT) ShowChildPanel(3, 1);
+    if (event == EVENT_COMMIT) ShowChildPanel(CHILD_TTP, CHILD_RESTORE);
     if (event == EVENT_RIGHT_CLICK) ShowHelpText("CBF_ButtonTeachTable");
     return 0;
 }

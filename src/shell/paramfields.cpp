@@ -1,5 +1,6 @@
 // Callbacks of the PARAP fields: each applies its rule on commit and explains
 // itself on a right click.
+#include "link/frame.h"
 #include "params/params.h"
 #include "shell/helptexts.h"
 #include "shell/panelrules.h"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr uint16_t kMinProfileRangePercent = 25;
 constexpr uint16_t kMinAnalogRangeUnits = 10;
-constexpr int kTeachRows = 31;
-constexpr int kTeachColumns = 4;
 constexpr int kRowListBytes = 160; // 31 numbers and their separators
 constexpr int kRowMessageBytes = 512;
 
@@ -35,9 +34,9 @@ int TaughtRows(char* out, size_t size) {
     out[0] = '\0';
     int count = 0;
     size_t used = 0;
-    for (int row = 1; row <= kTeachRows; ++row) {
+    for (int row = 1; row <= TeachRows; ++row) {
         bool taught = false;
-        for (int column = 1; column <= kTeachColumns; ++column) {
+        for (int column = 1; column <= TeachColumns; ++column) {
             double cell = 0.0;
             GetTableCellVal(hTTP, TTP_TABLE, MakePoint(column, row), &cell);
             taught = taught || cell != 0.0;
