@@ -28,11 +28,6 @@ uint16_t CalibParamsHeld = 0;
 
 namespace {
 
-constexpr uint16_t kPmodeStat = 0;
-constexpr uint16_t kPmodeDyn = 1;
-constexpr uint16_t kEvalGf = 1;
-constexpr uint16_t kTriggerCont = 0;
-constexpr uint16_t kTriggerTwoRef = 6;
 constexpr uint16_t kSearchAverage = 4096; // scans averaged during the search
 constexpr uint16_t kFinalAverage = 32768; // scans averaged for the calibration factors
 constexpr uint16_t kOtherSystemAverage = 4096;
@@ -130,10 +125,10 @@ void RunPowerSearch() {
         return;
     SetWaitCursor(1); // ended by the caller, whichever way the search ends
 
-    ParameterSet[PW_PMODE] = kPmodeStat;
+    ParameterSet[PW_PMODE] = PmodeStat;
     ParameterSet[PW_AVERAGE] = kSearchAverage;
-    ParameterSet[PW_EVALMODE] = kEvalGf;
-    ParameterSet[PW_TRIGGER] = kTriggerCont;
+    ParameterSet[PW_EVALMODE] = EvalGf;
+    ParameterSet[PW_TRIGGER] = TriggerCont;
     PowerSearchState search;
     PowerSearchBegin(&search);
     ParameterSet[PW_POWER] = search.power;
@@ -252,12 +247,12 @@ int CBF_ButtonCalibToOtherSystem(int, int, int event, int, int) {
     HidePanel(hCALIBP1);
     OtherSystemMode = 1;
 
-    ParameterSet[PW_PMODE] = kPmodeDyn;
+    ParameterSet[PW_PMODE] = PmodeDyn;
     ParameterSet[PW_AVERAGE] = kOtherSystemAverage;
-    ParameterSet[PW_EVALMODE] = kEvalGf;
+    ParameterSet[PW_EVALMODE] = EvalGf;
     uint16_t trigger = 0;
     GetCtrlVal(hPARAP, PARAP_TRIGGER, &trigger);
-    ParameterSet[PW_TRIGGER] = trigger == kTriggerTwoRef ? kTriggerTwoRef : kTriggerCont;
+    ParameterSet[PW_TRIGGER] = trigger == TriggerTwoRef ? TriggerTwoRef : TriggerCont;
     ShowParameterPanels();
     WriteParameters();
     // A new calculation is needed before calibration data can be sent.

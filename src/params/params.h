@@ -37,6 +37,14 @@ enum ParamWord {
 constexpr uint16_t EvalNormInt = 0; // cells are plain counts
 constexpr uint16_t EvalGf = 1;      // cells are in tenths: GF, GF TOL, PP TOL
 
+// PMODE and TRIGGER codes that the program's rules test or set.
+constexpr uint16_t PmodeStat = 0; // static transmitter power: POWER applies
+constexpr uint16_t PmodeDyn = 1;  // dynamic power
+constexpr uint16_t TriggerCont = 0;
+constexpr uint16_t TriggerSelf = 1;
+constexpr uint16_t TriggerExt3 = 4;
+constexpr uint16_t TriggerTwoRef = 6;
+
 // Command codes of the parameter answers (word 0 is AnswerMark).
 constexpr uint16_t ParamAnswerParameters = 3; // answer to the parameter read
 constexpr uint16_t ParamAnswerTeachRow = 4;   // answer to a teach-row read

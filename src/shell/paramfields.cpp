@@ -82,7 +82,7 @@ int CBF_EditPmode(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         int pmode = 0;
         GetCtrlVal(hPARAP, PARAP_PMODE, &pmode);
-        SetCtrlAttribute(hPARAP, PARAP_POWER, ATTR_DIMMED, pmode == 0 ? 0 : 1);
+        SetCtrlAttribute(hPARAP, PARAP_POWER, ATTR_DIMMED, pmode == PmodeStat ? 0 : 1);
     }
     return FinishFieldEvent(event, "CBF_EditPmode");
 }
