@@ -51,6 +51,7 @@
 #include "shell/navigation.h"
 #include "shell/startup.h"
 #include "sim_process.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -65,8 +66,7 @@ constexpr double kWarmUpS = 1.0;
 constexpr int kBenchComPort = 3;
 constexpr int kProtocolRs232 = 0, kProtocolTcp = 1;
 constexpr int kDefaultLimitPercent = 33;
-constexpr int kInterfaceChild = 2; // the connection panel, shown at start
-constexpr double kXStartS = 5.0;   // longest wait for a new X server
+constexpr double kXStartS = 5.0; // longest wait for a new X server
 
 double RssMb() {
     std::ifstream f("/proc/self/status");
@@ -394,7 +394,7 @@ void SilentWait(bool pty) {
 // The program's windows as they come up at start.
 void ShowAsAtStart() {
     PlacePanels();
-    ShowChildPanel(kInterfaceChild, 0);
+    ShowChildPanel(CHILD_PARAP, CHILD_NO_RESTORE);
     DisplayPanel(hDATAP);
     if (!gHidden) DisplayPanel(hMAINP);
 }

@@ -13,6 +13,7 @@
 #include "live/dataframe.h"
 #include "params/params.h"
 #include "params/transfer.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -25,13 +26,6 @@ uint16_t CalibParamsHeld = 0;
 
 namespace {
 
-constexpr int kAckWholeRequest = 18; // the parameter write is echoed in full
-
-constexpr uint16_t kPmodeStat = 0;
-constexpr uint16_t kPmodeDyn = 1;
-constexpr uint16_t kEvalGf = 1;
-constexpr uint16_t kTriggerCont = 0;
-constexpr uint16_t kTriggerTwoRef = 6;
 constexpr uint16_t kSearchAverage = 4096; // scans averaged during the search
 constexpr uint16_t kFinalAverage = 32768; // scans averaged for the calibration factors
 constexpr uint16_t kOtherSystemAverage = 4096;
@@ -42,8 +36,6 @@ constexpr double kFinalSettleS = 3.0; // before the final measurement
 
 constexpr int kButtonRunning = VAL_RED;
 constexpr int kButtonIdle = VAL_LT_GRAY;
-
-constexpr int kChildCalibration = 4; // CalibShowChildPanel: CALIBP1
 
 constexpr double kProgressStepS = 0.1; // the time left counts down in these steps
 constexpr int kProgressTextSize = 24;
@@ -131,10 +123,10 @@ void RunPowerSearch() {
         return;
     SetWaitCursor(1); // ended by the caller, whichever way the search ends
 
-    ParameterSet[PW_PMODE] = kPmodeStat;
+    ParameterSet[PW_PMODE] = PmodeStat;
     ParameterSet[PW_AVERAGE] = kSearchAverage;
-    ParameterSet[PW_EVALMODE] = kEvalGf;
-    ParameterSet[PW_TRIGGER] = kTriggerCont;
+    ParameterSet[PW_EVALMODE] = EvalGf;
+    ParameterSet[PW_TRIGGER] = TriggerCont;
     PowerSearchState search;
     PowerSearchBegin(&search);
     ParameterSet[PW_POWER] = search.power;
@@ -217,7 +209,7 @@ int CBF_ButtonCalibrate(int, int, int event, int, int) {
             SavedCalibParams.evalMode = ParameterSet[PW_EVALMODE];
             SavedCalibParams.trigger = ParameterSet[PW_TRIGGER];
         }
-        CalibShowChildPanel(kChildCalibration, 0);
+        CalibShowChildPanel(CHILD_CALIBP1, CHILD_NO_RESTORE);
         CalibParamsHeld = 1;
     }
     return 0;
@@ -241,12 +233,12 @@ int CBF_ButtonCalibToOtherSystem(int, int, int event, int, int) {
     HidePanel(hCALIBP1);
     OtherSystemMode = 1;
 
-    ParameterSet[PW_PMODE] = kPmodeDyn;
+    ParameterSet[PW_PMODE] = PmodeDyn;
     ParameterSet[PW_AVERAGE] = kOtherSystemAverage;
-    ParameterSet[PW_EVALMODE] = kEvalGf;
+    ParameterSet[PW_EVALMODE] = EvalGf;
     uint16_t trigger = 0;
     GetCtrlVal(hPARAP, PARAP_TRIGGER, &trigger);
-    ParameterSet[PW_TRIGGER] = trigger == kTriggerTwoRef ? kTriggerTwoRef : kTriggerCont;
+    ParameterSet[PW_TRIGGER] = trigger == TriggerTwoRef ? TriggerTwoRef : TriggerCont;
     CalibShowParameterPanels();
     WriteParameters();
     // A new calculation is needed before calibration data can be sent.

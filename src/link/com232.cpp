@@ -206,8 +206,9 @@ uint16_t DataAnswerCommand(uint16_t requestCommand) {
 // gDataCommand begin (or may begin, at the end of what came): stray bytes,
 // the rest of an earlier answer. Returns the bytes kept.
 int SyncDataAnswerHead(int have) {
-    const uint8_t head[kAnswerHeadBytes] = {0x00, 0xAA, static_cast<uint8_t>(gDataCommand >> 8),
-                                            static_cast<uint8_t>(gDataCommand & 0xFF)};
+    uint8_t head[kAnswerHeadBytes];
+    PutFrameWord(head, 0, AnswerMark);
+    PutFrameWord(head, 1, gDataCommand);
     int k = 0;
     for (; k < have; ++k) {
         const int n = have - k < kAnswerHeadBytes ? have - k : kAnswerHeadBytes;

@@ -9,14 +9,14 @@ const uint16_t FrameWords = kFrameWordCount;
 
 uint8_t TxFrame[kFrameBufferBytes];
 uint8_t RxFrame[kFrameBufferBytes];
-uint16_t ParameterBlock[kParameterBlockWords];
+uint16_t ParameterBlock[ParameterBlockWords];
 uint16_t AnswerWords[kFrameWordCount];
 int16_t CalibTableImage[kCalibImageWords];
 uint16_t CurveSamples[kCurveSampleWords];
 
 namespace {
 
-constexpr int kTeachWordBase = kParameterWords; // ParameterBlock word of teach row 0, column 0
+constexpr int kTeachWordBase = ParamWords; // ParameterBlock word of teach row 0, column 0
 constexpr double kWordModulus = 65536.0;
 
 // How many words of a source array of `size` words starting at `first` may be
@@ -62,9 +62,9 @@ void BuildRequest(uint16_t command, uint16_t index, uint16_t value, uint16_t cou
     case kCmdWriteTeachRow: {
         PutFrameWord(TxFrame, 2, index);
         // A row outside the table has no teach words to send.
-        if (index < kTeachRowCount) {
-            const int first = kTeachWordBase + kTeachColumnCount * index;
-            for (int c = 0; c < kTeachColumnCount; ++c)
+        if (index < TeachRows) {
+            const int first = kTeachWordBase + TeachColumns * index;
+            for (int c = 0; c < TeachColumns; ++c)
                 PutFrameWord(TxFrame, 3 + c, ParameterBlock[first + c]);
         }
         break;
@@ -99,7 +99,7 @@ void BuildRequest(uint16_t command, uint16_t index, uint16_t value, uint16_t cou
     }
     default:
         PutFrameWord(TxFrame, 2, ParameterBlock[0]);
-        for (int i = 1; i < kParameterWords; ++i)
+        for (int i = 1; i < ParamWords; ++i)
             PutFrameWord(TxFrame, 2 + i, ParameterBlock[i]);
         break;
     }
@@ -115,6 +115,6 @@ void UnpackAnswerWords() {
 
 int CheckAcknowledge(int n) {
     if (n < 2 || n > kFrameWordCount) return 0;
-    if (RxFrame[0] != 0x00 || RxFrame[1] != 0xAA) return 0;
+    if (GetFrameWord(RxFrame, 0) != AnswerMark) return 0;
     return std::memcmp(RxFrame + 2, TxFrame + 2, static_cast<size_t>(2 * n - 2)) == 0 ? 1 : 0;
 }

@@ -11,15 +11,18 @@
 constexpr int kFrameBufferBytes = 1024;    // TxFrame / RxFrame, bytes (the serial queue size)
 constexpr int kFrameWordCount = 18;        // words per frame
 constexpr int kFrameBytes = 36;            // bytes per frame
-constexpr int kParameterWords = 16;        // parameter words at the start of ParameterBlock
-constexpr int kTeachRowCount = 31;         // teach-table rows
-constexpr int kTeachColumnCount = 4;       // teach words per row
-constexpr int kParameterBlockWords = 140;  // 16 + 31 * 4
 constexpr int kCalibImageWords = 100;      // calibration-table image, words
 constexpr int kCalibBlockWords = 10;       // image words per table block
 constexpr int kCurveSampleWords = 1001;    // curve samples, words
 constexpr int kMaxTableWordsPerFrame = 15; // words 3..17 of a table-block request
 constexpr int kMaxCurveWordsPerFrame = 14; // words 4..17 of a curve-block request
+
+// The parameter block: the parameter words, then the teach table row by row.
+// The parameter model (params/) and the panels use these same names.
+constexpr int ParamWords = 16;  // parameter words at the start of ParameterBlock
+constexpr int TeachRows = 31;   // rows of the teach table: reference vectors 0..30
+constexpr int TeachColumns = 4; // values of a row, one teach word each
+constexpr int ParameterBlockWords = ParamWords + TeachRows * TeachColumns; // 140
 
 // ---------------------------------------------------------------------------
 // Command codes
@@ -51,10 +54,10 @@ extern const uint16_t FrameWords; // 18
 extern uint8_t TxFrame[kFrameBufferBytes]; // the request being built; never cleared
 extern uint8_t RxFrame[kFrameBufferBytes]; // the answer, read from byte 0
 
-extern uint16_t ParameterBlock[kParameterBlockWords]; // 16 parameter words, then the teach words row by row
-extern uint16_t AnswerWords[kFrameWordCount];         // the last unpacked data answer
-extern int16_t CalibTableImage[kCalibImageWords];     // calibration table x 10, ten blocks of ten
-extern uint16_t CurveSamples[kCurveSampleWords];      // correction-curve samples
+extern uint16_t ParameterBlock[ParameterBlockWords]; // 16 parameter words, then the teach words row by row
+extern uint16_t AnswerWords[kFrameWordCount];        // the last unpacked data answer
+extern int16_t CalibTableImage[kCalibImageWords];    // calibration table x 10, ten blocks of ten
+extern uint16_t CurveSamples[kCurveSampleWords];     // correction-curve samples
 
 // ---------------------------------------------------------------------------
 // Operations

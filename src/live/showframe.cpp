@@ -1,4 +1,5 @@
 // The showing step of every data answer: displays, big displays, teach band, buffers.
+#include "link/frame.h"
 #include "live/chartbuffers.h"
 #include "live/dataframe.h"
 #include "live/livedisplay.h"
@@ -8,7 +9,6 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr int kTeachColumns = 4;
 constexpr int kNoVectorColour = VAL_RED; // big GF background while no teach row is recognised
 constexpr int kVectorColour = VAL_GREEN;
 
@@ -16,7 +16,7 @@ constexpr int kVectorColour = VAL_GREEN;
 void ReadTaughtRow(double* cells) {
     uint16_t vector = 0;
     GetCtrlVal(hTTP, TTP_NO, &vector);
-    for (int c = 0; c < kTeachColumns; ++c) {
+    for (int c = 0; c < TeachColumns; ++c) {
         cells[c] = 0.0; // a row outside the table leaves no band
         GetTableCellVal(hTTP, TTP_TABLE, MakePoint(c + 1, vector + 1), &cells[c]);
     }
@@ -50,7 +50,7 @@ void ShowDataFrame() {
     int source = kSourceNorm;
     GetCtrlVal(hDATAP, DATAP_SOURCE, &source);
     if (source == kSourceNorm || source == kSourceInt || source == kSourceGf) {
-        double cells[kTeachColumns];
+        double cells[TeachColumns];
         ReadTaughtRow(cells);
         ComputeTeachBand(source, cells, &TeachBand);
     }

@@ -6,10 +6,6 @@
 #include "ui/panels.h"
 #include "ui/ui.h"
 
-namespace {
-constexpr int kTeachTableRows = 31;
-} // namespace
-
 void TeachCurrentValues() {
     int pmode = 0;
     int trigger = 0;
@@ -32,8 +28,8 @@ void TeachCurrentValues() {
 }
 
 void ResetTeachTable() {
-    for (int row = 1; row <= kTeachTableRows; ++row)
-        for (int column = 1; column <= kTeachCellsPerRow; ++column)
+    for (int row = 1; row <= TeachRows; ++row)
+        for (int column = 1; column <= TeachColumns; ++column)
             SetTableCellVal(hTTP, TTP_TABLE, MakePoint(column, row), 0.0);
     SetCtrlVal(hTTP, TTP_NO, 0u);
 }

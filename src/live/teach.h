@@ -3,16 +3,16 @@
 
 #include <cstdint>
 
+#include "link/frame.h"
 #include "live/dataframe.h"
 
-constexpr int kTeachCellsPerRow = 4;
-constexpr uint16_t kTeachLastVector = 30; // rows 1..31 hold vectors 0..30
+constexpr uint16_t kTeachLastVector = TeachRows - 1; // rows 1..31 hold vectors 0..30
 
 // The cells TEACH DATA TO writes into one row, in writing order.
 struct TeachRowPlan {
     int count;
-    int column[kTeachCellsPerRow]; // 1..4
-    double value[kTeachCellsPerRow];
+    int column[TeachColumns]; // 1..4
+    double value[TeachColumns];
 };
 
 // evalMode 0: NORM, N TOL, INT, I TOL (100 with PMODE STAT, else 20).

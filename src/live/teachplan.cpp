@@ -1,12 +1,9 @@
 // The rules of TEACH DATA TO: which cells get which value.
 #include "live/teach.h"
 
+#include "params/params.h"
+
 namespace {
-constexpr int kEvalNormInt = 0;
-constexpr int kEvalGf = 1;
-constexpr int kPmodeStat = 0;
-constexpr int kTriggerSelf = 1;
-constexpr int kTriggerExt3 = 4;
 
 constexpr double kNormTol = 25.0;
 constexpr double kIntTolStat = 100.0;
@@ -23,18 +20,18 @@ void Add(TeachRowPlan* plan, int column, double value) {
 
 int PlanTeachRow(int evalMode, int pmode, int trigger, const MeasuredFrame& m, TeachRowPlan* plan) {
     plan->count = 0;
-    if (evalMode == kEvalNormInt) {
+    if (evalMode == EvalNormInt) {
         Add(plan, 1, static_cast<double>(m.norm));
         Add(plan, 2, kNormTol);
         Add(plan, 3, static_cast<double>(m.intensity));
-        Add(plan, 4, pmode == kPmodeStat ? kIntTolStat : kIntTolDyn);
+        Add(plan, 4, pmode == PmodeStat ? kIntTolStat : kIntTolDyn);
         return 1;
     }
-    if (evalMode == kEvalGf) {
+    if (evalMode == EvalGf) {
         Add(plan, 1, m.gf);
         Add(plan, 2, kGfTol);
         // PP TOL only means something while the sensor records profiles.
-        if (trigger == kTriggerSelf || trigger == kTriggerExt3) Add(plan, 3, kPpTol);
+        if (trigger == TriggerSelf || trigger == TriggerExt3) Add(plan, 3, kPpTol);
         return 1;
     }
     return 0;

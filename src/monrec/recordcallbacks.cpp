@@ -6,11 +6,11 @@
 #include "monrec/monrec_program.h"
 #include "monrec/recorder.h"
 #include "monrec/recordtexts.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace {
-constexpr int kRecorderPanel = 5; // ShowChildPanel number of RECP
 constexpr int kRunningColour = VAL_RED;
 constexpr int kIdleColour = VAL_LT_GRAY;
 
@@ -20,7 +20,7 @@ int CBF_ButtonRecorder(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         ApplyRecordModeView();
         if (RecordMode == kRecordCounted) UpdateRecordTime();
-        MonrecShowChildPanel(kRecorderPanel, 1);
+        MonrecShowChildPanel(CHILD_RECP, CHILD_RESTORE);
     }
     return 0;
 }

@@ -2,8 +2,6 @@
 
 #include "link/frame.h"
 
-static_assert(ParameterBlockWords == kParameterBlockWords, "the parameter block has one layout");
-
 uint16_t ParameterSet[ParamWords];
 int32_t ParameterAnswersTaken = 0;
 uint16_t ReceivedMaxVec = 0;
@@ -59,7 +57,7 @@ void PackParameterBlock() {
 }
 
 void ApplyParameterAnswer() {
-    if (ParameterBlock[kAnswerMarkWord] != ParamAnswerMark) {
+    if (ParameterBlock[kAnswerMarkWord] != AnswerMark) {
         ++ParamAnswersIgnored;
         return;
     }

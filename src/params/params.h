@@ -6,13 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/frame.h"
 #include "params/transfer.h"
 
-constexpr int ParamWords = 16;  // parameter words at the head of the block
-constexpr int TeachRows = 31;   // reference vectors of the teach table
-constexpr int TeachColumns = 4; // values per vector
-constexpr int ParameterBlockWords = ParamWords + TeachRows * TeachColumns; // 140
-constexpr int MaxVectorNo = 31; // largest MAXVEC-No.: no rows exist beyond it
+// The block's shape (ParamWords, TeachRows, TeachColumns, ParameterBlockWords)
+// is the link's: link/frame.h.
+constexpr int MaxVectorNo = TeachRows; // largest MAXVEC-No.: no rows exist beyond it
 
 // Word positions in ParameterSet.
 enum ParamWord {
@@ -38,8 +37,15 @@ enum ParamWord {
 constexpr uint16_t EvalNormInt = 0; // cells are plain counts
 constexpr uint16_t EvalGf = 1;      // cells are in tenths: GF, GF TOL, PP TOL
 
-// Marks and command codes of the parameter answers.
-constexpr uint16_t ParamAnswerMark = 0x00AA;
+// PMODE and TRIGGER codes that the program's rules test or set.
+constexpr uint16_t PmodeStat = 0; // static transmitter power: POWER applies
+constexpr uint16_t PmodeDyn = 1;  // dynamic power
+constexpr uint16_t TriggerCont = 0;
+constexpr uint16_t TriggerSelf = 1;
+constexpr uint16_t TriggerExt3 = 4;
+constexpr uint16_t TriggerTwoRef = 6;
+
+// Command codes of the parameter answers (word 0 is AnswerMark).
 constexpr uint16_t ParamAnswerParameters = 3; // answer to the parameter read
 constexpr uint16_t ParamAnswerTeachRow = 4;   // answer to a teach-row read
 

@@ -17,8 +17,7 @@ uint16_t SendEchoWrong = 0;
 
 namespace {
 
-// Words of the echo that each acknowledge compares.
-constexpr int kAckWholeRequest = 18;
+// Words of the echo that each acknowledge compares (the parameter words: kAckWholeRequest).
 constexpr int kAckRow = 6;     // mark, command, row and three teach words
 constexpr int kAckCommand = 2; // mark and command
 
@@ -28,7 +27,7 @@ constexpr int kHeldTextBytes = 96;
 // A marked teach-row answer whose row word is not the row of the request.
 bool AnswerNamesAnotherRow() {
     if (GetFrameWord(TxFrame, 1) != kCmdReadTeachRow) return false;
-    if (ParameterBlock[0] != ParamAnswerMark || ParameterBlock[1] != ParamAnswerTeachRow) return false;
+    if (ParameterBlock[0] != AnswerMark || ParameterBlock[1] != ParamAnswerTeachRow) return false;
     return ParameterBlock[2] != GetFrameWord(TxFrame, 2);
 }
 

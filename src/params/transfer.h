@@ -42,5 +42,7 @@ void GetParameterSet();
 // answer is the link's time-out.
 void ReadBackTransaction();
 // Writes only the sixteen parameter words (command 1); the caller awaits the
-// acknowledge and tests LinkOk.
+// acknowledge (AwaitAcknowledge(kAckWholeRequest)) and tests LinkOk.
 void SendParameterWords();
+// The sensor echoes a parameter-word write in full: the words its acknowledge compares.
+constexpr int kAckWholeRequest = 18;

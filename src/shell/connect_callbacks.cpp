@@ -7,13 +7,12 @@
 #include "link/reconnect.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr int kShowInterface = 1;
-constexpr int kShowParameters = 2;
 constexpr const char* kAttention = "ATTENTION!";
 constexpr const char* kSettingsNotSavedText = "Connection settings could not be saved to ComSettings.cfg! \n"
                                               "They are used only until the program ends.";
@@ -36,7 +35,7 @@ int CBF_ButtonConnect(int, int, int event, int, int) {
         int port = ComPort;
         GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &port);
         FillComPortList(port); // a device plugged in since shows now
-        ShowChildPanel(kShowInterface, 1);
+        ShowChildPanel(CHILD_INTERFACEP, CHILD_RESTORE);
     }
     return 0;
 }
@@ -56,7 +55,7 @@ int CBF_ButtonAccept(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         // The connection panel stays up when the settings were not stored.
         if (SaveComSettings())
-            ShowChildPanel(kShowParameters, 0);
+            ShowChildPanel(CHILD_PARAP, CHILD_NO_RESTORE);
         else
             MessagePopup(kAttention, kSettingsNotSavedText);
     }

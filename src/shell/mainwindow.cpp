@@ -6,6 +6,7 @@
 #include "shell/connectpanel.h"
 #include "shell/navigation.h"
 #include "shell/statusline.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -89,12 +90,12 @@ int CBF_RECP(int, int, int event, int, int) {
 }
 
 int CBF_ButtonPara(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT) ShowChildPanel(2, 1);
+    if (event == EVENT_COMMIT) ShowChildPanel(CHILD_PARAP, CHILD_RESTORE);
     return 0;
 }
 
 int CBF_ButtonTeachTable(int, int, int event, int, int) {
-    if (event == EVENT_COMMIT) ShowChildPanel(3, 1);
+    if (event == EVENT_COMMIT) ShowChildPanel(CHILD_TTP, CHILD_RESTORE);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "calib/calib_state.h"
 #include "link/com232.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr int kNavColour = VAL_LT_GRAY;  // every navigation button
 constexpr int kCurrentColour = VAL_GRAY; // the button of the panel shown
-constexpr int kCalibrationPanel = 4;     // ShowChildPanel: CALIBP1
 
 struct CtrlRef {
     const int* panel;
@@ -79,7 +79,7 @@ void Highlight(int ctrl, int panel) {
 int NavButtonOf(int n) {
     static const int kButtons[] = {
         0, MAINP_CONNECT, MAINP_PARA, MAINP_TEACHTABLE, MAINP_CALIBRATE, MAINP_RECORDER};
-    return n >= 1 && n <= 5 ? kButtons[n] : 0;
+    return n >= CHILD_INTERFACEP && n <= CHILD_RECP ? kButtons[n] : 0;
 }
 
 } // namespace
@@ -93,7 +93,7 @@ void ShowChildPanel(int n, int restore) {
     for (const int* p : kLeftPanels)
         HidePanel(*p);
 
-    if (OtherSystemMode == 1 && restore == 1) {
+    if (OtherSystemMode == 1 && restore == CHILD_RESTORE) {
         RestoreSavedCalibParams();
         if (LinkOk == 0) {
             // The sensor did not take the saved parameters: the time-out reaction
@@ -103,25 +103,25 @@ void ShowChildPanel(int n, int restore) {
         }
     }
     OtherSystemMode = 0;
-    if (n != kCalibrationPanel) CalibParamsHeld = 0; // the operator left the calibration
+    if (n != CHILD_CALIBP1) CalibParamsHeld = 0; // the operator left the calibration
 
     switch (n) {
-    case 1:
+    case CHILD_INTERFACEP:
         SetCtrlAttribute(hMAINP, MAINP_CONNECT, ATTR_CMD_BUTTON_COLOR, kCurrentColour);
         DimLinkSetting(INTERFACEP_ACCEPT);
         DimLinkSetting(INTERFACEP_CHANGEBAUD);
         DisplayPanel(hINTERFACEP);
         break;
-    case 2:
+    case CHILD_PARAP:
         Highlight(MAINP_PARA, hPARAP);
         break;
-    case 3:
+    case CHILD_TTP:
         Highlight(MAINP_TEACHTABLE, hTTP);
         break;
-    case 4:
+    case CHILD_CALIBP1:
         Highlight(MAINP_CALIBRATE, hCALIBP1);
         break;
-    case 5:
+    case CHILD_RECP:
         Highlight(MAINP_RECORDER, hRECP);
         break;
     default:

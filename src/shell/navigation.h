@@ -1,9 +1,10 @@
 // Navigation between the child panels of the main window, and the busy state.
 #pragma once
 
-// Shows child panel n in the left-hand place of the main window:
-// 1 connection, 2 parameters, 3 teach table, 4 calibration, 5 recorder.
-// With restore 1 an active other-system calibration is undone first.
+// Shows child panel n (ChildPanel of ui/childpanels.h) in the left-hand place
+// of the main window: 1 connection, 2 parameters, 3 teach table, 4 calibration,
+// 5 recorder. With restore 1 (CHILD_RESTORE) an active other-system calibration
+// is undone first.
 void ShowChildPanel(int n, int restore);
 
 // Dims (1) or undims (0) every control that starts a long operation.

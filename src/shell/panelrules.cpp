@@ -98,7 +98,7 @@ void SetTeachDecimals(int decimals) {
 // The POWER slider only sets the power in the static power mode.
 void ApplyPowerModeView() {
     const int pmode = FieldInt(hPARAP, PARAP_PMODE);
-    SetDimmed(hPARAP, PARAP_POWER, pmode == 0 ? kEnabled : kDimmed);
+    SetDimmed(hPARAP, PARAP_POWER, pmode == PmodeStat ? kEnabled : kDimmed);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Callbacks of the PARAP fields: each applies its rule on commit and explains
 // itself on a right click.
+#include "link/frame.h"
 #include "params/params.h"
 #include "shell/panelrules.h"
 #include "shell/statusline.h"
@@ -10,8 +11,6 @@ namespace {
 
 constexpr uint16_t kMinProfileRangePercent = 25;
 constexpr uint16_t kMinAnalogRangeUnits = 10;
-constexpr int kTeachRows = 31;
-constexpr int kTeachColumns = 4;
 constexpr int kRowListBytes = 160; // 31 numbers and their separators
 constexpr int kRowMessageBytes = 512;
 
@@ -34,9 +33,9 @@ int TaughtRows(char* out, size_t size) {
     out[0] = '\0';
     int count = 0;
     size_t used = 0;
-    for (int row = 1; row <= kTeachRows; ++row) {
+    for (int row = 1; row <= TeachRows; ++row) {
         bool taught = false;
-        for (int column = 1; column <= kTeachColumns; ++column) {
+        for (int column = 1; column <= TeachColumns; ++column) {
             double cell = 0.0;
             GetTableCellVal(hTTP, TTP_TABLE, MakePoint(column, row), &cell);
             taught = taught || cell != 0.0;
@@ -81,7 +80,7 @@ int CBF_EditPmode(int, int, int event, int, int) {
     if (event == EVENT_COMMIT) {
         int pmode = 0;
         GetCtrlVal(hPARAP, PARAP_PMODE, &pmode);
-        SetCtrlAttribute(hPARAP, PARAP_POWER, ATTR_DIMMED, pmode == 0 ? 0 : 1);
+        SetCtrlAttribute(hPARAP, PARAP_POWER, ATTR_DIMMED, pmode == PmodeStat ? 0 : 1);
     }
     return FinishFieldEvent(event);
 }

@@ -23,14 +23,13 @@
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/statusline.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace {
 
 constexpr int kShownWordBytes = 64;
-constexpr int kConnectionPanel = 1; // ShowChildPanel: INTERFACEP
-constexpr int kNoRestore = 0;
 
 // Writes text into the status displays of DATAP and INTERFACEP.
 void ShowStatusOnPanels(const char* text) {
@@ -55,7 +54,7 @@ void ShowLinkState() {
 }
 
 void ShowConnectionPanel() {
-    ShowChildPanel(kConnectionPanel, kNoRestore);
+    ShowChildPanel(CHILD_INTERFACEP, CHILD_NO_RESTORE);
 }
 
 void ReportClosedConnection() {

@@ -15,6 +15,7 @@
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/tcp.h"
 #include "ui/ui.h"
@@ -72,7 +73,7 @@ void InitApplication() {
 int ShowStartWindows(const char* resourceFile) {
     if (LoadStartPanels(resourceFile) < 0) return kExitFailure;
     PlacePanels();
-    ShowChildPanel(2, 0);
+    ShowChildPanel(CHILD_PARAP, CHILD_NO_RESTORE);
     DisplayPanel(hDATAP);
     DisplayPanel(hMAINP);
     WaitUntilDrawn(hMAINP, kFirstDrawingS);

@@ -23,7 +23,7 @@ class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::memset(TxFrame, 0xCC, sizeof TxFrame);
-        for (int i = 0; i < kParameterBlockWords; ++i)
+        for (int i = 0; i < ParameterBlockWords; ++i)
             ParameterBlock[i] = static_cast<uint16_t>(0x1000 + i);
         for (int i = 0; i < kCalibImageWords; ++i)
             CalibTableImage[i] = static_cast<int16_t>(i - 50);

@@ -68,6 +68,11 @@ bool ResetParameterPanels() {
     SetCtrlVal(hPARAP, PARAP_OUTMODE, kOutmodeBinary);
     SetCtrlVal(hPARAP, PARAP_MAXVEC, 3);
     SetCtrlVal(hPARAP, PARAP_PMODE, 0);
+    // the start ranges: a commit of either field raises no range notice
+    SetCtrlVal(hPARAP, PARAP_PROFILEBEGIN, 10);
+    SetCtrlVal(hPARAP, PARAP_PROFILEEND, 90);
+    SetCtrlVal(hPARAP, PARAP_ANALOGBEGIN, 0);
+    SetCtrlVal(hPARAP, PARAP_ANALOGEND, 1000);
     ApplyEvalModeView();
     UiTest_ClearPopups();
     return true;

@@ -16,7 +16,8 @@ int MessagesShown(const char* title, const char* text);
 int MessagesShown(const char* title);
 
 // Panels loaded, popups scripted and cleared; EXTERN TEACH off with the full
-// TRIGGER list, EVALMODE 0, TRIGGER CONT, OUTMODE BINARY, MAXVEC-No. 3, PMODE STAT.
+// TRIGGER list, EVALMODE 0, TRIGGER CONT, OUTMODE BINARY, MAXVEC-No. 3, PMODE STAT,
+// PROFILE 10 to 90, ANALOG OUTPUT 0 to 1000.
 bool ResetParameterPanels();
 
 // Everything the parameter panels hold: the sixteen PARAP fields and the 124 cells.

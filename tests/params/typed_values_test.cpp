@@ -5,10 +5,13 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QWidget>
 
+#include <set>
 #include <string>
 
 #include "app_fixture.h"
@@ -16,6 +19,7 @@
 #include "params/paramrange.h"
 #include "params/params.h"
 #include "shell/paramview.h"
+#include "shell/startup.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
@@ -24,6 +28,29 @@ namespace {
 
 std::string Tip(int panel, int ctrl) {
     return UiTest_Widget(panel, ctrl)->toolTip().toStdString();
+}
+
+CtrlKind KindOf(int panelRes, int ctrl) {
+    for (int i = 0; i < kCtrlDefCount; ++i)
+        if (kCtrlDefs[i].panelRes == panelRes && kCtrlDefs[i].id == ctrl) return kCtrlDefs[i].kind;
+    return KIND_DECORATION;
+}
+
+// The limits a number field or slider holds; false for any other widget.
+bool LimitsOf(QWidget* w, double* lo, double* hi) {
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+        *lo = d->minimum();
+        *hi = d->maximum();
+    } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        *lo = s->minimum();
+        *hi = s->maximum();
+    } else if (auto* sl = qobject_cast<QSlider*>(w)) {
+        *lo = sl->minimum();
+        *hi = sl->maximum();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -62,6 +89,41 @@ TEST(ParameterRanges, PanelsTakeWhatTheTableAllows) {
     EXPECT_EQ(ParamWordAccepted(PW_POWER, 5000), 0);
     EXPECT_EQ(ParamWordAccepted(PW_AVERAGE, 3), 0);
     EXPECT_EQ(ParamWordAccepted(PW_OUTMODE, 2), 1);
+}
+
+// The panel mapping finds each word's control by the name the parameter table
+// gives it: every row names a PARAP control of its own, of the row's kind (a
+// list for codes, a number field or slider for a range), carrying the row's
+// callback. The limits the panel's .ui gives a number field, before the table's
+// are applied, are the table's too: the generated panel and the table agree.
+TEST(ParameterTable, EachRowNamesItsOwnControlWithItsCallbackAndLimits) {
+    ASSERT_TRUE(EnsurePanelsLoaded());
+    const std::string uir = BinDir() + "/" + kResourceFile;
+    const int generated = LoadPanel(0, uir.c_str(), PARAP);
+    ASSERT_GT(generated, 0);
+    std::set<int> seen;
+    for (int w = 0; w < ParamWords; ++w) {
+        const ParamRange& r = ParamRanges[w];
+        SCOPED_TRACE(r.name);
+        const int ctrl = ParameterCtrl(w);
+        ASSERT_NE(ctrl, 0) << r.control << " is no control of PARAP";
+        EXPECT_TRUE(seen.insert(ctrl).second) << r.control << " is named by two rows";
+        QWidget* widget = UiTest_Widget(hPARAP, ctrl);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->objectName().toStdString(), r.control);
+        EXPECT_EQ(widget->property("callback").toString().toStdString(), r.callback);
+        const CtrlKind kind = KindOf(PARAP, ctrl);
+        if (r.codes != nullptr) {
+            EXPECT_EQ(kind, KIND_RING);
+            continue;
+        }
+        EXPECT_TRUE(kind == KIND_NUMERIC || kind == KIND_SLIDE) << kind;
+        double lo = -1.0, hi = -1.0;
+        ASSERT_TRUE(LimitsOf(UiTest_Widget(generated, ctrl), &lo, &hi));
+        EXPECT_EQ(lo, r.min);
+        EXPECT_EQ(hi, r.max);
+    }
+    DiscardPanel(generated);
 }
 
 // "40" into MAXVEC-No. showed 4, 99999 into HOLD showed 9999: now each is

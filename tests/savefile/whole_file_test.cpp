@@ -64,7 +64,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 int WriteVersion(int kind, const char* path, int version) {
     switch (kind) {
     case kParameters:
-        for (int i = 0; i < kParameterBlockWords; ++i)
+        for (int i = 0; i < ParameterBlockWords; ++i)
             ParameterBlock[i] = static_cast<uint16_t>(version ? 60000 - 7 * i : 3 * i + 1);
         return WriteParameterFile(path);
     case kCalibTable: {
