@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -621,6 +622,20 @@ void AttachPanelEvents(int panel) {
     p->w->installEventFilter(EventFilterObject());
 }
 
+// Cuts every connection of a widget's signals but destroyed(): Qt forgets the
+// widget through that one when it is deleted (the accessible interface kept for
+// it, a label's buddy). Cut too, a dead widget's interface would stay filed under
+// its address and be handed to the next widget built there.
+static void DisconnectAllButDestroyed(QObject* k) {
+    const QMetaObject* mo = k->metaObject();
+    for (int i = 0; i < mo->methodCount(); i++) {
+        const QMetaMethod m = mo->method(i); // destroyed(QObject*) and destroyed()
+        if (m.methodType() == QMetaMethod::Signal && m.name() != "destroyed") {
+            QObject::disconnect(k, m, nullptr, QMetaMethod());
+        }
+    }
+}
+
 void DetachCtrl(int ci) {
     CtrlRec& c = gCtrl[ci];
     if (!c.used || c.w == nullptr) {
@@ -639,6 +654,6 @@ void DetachCtrl(int ci) {
     for (QWidget* k : kids) {
         k->removeEventFilter(EventFilterObject());
         k->setProperty(kCtrlProp, QVariant());
-        QObject::disconnect(k, nullptr, nullptr, nullptr);
+        DisconnectAllButDestroyed(k);
     }
 }

@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,10 +42,23 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// A free port below the range the system takes client ports and port 0 from. A
+// port from that range is free only while nobody calls: between the test's look
+// and the sensor's listen, or while a killed sensor starts again, any connection
+// made on the machine (other tests run beside this one) may take it as its own
+// end, and the sensor cannot listen there. Out of the range, no one is given it.
 int FreePort() {
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0)) return 0;
-    return s.serverPort();
+    int first = 32768; // where the range begins unless the system says otherwise
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> first;
+    const int low = 10000, high = std::max(low + 1000, first) - 1;
+    static std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> ports(low, high);
+    for (int i = 0; i < 1000; ++i) {
+        const int port = ports(pick);
+        QTcpServer s;
+        if (s.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) return port;
+    }
+    return 0;
 }
 
 std::string Program(const char* name) {

@@ -125,7 +125,10 @@ TEST(Startup, AnUnreadableSettingsFileIsSaidAndKeptToTheEnd) {
 
         char message[1024];
         std::snprintf(message, sizeof message, text, path.c_str());
-        ASSERT_EQ(UiTest_Popups().size(), 1u);
+        std::string said;
+        for (const PopupRecord& p : UiTest_Popups())
+            said += "\n" + p.title + " " + p.text;
+        ASSERT_EQ(UiTest_Popups().size(), 1u) << said;
         EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
         EXPECT_EQ(UiTest_Popups()[0].text, message);
         EXPECT_EQ(LinkKind, 0);
@@ -141,7 +144,8 @@ TEST(Startup, AnUnreadableSettingsFileIsSaidAndKeptToTheEnd) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().toStdString(), c.bytes);
         QStringList beside = QDir(QString::fromStdString(d)).entryList(QDir::Files);
-        beside.removeIf([](const QString& name) { return name.startsWith(QLatin1String("Events-")); }); // the day's log
+        beside.removeIf(
+            [](const QString& name) { return name.startsWith(QLatin1String("Events-")); }); // the day's log
         EXPECT_EQ(beside.size(), 1) << "no file beside it: " << beside.join(' ').toStdString();
         EndFlag = 0;
         UiTest_SetProjectDir("");
@@ -232,6 +236,11 @@ TEST(Navigation, RestoreThatTimesOutLeavesOnlyTheConnectionPanel) {
     sim::SimOptions options;
     options.silent = true;
     sim::SimSensor sensor(options);
+    // the link goes before its sensor: left open, the test that runs next would
+    // be told "TCP Client Server has closed connection!"
+    struct LinkClosedAtEnd {
+        ~LinkClosedAtEnd() { CloseLink(); }
+    } closeLink;
     const int port = sensor.ListenTcp(0);
     ASSERT_GT(port, 0);
     ASSERT_TRUE(ConnectLinkTo(sensor));

@@ -1,6 +1,7 @@
 // Loading panels: resource file lookup and failures, callbacks, constants, child panels.
 #include "ui_fixture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -9,6 +10,8 @@
 #include <qcustomplot.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 TEST_F(UiTest, LoadFailuresAreNegativeAndLeaveNothingBehind) {
     QTemporaryDir tmp;
@@ -91,6 +94,27 @@ TEST_F(UiTest, ChildPanelsSitInTheParentAndGoWithIt) {
     EXPECT_EQ(DiscardPanel(p), 0);
     EXPECT_EQ(UiTest_PanelWidget(c), nullptr);
     EXPECT_EQ(DisplayPanel(c), UIE_BAD_HANDLE);
+}
+
+// A screen reader asks for the interface of each control; a discarded panel
+// takes them all with it, so a widget built later where one of its widgets was
+// is not handed a dead widget's interface.
+TEST_F(UiTest, ADiscardedPanelLeavesNoAccessibleInterfaceBehind) {
+    int p = LoadTestPanel();
+    int c = LoadPanel(p, FixtureUir().c_str(), CHILDP);
+    ASSERT_GT(c, 0);
+    std::vector<std::pair<int, QAccessible::Id>> ids;
+    auto ask = [&ids](int panel, int ctrl) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(UiTest_Widget(panel, ctrl));
+        ASSERT_NE(a, nullptr) << ctrl;
+        ids.emplace_back(ctrl, QAccessible::uniqueId(a));
+    };
+    for (int ctrl = TESTP_BUTTON; ctrl <= TESTP_SEND; ctrl++)
+        ask(p, ctrl);
+    ask(c, CHILDP_OK);
+    ASSERT_EQ(DiscardPanel(p), 0);
+    for (const auto& [ctrl, id] : ids)
+        EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr) << "control " << ctrl;
 }
 
 TEST_F(UiTest, PanelImageIsWrittenOffscreen) {
