@@ -22,13 +22,6 @@ bool gPanelsLoaded = false;
 constexpr int kFramePx = 3; // a control's frame and focus ring, not its face
 } // namespace
 
-std::string BinDir() {
-    const char* dir = std::getenv("KORVEX_BIN_DIR");
-    if (dir != nullptr && dir[0] != '\0') return dir;
-    if (QCoreApplication::instance() == nullptr) return ".";
-    return QCoreApplication::applicationDirPath().toStdString();
-}
-
 void EnsureApplication() {
     static bool done = false;
     if (done) return;
@@ -79,19 +72,6 @@ std::string CtrlText(int panel, int ctrl) {
     char buf[300] = "";
     GetCtrlVal(panel, ctrl, buf);
     return buf;
-}
-
-void PumpEvents(double seconds) {
-    double start = Timer();
-    while (Timer() - start < seconds)
-        ProcessSystemEvents();
-}
-
-bool PumpEventsUntil(const std::function<bool()>& done, double deadlineS) {
-    const double start = Timer();
-    while (!done() && Timer() - start < deadlineS)
-        ProcessSystemEvents();
-    return done();
 }
 
 int PaintedBackground(int panel, int ctrl) {

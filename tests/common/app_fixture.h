@@ -1,5 +1,7 @@
 // Shared set-up of the test programs: the application object, the fourteen
 // panels loaded offscreen from the built resource file, popups scripted.
+// A program on the link core alone (no panels) has BinDir, EnsureApplication
+// (Qt Core only) and the waits; the rest is for programs with the panels.
 #pragma once
 
 #include <functional>
