@@ -146,7 +146,9 @@ TEST_F(GoTest, ShowsWhatTheSensorSentOverEitherLink) {
         EXPECT_EQ(norm.back(), sensor_->Model().lastData[5]);
         EXPECT_TRUE(UiTest_Popups().empty());
 
-        CloseTestLink(kTestComPort);
+        if (TcpConnected) DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+        CloseCom(kTestComPort);
         delete sensor_;
         sensor_ = nullptr;
     }
