@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "live/acquisition.h"
+#include "live/livedisplay.h"
 #include "shell/startup.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -46,6 +47,12 @@ bool EnsurePanelsLoaded() {
 
 void ForgetPanels() {
     gPanelsLoaded = false;
+}
+
+void ForgetLiveFrames() {
+    if (LastFrameTime <= 0.0) return; // none shown: nothing to undo
+    NoteLiveFrame();                  // drawn in their colours again
+    LastFrameTime = 0.0;              // and never old from now on
 }
 
 int PanelHandle(int panelRes) {

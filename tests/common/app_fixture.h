@@ -33,6 +33,10 @@ int PanelVisible(int panel);
 int CtrlDimmed(int panel, int ctrl);
 std::string CtrlText(int panel, int ctrl);
 
+// The live values as before the first frame: nothing is drawn grey for its age,
+// so a test after one that showed frames sees the colours of a fresh start.
+void ForgetLiveFrames();
+
 // Waits the given seconds while processing events.
 void PumpEvents(double seconds);
 

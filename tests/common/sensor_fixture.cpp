@@ -30,6 +30,7 @@ void SensorTest::TearDown() {
     CloseTestLink(kTestComPort);
     sensor_.reset();
     PumpEvents(0.01);
+    ForgetLiveFrames();
     EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
 }
 
