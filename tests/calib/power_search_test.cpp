@@ -409,14 +409,7 @@ class SearchSilence : public CalibPanels, public ::testing::WithParamInterface<s
         } else {
             own_ = std::make_unique<sim::SimSensor>();
             sensor_ = own_.get();
-            const char* pty = sensor_->OpenPty();
-            ASSERT_NE(pty, nullptr);
-            SetComPortDevice(kTestComPort, pty);
-            LinkKind = kLinkKindRs232;
-            ComPort = kTestComPort;
-            BaudCode = kTestBaudCode;
-            OpenSerialPort();
-            ASSERT_EQ(OpenResult, 0);
+            ASSERT_TRUE(ConnectSerialLinkTo(*sensor_, kTestComPort, kTestBaudCode));
         }
         ResetSensor(sensor_);
         LinkOk = 1;

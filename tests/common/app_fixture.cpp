@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "live/acquisition.h"
+#include "live/livedisplay.h"
 #include "shell/startup.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -21,13 +22,6 @@ char* gArgv[] = {gArg0, nullptr};
 bool gPanelsLoaded = false;
 constexpr int kFramePx = 3; // a control's frame and focus ring, not its face
 } // namespace
-
-std::string BinDir() {
-    const char* dir = std::getenv("KORVEX_BIN_DIR");
-    if (dir != nullptr && dir[0] != '\0') return dir;
-    if (QCoreApplication::instance() == nullptr) return ".";
-    return QCoreApplication::applicationDirPath().toStdString();
-}
 
 void EnsureApplication() {
     static bool done = false;
@@ -55,6 +49,12 @@ void ForgetPanels() {
     gPanelsLoaded = false;
 }
 
+void ForgetLiveFrames() {
+    if (LastFrameTime <= 0.0) return; // none shown: nothing to undo
+    NoteLiveFrame();                  // drawn in their colours again
+    LastFrameTime = 0.0;              // and never old from now on
+}
+
 int PanelHandle(int panelRes) {
     const int* handles[] = {&hMAINP,   &hPARAP,    &hTTP,        &hDATAP,   &hINTERFACEP,
                             &hRECP,    &hGRAPHP,   &hCALIBP1,    &hCALIBP2, &hCALIBP3,
@@ -79,19 +79,6 @@ std::string CtrlText(int panel, int ctrl) {
     char buf[300] = "";
     GetCtrlVal(panel, ctrl, buf);
     return buf;
-}
-
-void PumpEvents(double seconds) {
-    double start = Timer();
-    while (Timer() - start < seconds)
-        ProcessSystemEvents();
-}
-
-bool PumpEventsUntil(const std::function<bool()>& done, double deadlineS) {
-    const double start = Timer();
-    while (!done() && Timer() - start < deadlineS)
-        ProcessSystemEvents();
-    return done();
 }
 
 int PaintedBackground(int panel, int ctrl) {

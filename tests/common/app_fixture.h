@@ -1,5 +1,7 @@
 // Shared set-up of the test programs: the application object, the fourteen
 // panels loaded offscreen from the built resource file, popups scripted.
+// A program on the link core alone (no panels) has BinDir, EnsureApplication
+// (Qt Core only) and the waits; the rest is for programs with the panels.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,10 @@ int PanelHandle(int panelRes);
 int PanelVisible(int panel);
 int CtrlDimmed(int panel, int ctrl);
 std::string CtrlText(int panel, int ctrl);
+
+// The live values as before the first frame: nothing is drawn grey for its age,
+// so a test after one that showed frames sees the colours of a fresh start.
+void ForgetLiveFrames();
 
 // Waits the given seconds while processing events.
 void PumpEvents(double seconds);

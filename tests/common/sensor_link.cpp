@@ -5,6 +5,8 @@
 #include "app_fixture.h"
 #include "link/com232.h"
 #include "sim_sensor.h"
+#include "ui/rs232.h"
+#include "ui/tcp.h"
 
 namespace {
 sim::SimSensor* gSensor = nullptr;
@@ -18,6 +20,24 @@ bool ConnectLinkTo(sim::SimSensor& sensor) {
     ConnectTcp();
     PumpEvents(kSettleS);
     return TcpConnected == 1;
+}
+
+bool ConnectSerialLinkTo(sim::SimSensor& sensor, int comPort, uint16_t baudCode) {
+    const char* pty = sensor.OpenPty();
+    if (pty == nullptr) return false;
+    LinkKind = kLinkKindRs232;
+    ComPort = comPort;
+    BaudCode = baudCode;
+    SetComPortDevice(comPort, pty);
+    OpenSerialPort();
+    return OpenResult == 0;
+}
+
+void CloseTestLink(int comPort) {
+    if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
+    TcpConnected = 0;
+    CloseCom(comPort);
+    SetComPortDevice(comPort, nullptr);
 }
 
 sim::SimSensor* ConnectedSensor() {

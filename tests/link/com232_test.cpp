@@ -8,6 +8,7 @@
 #include "live/acquisition.h"
 #include "params/params.h"
 #include "params/transfer.h"
+#include "sensor_link.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "sim_sensor.h"
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kTestComPort = 11;
+constexpr uint16_t kTestBaudCode = 1; // 19200
 
 // Times this thread has gone to sleep and woken up so far.
 long Wakeups() {
@@ -78,31 +80,19 @@ class LinkFixture {
         LinkOk = 1;
         BytesOutstanding = 0;
         if (line == Line::Tcp) {
-            LinkKind = kLinkKindTcp;
-            std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
-            TcpPort = sensor->ListenTcp(0);
-            ConnectTcp();
+            ASSERT_GT(sensor->ListenTcp(0), 0);
+            ASSERT_TRUE(ConnectLinkTo(*sensor)); // the sensor has taken the connection
             ASSERT_EQ(OpenResult, 0);
-            ASSERT_EQ(TcpConnected, 1);
-            PumpEvents(0.02); // the sensor takes the connection
         } else {
-            LinkKind = kLinkKindRs232;
-            ComPort = kTestComPort;
-            BaudCode = 1;
-            SetComPortDevice(kTestComPort, sensor->OpenPty());
-            OpenSerialPort();
-            ASSERT_EQ(OpenResult, 0);
+            ASSERT_TRUE(ConnectSerialLinkTo(*sensor, kTestComPort, kTestBaudCode));
             ASSERT_EQ(RunFlag, 0); // opening the port stops the loops
             RunFlag = 1;
         }
     }
 
     void Stop() {
-        if (TcpConnected) DisconnectFromTCPServer(TcpHandle);
-        TcpConnected = 0;
+        CloseTestLink(kTestComPort);
         TcpHandle = 0;
-        CloseCom(kTestComPort);
-        SetComPortDevice(kTestComPort, nullptr);
         PumpEvents(0.01);
         sensor.reset();
     }

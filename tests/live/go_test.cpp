@@ -16,12 +16,13 @@
 #include "app_fixture.h"
 #include "link/com232.h"
 #include "link/frame.h"
-#include "link/trace.h"
 #include "link/linkstate.h"
+#include "link/trace.h"
 #include "live/acquisition.h"
 #include "live/livedisplay.h"
 #include "live/source.h"
 #include "live_fixture.h"
+#include "sensor_link.h"
 #include "sim_sensor.h"
 #include "trace_frames.h"
 #include "ui/panels.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr uint16_t kLinkSerial = 0;
 constexpr uint16_t kLinkTcp = 1;
 constexpr int kTestComPort = 7;
+constexpr uint16_t kTestBaudCode = 4; // 115200
 
 class GoTest : public LivePanels {
   protected:
@@ -44,9 +46,7 @@ class GoTest : public LivePanels {
         DisplayPanel(hDATAP);
     }
     void TearDown() override {
-        if (TcpConnected) DisconnectFromTCPServer(TcpHandle);
-        TcpConnected = 0;
-        CloseCom(kTestComPort);
+        CloseTestLink(kTestComPort);
         delete sensor_;
         LivePanels::TearDown();
     }
@@ -56,19 +56,10 @@ class GoTest : public LivePanels {
         sensor_ = new sim::SimSensor(options);
         LinkKind = link;
         if (link == kLinkTcp) {
-            const int port = sensor_->ListenTcp(0);
-            ASSERT_GT(port, 0);
-            std::strncpy(ServerName, "127.0.0.1", sizeof ServerName - 1);
-            TcpPort = port;
-            ConnectTcp();
-            ASSERT_EQ(TcpConnected, 1);
+            ASSERT_GT(sensor_->ListenTcp(0), 0);
+            ASSERT_TRUE(ConnectLinkTo(*sensor_));
         } else {
-            const char* pty = sensor_->OpenPty();
-            ASSERT_NE(pty, nullptr);
-            SetComPortDevice(kTestComPort, pty);
-            ComPort = kTestComPort;
-            BaudCode = 4;
-            OpenSerialPort();
+            ASSERT_TRUE(ConnectSerialLinkTo(*sensor_, kTestComPort, kTestBaudCode));
         }
         UiTest_ClearPopups();
     }

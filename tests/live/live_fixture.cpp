@@ -37,6 +37,7 @@ void LivePanels::SetUp() {
 }
 
 void LivePanels::TearDown() {
+    ForgetLiveFrames();
     EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
 }
 

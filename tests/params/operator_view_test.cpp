@@ -23,7 +23,7 @@
 #include "params/paramfile.h"
 #include "params/params.h"
 #include "params/transfer.h"
-#include "sensor_link.h"
+#include "params_fixture.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"

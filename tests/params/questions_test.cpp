@@ -15,7 +15,7 @@
 #include "panel_helpers.h"
 #include "params/params.h"
 #include "params/transfer.h"
-#include "sensor_link.h"
+#include "params_fixture.h"
 #include "shell/callbacks.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"

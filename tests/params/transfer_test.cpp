@@ -12,7 +12,7 @@
 #include "panel_helpers.h"
 #include "params/params.h"
 #include "params/transfer.h"
-#include "sensor_link.h"
+#include "params_fixture.h"
 #include "shell/panelrules.h"
 #include "shell/paramview.h"
 #include "sim_sensor.h"

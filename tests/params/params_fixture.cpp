@@ -1,4 +1,4 @@
-#include "sensor_link.h"
+#include "params_fixture.h"
 
 #include <cstring>
 

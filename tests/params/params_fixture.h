@@ -1,4 +1,5 @@
-// The simulated sensor in this test program, reached over TCP loopback.
+// Where the parameter tests start: the panels at their defaults and the shared
+// simulated sensor at factory state; what the sensor received, read back.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@ class SimSensor;
 }
 
 // ConnectedSensor() and ResetSensorFaults() of every test program.
-#include "../common/sensor_link.h"
+#include "sensor_link.h"
 
 // Faults off, trace cleared, the sensor's RAM and EEPROM at factory state.
 void ResetSensor(sim::SimSensor* sensor);

@@ -8,8 +8,7 @@
 #include "link/com232.h"
 #include "live/acquisition.h"
 #include "monrec/recordformat.h"
-#include "ui/rs232.h"
-#include "ui/tcp.h"
+#include "sensor_link.h"
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
@@ -28,40 +27,23 @@ void SensorTest::SetUp() {
 
 void SensorTest::TearDown() {
     watch_.reset();
-    if (TcpConnected == 1) {
-        DisconnectFromTCPServer(TcpHandle);
-        TcpConnected = 0;
-    }
-    CloseCom(kTestComPort);
-    SetComPortDevice(kTestComPort, nullptr);
+    CloseTestLink(kTestComPort);
     sensor_.reset();
     PumpEvents(0.01);
+    ForgetLiveFrames();
     EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
 }
 
 void SensorTest::StartSensor(const sim::SimOptions& options) {
     sensor_ = std::make_unique<sim::SimSensor>(options);
-    const int port = sensor_->ListenTcp(0);
-    ASSERT_GT(port, 0);
-    LinkKind = kLinkKindTcp;
-    std::snprintf(ServerName, sizeof ServerName, "127.0.0.1");
-    TcpPort = port;
-    ConnectTcp();
-    ASSERT_EQ(TcpConnected, 1);
-    PumpEvents(0.05);
+    ASSERT_GT(sensor_->ListenTcp(0), 0);
+    ASSERT_TRUE(ConnectLinkTo(*sensor_));
     sensor_->ClearTrace();
 }
 
 void SensorTest::StartSerialSensor(const sim::SimOptions& options) {
     sensor_ = std::make_unique<sim::SimSensor>(options);
-    const char* pty = sensor_->OpenPty();
-    ASSERT_NE(pty, nullptr);
-    LinkKind = kLinkKindRs232;
-    ComPort = kTestComPort;
-    BaudCode = kTestBaudCode;
-    SetComPortDevice(kTestComPort, pty);
-    OpenSerialPort();
-    ASSERT_EQ(OpenResult, 0);
+    ASSERT_TRUE(ConnectSerialLinkTo(*sensor_, kTestComPort, kTestBaudCode));
     PumpEvents(0.02);
     sensor_->ClearTrace();
 }

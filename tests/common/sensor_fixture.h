@@ -1,5 +1,7 @@
-// The loaded panels and the simulated sensor in the same process, over TCP on
-// loopback, and a way to act while a loop runs inside a callback.
+// The fixture of every test program that runs the program against a sensor: the
+// loaded panels and a fresh simulated sensor in the same process, connected over
+// TCP on loopback or a pseudo-terminal, and a way to act while a loop runs inside
+// a callback. Area fixtures build on it or on the connections of sensor_link.h.
 #pragma once
 
 #include <gtest/gtest.h>
