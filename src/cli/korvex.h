@@ -26,6 +26,14 @@ struct CliRequest {
 
 extern CliRequest Cli;
 
+// One option of a command, without its dashes ("tcp", "o"); take gets the option as
+// written and its value (null for a flag) and returns kExitOk or the status to end with.
+struct CliOption {
+    const char* name;
+    bool takesValue;
+    int (*take)(const char* arg, const char* value);
+};
+
 // Every message goes to stderr, prefixed "korvex: ".
 void CliError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -258,10 +258,6 @@ int TakeFormat(const char*, const char* value) {
     return kExitOk;
 }
 
-int TakePublishOption(const char* arg, const char* value) {
-    return ParsePublishOption(arg, value) < 0 ? kExitUsage : kExitOk;
-}
-
 // Which commands take an option: bit i stands for kCommands[i].
 constexpr unsigned kForGet = 1u << 1;
 constexpr unsigned kForGetSend = 1u << 1 | 1u << 2;
@@ -271,38 +267,26 @@ constexpr unsigned kForAll = 0x1Fu;
 static_assert(sizeof kCommands / sizeof kCommands[0] == 5, "a bit for each command");
 
 struct Option {
-    const char* name; // without its dashes: "tcp", "o"
-    bool takesValue;
+    CliOption option;
     unsigned commands;
-    int (*take)(const char* arg, const char* value);
 };
 
-// A name may stand twice, for different commands (read --count, publish --count).
+// A name may stand twice, for different commands (read --count, publish --count);
+// korvex publish keeps its own options (kPublishOptions).
 const Option kOptions[] = {
-    {"help", false, kForAll, TakeHelp},
-    {"h", false, kForAll, TakeHelp},
-    {"tcp", true, kForAll, TakeTcp},
-    {"com", true, kForAll, TakeCom},
-    {"baud", true, kForAll, TakeBaud},
-    {"trace", true, kForAll, TakeTrace},
-    {"eeprom", false, kForGetSend, TakeEeprom},
-    {"o", true, kForGet, TakeOutput},
-    {"count", true, kForRead, TakeCount},
-    {"reconnect", false, kForRead, TakeReconnect},
-    {"give-up", true, kForRead, TakeGiveUp},
-    {"interval", true, kForRead, TakeInterval},
-    {"format", true, kForRead, TakeFormat},
-    {"mqtt", true, kForPublish, TakePublishOption},
-    {"topic", true, kForPublish, TakePublishOption},
-    {"qos", true, kForPublish, TakePublishOption},
-    {"interval", true, kForPublish, TakePublishOption},
-    {"count", true, kForPublish, TakePublishOption},
-    {"client-id", true, kForPublish, TakePublishOption},
-    {"username", true, kForPublish, TakePublishOption},
-    {"password-file", true, kForPublish, TakePublishOption},
-    {"cafile", true, kForPublish, TakePublishOption},
-    {"queue", true, kForPublish, TakePublishOption},
-    {"reconnect", false, kForPublish, TakePublishOption},
+    {{"help", false, TakeHelp}, kForAll},
+    {{"h", false, TakeHelp}, kForAll},
+    {{"tcp", true, TakeTcp}, kForAll},
+    {{"com", true, TakeCom}, kForAll},
+    {{"baud", true, TakeBaud}, kForAll},
+    {{"trace", true, TakeTrace}, kForAll},
+    {{"eeprom", false, TakeEeprom}, kForGetSend},
+    {{"o", true, TakeOutput}, kForGet},
+    {{"count", true, TakeCount}, kForRead},
+    {{"reconnect", false, TakeReconnect}, kForRead},
+    {{"give-up", true, TakeGiveUp}, kForRead},
+    {{"interval", true, TakeInterval}, kForRead},
+    {{"format", true, TakeFormat}, kForRead},
 };
 
 unsigned CommandBit(const CommandHelp& c) {
@@ -310,9 +294,12 @@ unsigned CommandBit(const CommandHelp& c) {
 }
 
 // The option of that name the command takes; null when it takes none of that name.
-const Option* FindOption(const QString& name, unsigned commands) {
+const CliOption* FindOption(const QString& name, unsigned commands) {
     for (const Option& o : kOptions)
-        if (name == QLatin1String(o.name) && (o.commands & commands) != 0) return &o;
+        if (name == QLatin1String(o.option.name) && (o.commands & commands) != 0) return &o.option;
+    if ((commands & kForPublish) != 0)
+        for (size_t i = 0; i < kPublishOptionCount; ++i)
+            if (name == QLatin1String(kPublishOptions[i].name)) return &kPublishOptions[i];
     return nullptr;
 }
 
@@ -331,13 +318,17 @@ int UnknownOption(const CommandHelp& c, const char* arg) {
 void AddOptions(QCommandLineParser* parser) {
     parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     QStringList added;
-    for (const Option& o : kOptions) {
+    const auto add = [&](const CliOption& o) {
         const QString name = QLatin1String(o.name);
-        if (added.contains(name)) continue;
+        if (added.contains(name)) return;
         added << name;
         parser->addOption(o.takesValue ? QCommandLineOption(name, QString(), QStringLiteral("VALUE"))
                                        : QCommandLineOption(name));
-    }
+    };
+    for (const Option& o : kOptions)
+        add(o.option);
+    for (size_t i = 0; i < kPublishOptionCount; ++i)
+        add(kPublishOptions[i]);
 }
 
 // The options in the order they came, each with its value; a value missing at
@@ -346,13 +337,13 @@ int TakeOptions(const QCommandLineParser& parser, const CommandHelp& c) {
     QHash<QString, int> used; // values taken so far, by option
     for (const QString& name : parser.optionNames()) {
         const QByteArray arg = Dashed(name);
-        const Option* any = FindOption(name, kForAll);
+        const CliOption* any = FindOption(name, kForAll);
         const QStringList values = parser.values(name);
         if (any->takesValue && used.value(name) >= values.size()) {
             CliError("%s needs a value (korvex %s --help)", arg.constData(), c.name);
             return kExitUsage;
         }
-        const Option* option = FindOption(name, CommandBit(c));
+        const CliOption* option = FindOption(name, CommandBit(c));
         if (option == nullptr) return UnknownOption(c, arg.constData());
         const QByteArray value = any->takesValue ? values[used[name]++].toLocal8Bit() : QByteArray();
         const int status = option->take(arg.constData(), any->takesValue ? value.constData() : nullptr);

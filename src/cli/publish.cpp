@@ -43,83 +43,112 @@ bool Copy(char* out, size_t size, const char* text) {
 
 } // namespace
 
-int ParsePublishOption(const char* arg, const char* value) {
-    struct Option {
-        const char* name;
-        char* text;
-        size_t size;
-    };
-    const Option texts[] = {
-        {"--topic", Pub.topic, sizeof Pub.topic},
-        {"--client-id", Pub.clientId, sizeof Pub.clientId},
-        {"--username", Pub.username, sizeof Pub.username},
-        {"--password-file", Pub.passwordFile, sizeof Pub.passwordFile},
-        {"--cafile", Pub.cafile, sizeof Pub.cafile},
-    };
-    if (std::strcmp(arg, "--reconnect") == 0) {
-        Pub.reconnect = 1;
-        return 1;
-    }
-    const bool known = std::strcmp(arg, "--mqtt") == 0 || std::strcmp(arg, "--qos") == 0 ||
-                       std::strcmp(arg, "--queue") == 0 || std::strcmp(arg, "--count") == 0 ||
-                       std::strcmp(arg, "--interval") == 0 ||
-                       std::any_of(std::begin(texts), std::end(texts),
-                                   [&](const Option& o) { return std::strcmp(arg, o.name) == 0; });
-    if (!known) return 0;
-    if (value == nullptr) {
-        CliError("%s needs a value (korvex publish --help)", arg);
-        return -1;
-    }
-    long n = 0;
-    for (const Option& o : texts)
-        if (std::strcmp(arg, o.name) == 0) {
-            if (!Copy(o.text, o.size, value) || value[0] == '\0') {
-                CliError("%s wants a text of 1 to %d bytes", arg, static_cast<int>(o.size) - 1);
-                return -1;
-            }
-            return 2;
-        }
-    if (std::strcmp(arg, "--mqtt") == 0) {
-        const char* colon = std::strrchr(value, ':');
-        const size_t hostLen = colon != nullptr ? static_cast<size_t>(colon - value) : 0;
-        if (colon == nullptr || hostLen == 0 || hostLen >= sizeof Pub.host ||
-            !ParseLong(colon + 1, 1, kMaxPort, &n)) {
-            CliError("--mqtt wants HOST:PORT, not \"%s\"", value);
-            return -1;
-        }
-        std::memcpy(Pub.host, value, hostLen);
-        Pub.host[hostLen] = '\0';
-        Pub.port = static_cast<int32_t>(n);
-    } else if (std::strcmp(arg, "--qos") == 0) {
-        if (!ParseLong(value, 0, 1, &n)) {
-            CliError("--qos wants 0 or 1, not \"%s\"", value);
-            return -1;
-        }
-        Pub.qos = static_cast<int32_t>(n);
-    } else if (std::strcmp(arg, "--queue") == 0) {
-        if (!ParseLong(value, 1, kMaxQueueFrames, &n)) {
-            CliError("--queue wants a number of frames 1 to %ld, not \"%s\"", kMaxQueueFrames, value);
-            return -1;
-        }
-        Pub.queueFrames = static_cast<int32_t>(n);
-    } else if (std::strcmp(arg, "--count") == 0) {
-        if (!ParseLong(value, 1, kMaxCount, &n)) {
-            CliError("--count wants a number 1 to %ld, not \"%s\"", kMaxCount, value);
-            return -1;
-        }
-        Pub.count = static_cast<int32_t>(n);
-    } else {
-        char* end = nullptr;
-        errno = 0;
-        const double s = std::strtod(value, &end);
-        if (errno != 0 || *end != '\0' || !(s >= 0.0 && s <= kMaxIntervalS)) {
-            CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);
-            return -1;
-        }
-        Cli.intervalS = s;
-    }
-    return 2;
+namespace {
+
+int TakeText(const char* arg, const char* value, char* out, size_t size) {
+    if (Copy(out, size, value) && value[0] != '\0') return kExitOk;
+    CliError("%s wants a text of 1 to %d bytes", arg, static_cast<int>(size) - 1);
+    return kExitUsage;
 }
+
+int TakeTopic(const char* arg, const char* value) {
+    return TakeText(arg, value, Pub.topic, sizeof Pub.topic);
+}
+
+int TakeClientId(const char* arg, const char* value) {
+    return TakeText(arg, value, Pub.clientId, sizeof Pub.clientId);
+}
+
+int TakeUsername(const char* arg, const char* value) {
+    return TakeText(arg, value, Pub.username, sizeof Pub.username);
+}
+
+int TakePasswordFile(const char* arg, const char* value) {
+    return TakeText(arg, value, Pub.passwordFile, sizeof Pub.passwordFile);
+}
+
+int TakeCafile(const char* arg, const char* value) {
+    return TakeText(arg, value, Pub.cafile, sizeof Pub.cafile);
+}
+
+int TakeReconnect(const char*, const char*) {
+    Pub.reconnect = 1;
+    return kExitOk;
+}
+
+int TakeBroker(const char*, const char* value) {
+    const char* colon = std::strrchr(value, ':');
+    const size_t hostLen = colon != nullptr ? static_cast<size_t>(colon - value) : 0;
+    long n = 0;
+    if (colon == nullptr || hostLen == 0 || hostLen >= sizeof Pub.host ||
+        !ParseLong(colon + 1, 1, kMaxPort, &n)) {
+        CliError("--mqtt wants HOST:PORT, not \"%s\"", value);
+        return kExitUsage;
+    }
+    std::memcpy(Pub.host, value, hostLen);
+    Pub.host[hostLen] = '\0';
+    Pub.port = static_cast<int32_t>(n);
+    return kExitOk;
+}
+
+int TakeQos(const char*, const char* value) {
+    long n = 0;
+    if (!ParseLong(value, 0, 1, &n)) {
+        CliError("--qos wants 0 or 1, not \"%s\"", value);
+        return kExitUsage;
+    }
+    Pub.qos = static_cast<int32_t>(n);
+    return kExitOk;
+}
+
+int TakeQueue(const char*, const char* value) {
+    long n = 0;
+    if (!ParseLong(value, 1, kMaxQueueFrames, &n)) {
+        CliError("--queue wants a number of frames 1 to %ld, not \"%s\"", kMaxQueueFrames, value);
+        return kExitUsage;
+    }
+    Pub.queueFrames = static_cast<int32_t>(n);
+    return kExitOk;
+}
+
+int TakeCount(const char*, const char* value) {
+    long n = 0;
+    if (!ParseLong(value, 1, kMaxCount, &n)) {
+        CliError("--count wants a number 1 to %ld, not \"%s\"", kMaxCount, value);
+        return kExitUsage;
+    }
+    Pub.count = static_cast<int32_t>(n);
+    return kExitOk;
+}
+
+int TakeInterval(const char*, const char* value) {
+    char* end = nullptr;
+    errno = 0;
+    const double s = std::strtod(value, &end);
+    if (errno != 0 || *end != '\0' || !(s >= 0.0 && s <= kMaxIntervalS)) {
+        CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);
+        return kExitUsage;
+    }
+    Cli.intervalS = s;
+    return kExitOk;
+}
+
+} // namespace
+
+const CliOption kPublishOptions[] = {
+    {"mqtt", true, TakeBroker},
+    {"topic", true, TakeTopic},
+    {"qos", true, TakeQos},
+    {"interval", true, TakeInterval},
+    {"count", true, TakeCount},
+    {"client-id", true, TakeClientId},
+    {"username", true, TakeUsername},
+    {"password-file", true, TakePasswordFile},
+    {"cafile", true, TakeCafile},
+    {"queue", true, TakeQueue},
+    {"reconnect", false, TakeReconnect},
+};
+const size_t kPublishOptionCount = sizeof kPublishOptions / sizeof kPublishOptions[0];
 
 int CheckPublishRequest() {
     if (Pub.host[0] == '\0' || Pub.topic[0] == '\0') {

@@ -1,6 +1,7 @@
 // korvex publish: the data frames of one sensor as JSON messages on an MQTT broker.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cli/korvex.h"
@@ -26,9 +27,9 @@ struct PublishRequest {
 
 extern PublishRequest Pub;
 
-// Parses one option of korvex publish: 0 not one of them, 1 a flag, 2 an option with its
-// value, -1 a bad one (said on stderr).
-int ParsePublishOption(const char* arg, const char* value);
+// The options of korvex publish, each with what takes it (kExitOk, or kExitUsage said on stderr).
+extern const CliOption kPublishOptions[];
+extern const size_t kPublishOptionCount;
 // Checks what korvex publish needs; kExitOk or kExitUsage (said on stderr).
 int CheckPublishRequest();
 int RunPublish();
