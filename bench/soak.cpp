@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <set>
@@ -191,11 +192,18 @@ class Soak {
     }
 
     // The sensor goes; it comes back on the same port or path a while later.
+    // While it is away its terminal's number stays taken (held_): a terminal opened
+    // meanwhile, by the restart or by another program, cannot get the number the
+    // program keeps trying, so the program finds no other sensor there.
     void Kill(QTimer* kill) {
+        if (pty_) held_ = open(sensor_.firstLine.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         Stop();
         ++figures_.outages;
         QTimer::singleShot(static_cast<int>(Uniform(gOpt.downMin, gOpt.downMax) * kMsPerS), [this, kill] {
-            if (!Start()) return;
+            const bool started = Start();
+            if (held_ >= 0) close(held_);
+            held_ = -1;
+            if (!started) return;
             backAt_ = Timer();
             waiting_ = true;
             kill->start(static_cast<int>(Uniform(gOpt.upMin, gOpt.upMax) * kMsPerS));
@@ -238,6 +246,7 @@ class Soak {
     }
 
     bool pty_;
+    int held_ = -1;
     int port_ = 0;
     int run_ = 0;
     std::string trace_;

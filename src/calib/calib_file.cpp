@@ -3,6 +3,7 @@
 #include "calib/calib_codec.h"
 #include "calib/calib_table.h"
 #include "shell/paths.h"
+#include "shell/statusline.h"
 #include "ui/ui.h"
 
 namespace {
@@ -36,9 +37,13 @@ void SaveCalibFile() {
     if (!ChooseCalibFile(VAL_SAVE_BUTTON)) return;
     ReadCalibTableCells(FileCells);
     const int result = WriteCalibTableFile(CalibFilePath, FileCells);
-    if (result < 0)
+    if (result < 0) {
+        ShowStatusLineF("Calibration table file %.150s: not written", CalibFilePath);
         MessagePopup("ATTENTION!",
                      "Calibration table can not be written to file! \nThe table was not saved.");
+    } else {
+        ShowStatusLineF("Calibration table written to file %.150s", CalibFilePath);
+    }
 }
 
 void LoadCalibFile() {
@@ -48,6 +53,7 @@ void LoadCalibFile() {
     // Only a complete file replaces the table: a short one would leave cells
     // with values that were never read.
     if (count != kFileValues) {
+        ShowStatusLineF("Calibration table file %.150s: not read", CalibFilePath);
         MessagePopup("ATTENTION!",
                      "Calibration table can not be read from file! \nThe file must hold 100 values. "
                      "\nThe table was not changed.");
@@ -62,8 +68,10 @@ void LoadCalibFile() {
                     "Calibration table can not be read from file! \nRow %d, column %d holds a value outside "
                     "-1e61 to 1e61. \nThe table was not changed.",
                     r + 1, c + 1);
+                ShowStatusLineF("Calibration table file %.150s: not read", CalibFilePath);
                 MessagePopup("ATTENTION!", text);
                 return;
             }
     WriteCalibTableCells(FileCells);
+    ShowStatusLineF("Calibration table read from file %.150s", CalibFilePath);
 }

@@ -4,6 +4,7 @@
 #include "calib/calib_state.h"
 #include "link/com232.h"
 #include "shell/helptexts.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -23,6 +24,10 @@ void SendCalibData(int control, int32_t area, const char* question, const char* 
     CalculateBestFit();
     if (CalibDataValid == 1) {
         SendBestFitCurve(area);
+        ShowStatusLineF(
+            LinkOk == 1 ? "REF%d calibration data sent to EEPROM"
+                        : "REF%d calibration data to EEPROM: failed, the sensor holds an incomplete curve",
+            area);
         if (LinkOk == 1)
             MessagePopup("INFO!", "Calibration data were saved to EEPROM.");
         else {
@@ -32,6 +37,7 @@ void SendCalibData(int control, int32_t area, const char* question, const char* 
         }
     } else {
         // The calculation has already said why.
+        ShowStatusLineF("REF%d calibration data not sent: the table gives no curve", area);
         MessagePopup("ATTENTION!", "Data can not be saved. \nCheck grid and repeat calculation.");
     }
     SetCtrlAttribute(hCALIBP3, control, ATTR_CMD_BUTTON_COLOR, kButtonIdle);

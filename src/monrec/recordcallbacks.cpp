@@ -71,11 +71,10 @@ namespace {
 void ReportRecordEnd() {
     if (RecordFilePath[0] == '\0')
         ShowStatusLine("Record: no file chosen");
-    else if (DroppedAnswers > 0)
-        ShowStatusLineF("Record ended, file %.120s, %lu answers dropped", RecordFilePath,
-                        static_cast<unsigned long>(DroppedAnswers));
     else
-        ShowStatusLineF("Record ended, file %.120s", RecordFilePath);
+        ShowStatusLineF("Record ended, file %.120s, %lu lines written, %lu answers dropped", RecordFilePath,
+                        static_cast<unsigned long>(RecordLinesWritten),
+                        static_cast<unsigned long>(DroppedAnswers));
 }
 } // namespace
 
@@ -84,8 +83,7 @@ int CBF_ButtonStartRecord(int, int, int event, int, int) {
         if (!RecordFileInForce()) return 0; // before any question: nothing runs
         SetBusy(1);
         ClearGraphPanel();
-        StartIntervalRecord();
-        ReportRecordEnd();
+        if (StartIntervalRecord()) ReportRecordEnd();
         SetBusy(0);
     }
     return HelpOnly(event, "CBF_ButtonStartRecord");
@@ -107,6 +105,7 @@ int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
         if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return 0;
         SetBusy(1);
         MessagePopup(kRecAttention, kRecTrigFileNotOpenText);
+        ShowStatusLineF("Record started, triggered, file %.120s", RecordFilePath);
         SetCtrlAttribute(hRECP, RECP_STARTTRIG, ATTR_CMD_BUTTON_COLOR, kRunningColour);
         RunTriggeredRecord();
         StreamOff();

@@ -8,6 +8,7 @@
 #include "monrec/recorder.h"
 #include "monrec/recordtexts.h"
 #include "shell/paths.h"
+#include "shell/statusline.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -28,9 +29,18 @@ void StartNewRecord() {
 }
 } // namespace
 
-void StartIntervalRecord() {
-    if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return;
+int StartIntervalRecord() {
+    if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return 0;
     MessagePopup(kRecAttention, kRecFileNotOpenText);
+    ReadRecordMode();
+    UpdateRecordTime();
+    if (RecordMode == kRecordCounted)
+        ShowStatusLineF("Record started, %u values every %u s, file %.120s",
+                        static_cast<unsigned>(RecordValues), static_cast<unsigned>(RecordInterval),
+                        RecordFilePath);
+    else
+        ShowStatusLineF("Record started, continuous every %u s, file %.120s",
+                        static_cast<unsigned>(RecordInterval), RecordFilePath);
     for (int ctrl : kLockedDuringRecord)
         SetCtrlAttribute(hRECP, ctrl, ATTR_CTRL_MODE, VAL_INDICATOR);
     SetCtrlAttribute(hRECP, RECP_START, ATTR_CMD_BUTTON_COLOR, kRunningColour);
@@ -39,6 +49,7 @@ void StartIntervalRecord() {
     for (int ctrl : kLockedDuringRecord)
         SetCtrlAttribute(hRECP, ctrl, ATTR_CTRL_MODE, VAL_HOT);
     SetCtrlAttribute(hRECP, RECP_START, ATTR_CMD_BUTTON_COLOR, kIdleColour);
+    return 1;
 }
 
 void RunIntervalRecord() {
