@@ -945,4 +945,56 @@ TEST_F(ReconnectingRun, AnotherSensorStopsEachOperationWithAMessage) {
     }
 }
 
+// A sensor back whose first answer to the identification carries no text (a
+// frame meant for another request): it is no other sensor; the next attempt
+// finds it and the record goes on.
+TEST_F(ReconnectingRun, AnAnswerWithoutTextIsNoOtherSensor) {
+    for (int link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        ConnectFirst(link);
+        int panel = 0, start = 0, stop = 0;
+        Prepare(Operation::Continuous, &panel, &start, &stop);
+        auto identifications = [&] {
+            int n = 0;
+            for (const sim::TraceEntry& e : sim->Trace())
+                n += e.kind == sim::TraceKind::Answer && e.command == kCmdIdentify;
+            return n;
+        };
+        int step = 0;
+        const double begun = Timer();
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (step == 0 && SensorFrames(*sim, 0, kCmdReadData).size() >= 2) {
+                Kill();
+                step = 1;
+            } else if (step == 1 && LinkState == LINK_RECONNECTING) {
+                StartSensor(link, Noisy(2, "")); // answers the identification with zero bytes
+                Release();
+                step = 2;
+            } else if (step == 2 && identifications() >= 1) {
+                const char kIdent[] = "KORVEX-2DEV SIM V4.8";
+                std::memcpy(sim->Model().idText, kIdent, sizeof kIdent);
+                step = 3;
+            } else if ((step == 3 && SensorFrames(*sim, 0, kCmdReadData).size() >= 2) ||
+                       Timer() - begun > kRunLimitS) {
+                drive.stop();
+                UiTest_Commit(panel, stop);
+            }
+        });
+        drive.start();
+        ASSERT_EQ(UiTest_Commit(panel, start), 1);
+        drive.stop();
+
+        EXPECT_EQ(step, 3);
+        for (const PopupRecord& p : UiTest_Popups())
+            EXPECT_EQ(p.text.find("Another sensor answered"), std::string::npos) << p.text;
+        EXPECT_EQ(LinkState, LINK_CONNECTED) << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_GE(SensorFrames(*sim, 0, kCmdReadData).size(), 2u) << "the record went on";
+        sim.reset();
+        CloseLink();
+        UiTest_ClearPopups();
+    }
+}
+
 } // namespace
