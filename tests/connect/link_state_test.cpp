@@ -305,6 +305,7 @@ class Reconnecting : public LinkStateView {
         SetOption(1);
     }
     void TearDown() override {
+        Release();
         SetOption(0);
         LinkStateView::TearDown();
         std::filesystem::remove_all(dir);
@@ -322,7 +323,21 @@ class Reconnecting : public LinkStateView {
             SetComPortDevice(kSimComPort, pty);
         }
     }
+    // The sensor goes. Its terminal's number stays taken until Released: a
+    // terminal opened meanwhile, here or by another program, cannot get it, so
+    // the path the program tries again leads to no other sensor.
+    void Kill() {
+        if (sim && sim->PtyPath() != nullptr) held_ = ::open(sim->PtyPath(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        sim.reset();
+    }
+    void Release() {
+        if (held_ >= 0) ::close(held_);
+        held_ = -1;
+    }
     std::string dir;
+
+  private:
+    int held_ = -1;
 };
 
 TEST_F(Reconnecting, TheOptionIsStoredInItsOwnFileAndComSettingsKeepsFiveLines) {
@@ -354,7 +369,7 @@ TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
             if (step == 0 && sim->FramesSent() >= 5) {
                 const sim::SimOptions o;
                 const int port = sim->TcpPort();
-                sim.reset(); // killed
+                Kill();
                 killedAt = Timer();
                 (void)port;
                 step = 1;
@@ -388,6 +403,7 @@ TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
                 ASSERT_NE(pty, nullptr);
                 SetComPortDevice(kSimComPort, pty);
             }
+            Release();
             step = 4;
         });
         restart.start();
@@ -681,7 +697,6 @@ double RecordCount(Operation op) {
 class ReconnectingRun : public Reconnecting {
   public:
     void TearDown() override {
-        Release();
         if (PanelVisible(hMONITORP)) UiTest_PanelEvent(hMONITORP, EVENT_CLOSE);
         CloseLinkTrace();
         Reconnecting::TearDown();
@@ -722,17 +737,6 @@ class ReconnectingRun : public Reconnecting {
             ChooseSerial(device);
             serialChosen_ = true;
         }
-    }
-    // The sensor goes. Its terminal's number stays taken until Released: a
-    // terminal opened meanwhile, here or by another program, cannot get it, so
-    // the path the program tries again leads to no other sensor.
-    void Kill() {
-        if (sim && sim->PtyPath() != nullptr) held_ = ::open(sim->PtyPath(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        sim.reset();
-    }
-    void Release() {
-        if (held_ >= 0) ::close(held_);
-        held_ = -1;
     }
     void ConnectFirst(int link) {
         serialChosen_ = false;
@@ -801,7 +805,6 @@ class ReconnectingRun : public Reconnecting {
 
   private:
     bool serialChosen_ = false;
-    int held_ = -1;
     int tcpPort_ = 0;
     int runs_ = 0;
 };
