@@ -7,6 +7,7 @@
 //              [--kill-every A,B]     seconds the sensor is up, at random (default 60,180)
 //              [--down C,D]           seconds it stays away, at random (default 2,20)
 //              [--seed N]
+//              [--link tcp|pty|both]  which links to soak (default both, one after the other)
 //
 // Prints per link: outages, time from the sensor's return to the first new frame
 // (median, max), data frames the sensor sent vs frames shown by GO and lines
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <set>
@@ -46,7 +48,7 @@ namespace {
 constexpr int kSoakComPort = 21;
 constexpr int kPollMs = 2; // how often the frames shown are looked at
 constexpr double kMsPerS = 1000.0;
-constexpr const char* kPtyLink = "/tmp/korvex-soak-pty"; // the device path that stays
+std::string gPtyLink;        // the device path that stays, one per soak process
 constexpr int kKeyWords = 5; // CH_REF .. INT: the noisy words that tell frames apart
 
 struct Options {
@@ -54,6 +56,7 @@ struct Options {
     double upMin = 60.0, upMax = 180.0;
     double downMin = 2.0, downMax = 20.0;
     unsigned seed = 1;
+    bool tcp = true, pty = true;
 };
 
 struct Figures {
@@ -167,8 +170,8 @@ class Soak {
             return false;
         }
         if (pty_) {
-            unlink(kPtyLink);
-            if (symlink(sensor_.firstLine.c_str(), kPtyLink) != 0) return false;
+            unlink(gPtyLink.c_str());
+            if (symlink(sensor_.firstLine.c_str(), gPtyLink.c_str()) != 0) return false;
         } else {
             port_ = sensor_.tcpPort;
         }
@@ -183,17 +186,24 @@ class Soak {
     }
 
     bool Connect() {
-        if (!bench::OpenSensorLink(pty_, kPtyLink, port_, kSoakComPort)) return false;
+        if (!bench::OpenSensorLink(pty_, gPtyLink.c_str(), port_, kSoakComPort)) return false;
         IdentifySensor();
         return LinkOk == 1;
     }
 
     // The sensor goes; it comes back on the same port or path a while later.
+    // While it is away its terminal's number stays taken (held_): a terminal opened
+    // meanwhile, by the restart or by another program, cannot get the number the
+    // program keeps trying, so the program finds no other sensor there.
     void Kill(QTimer* kill) {
+        if (pty_) held_ = open(sensor_.firstLine.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         Stop();
         ++figures_.outages;
         QTimer::singleShot(static_cast<int>(Uniform(gOpt.downMin, gOpt.downMax) * kMsPerS), [this, kill] {
-            if (!Start()) return;
+            const bool started = Start();
+            if (held_ >= 0) close(held_);
+            held_ = -1;
+            if (!started) return;
             backAt_ = Timer();
             waiting_ = true;
             kill->start(static_cast<int>(Uniform(gOpt.upMin, gOpt.upMax) * kMsPerS));
@@ -236,6 +246,7 @@ class Soak {
     }
 
     bool pty_;
+    int held_ = -1;
     int port_ = 0;
     int run_ = 0;
     std::string trace_;
@@ -263,11 +274,33 @@ bool ParsePair(const char* text, double* a, double* b) {
     return std::sscanf(text, "%lf,%lf", a, b) == 2 && *a > 0 && *b >= *a;
 }
 
+void Usage() {
+    std::printf("bench_soak [--minutes M] [--kill-every A,B] [--down C,D] [--seed N] [--link tcp|pty|both]\n"
+                "  --minutes M       run time per link, half GO, half a continuous record (default 30)\n"
+                "  --kill-every A,B  seconds the sensor is up, at random (default 60,180)\n"
+                "  --down C,D        seconds the sensor stays away, at random (default 2,20)\n"
+                "  --seed N          seed of the random kills (default 1)\n"
+                "  --link L          tcp, pty or both one after the other (default both)\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            Usage();
+            return 0;
+        }
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--minutes") == 0)
+        if (std::strcmp(argv[i], "--link") == 0) {
+            const std::string l = argv[++i];
+            if (l != "tcp" && l != "pty" && l != "both") {
+                Usage();
+                return 2;
+            }
+            gOpt.tcp = l != "pty";
+            gOpt.pty = l != "tcp";
+        } else if (std::strcmp(argv[i], "--minutes") == 0)
             gOpt.minutes = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--kill-every") == 0)
             ParsePair(argv[++i], &gOpt.upMin, &gOpt.upMax);
@@ -277,6 +310,7 @@ int main(int argc, char** argv) {
             gOpt.seed = static_cast<unsigned>(std::atoi(argv[++i]));
     }
     gRandom.seed(gOpt.seed);
+    gPtyLink = "/tmp/korvex-soak-pty-" + std::to_string(getpid());
     gSim = sim::SimProgramPath(argv[0]);
     if (!bench::LoadProgramPanels(argc, argv)) return 1;
     UiTest_SetPopupScript(true); // a box nobody answers would hold the run: none is expected
@@ -286,6 +320,7 @@ int main(int argc, char** argv) {
                 gOpt.upMin, gOpt.upMax, gOpt.downMin, gOpt.downMax);
     std::fflush(stdout);
     for (bool pty : {false, true}) {
+        if (!(pty ? gOpt.pty : gOpt.tcp)) continue;
         const Figures f = Soak(pty).Run();
         Print(pty ? "pty" : "tcp", f);
         std::fflush(stdout);
@@ -294,6 +329,6 @@ int main(int argc, char** argv) {
     std::printf("popups shown: %zu\n", UiTest_Popups().size());
     for (const PopupRecord& p : UiTest_Popups())
         std::printf("  %s: %s\n", p.title.c_str(), p.text.c_str());
-    unlink(kPtyLink);
+    unlink(gPtyLink.c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "calib/calib_file.h"
 
 #include "calib/calib_codec.h"
+#include "calib/calib_state.h"
 #include "calib/calib_table.h"
 #include "ui/ui.h"
 
@@ -37,9 +38,13 @@ void SaveCalibFile() {
     if (!ChooseCalibFile(VAL_SAVE_BUTTON)) return;
     ReadCalibTableCells(FileCells);
     const int result = WriteCalibTableFile(CalibFilePath, FileCells);
-    if (result < 0)
+    if (result < 0) {
+        ShowFmt(CalibShowStatusLine, "Calibration table file %.150s: not written", CalibFilePath);
         MessagePopup("ATTENTION!",
                      "Calibration table can not be written to file! \nThe table was not saved.");
+    } else {
+        ShowFmt(CalibShowStatusLine, "Calibration table written to file %.150s", CalibFilePath);
+    }
 }
 
 void LoadCalibFile() {
@@ -49,6 +54,7 @@ void LoadCalibFile() {
     // Only a complete file replaces the table: a short one would leave cells
     // with values that were never read.
     if (count != kFileValues) {
+        ShowFmt(CalibShowStatusLine, "Calibration table file %.150s: not read", CalibFilePath);
         MessagePopup("ATTENTION!",
                      "Calibration table can not be read from file! \nThe file must hold 100 values. "
                      "\nThe table was not changed.");
@@ -63,8 +69,10 @@ void LoadCalibFile() {
                     "Calibration table can not be read from file! \nRow %d, column %d holds a value outside "
                     "-1e61 to 1e61. \nThe table was not changed.",
                     r + 1, c + 1);
+                ShowFmt(CalibShowStatusLine, "Calibration table file %.150s: not read", CalibFilePath);
                 MessagePopup("ATTENTION!", text);
                 return;
             }
     WriteCalibTableCells(FileCells);
+    ShowFmt(CalibShowStatusLine, "Calibration table read from file %.150s", CalibFilePath);
 }

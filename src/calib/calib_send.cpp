@@ -22,6 +22,11 @@ void SendCalibData(int control, int32_t area, const char* question, const char* 
     CalculateBestFit();
     if (CalibDataValid == 1) {
         SendBestFitCurve(area);
+        ShowFmt(CalibShowStatusLine,
+                LinkOk == 1
+                    ? "REF%d calibration data sent to EEPROM"
+                    : "REF%d calibration data to EEPROM: failed, the sensor holds an incomplete curve",
+                area);
         if (LinkOk == 1)
             MessagePopup("INFO!", "Calibration data were saved to EEPROM.");
         else {
@@ -31,6 +36,7 @@ void SendCalibData(int control, int32_t area, const char* question, const char* 
         }
     } else {
         // The calculation has already said why.
+        ShowFmt(CalibShowStatusLine, "REF%d calibration data not sent: the table gives no curve", area);
         MessagePopup("ATTENTION!", "Data can not be saved. \nCheck grid and repeat calculation.");
     }
     SetCtrlAttribute(hCALIBP3, control, ATTR_CMD_BUTTON_COLOR, kButtonIdle);

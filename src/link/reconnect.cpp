@@ -41,7 +41,10 @@ int ReconnectLink(double giveUpS) {
         const uint16_t run = RunFlag;
         const int opened = OpenLink();
         RunFlag = run; // opening a serial port ends the run, here it goes on
-        if (opened && IdentifyExchange() == 1) {
+        // An answer without text is no identification (a frame meant for another
+        // request, still on its way, or for another program on the line): it is
+        // not taken for another sensor, and the next attempt follows.
+        if (opened && IdentifyExchange() == 1 && IdentText[0] != '\0') {
             if (std::strcmp(IdentText, lost) != 0 && lost[0] != '\0') {
                 char found[kLinkStateIdentBytes];
                 std::memcpy(found, IdentText, sizeof found);

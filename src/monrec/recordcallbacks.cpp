@@ -64,11 +64,10 @@ namespace {
 void ReportRecordEnd() {
     if (RecordFilePath[0] == '\0')
         MonrecShowStatusLine("Record: no file chosen");
-    else if (DroppedAnswers > 0)
-        ShowFmt(MonrecShowStatusLine, "Record ended, file %.120s, %lu answers dropped", RecordFilePath,
-                static_cast<unsigned long>(DroppedAnswers));
     else
-        ShowFmt(MonrecShowStatusLine, "Record ended, file %.120s", RecordFilePath);
+        ShowFmt(MonrecShowStatusLine, "Record ended, file %.120s, %lu lines written, %lu answers dropped",
+                RecordFilePath, static_cast<unsigned long>(RecordLinesWritten),
+                static_cast<unsigned long>(DroppedAnswers));
 }
 } // namespace
 
@@ -77,8 +76,7 @@ int CBF_ButtonStartRecord(int, int, int event, int, int) {
         if (!RecordFileInForce()) return 0; // before any question: nothing runs
         MonrecSetBusy(1);
         ClearGraphPanel();
-        StartIntervalRecord();
-        ReportRecordEnd();
+        if (StartIntervalRecord()) ReportRecordEnd();
         MonrecSetBusy(0);
     }
     return 0;
@@ -100,6 +98,7 @@ int CBF_ButtonStartTrigRec(int, int, int event, int, int) {
         if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return 0;
         MonrecSetBusy(1);
         MessagePopup(kRecAttention, kRecTrigFileNotOpenText);
+        ShowFmt(MonrecShowStatusLine, "Record started, triggered, file %.120s", RecordFilePath);
         SetCtrlAttribute(hRECP, RECP_STARTTRIG, ATTR_CMD_BUTTON_COLOR, kRunningColour);
         RunTriggeredRecord();
         StreamOff();

@@ -35,7 +35,8 @@ void SelectRecordFormat();
 int WriteRecordHeader();
 // One line of MeasuredValues into the record file; 1 when it was written.
 int AppendRecordLine();
-void StartIntervalRecord();
+// Asks, then runs the interval record: 1 when it ran, 0 when the operator declined.
+int StartIntervalRecord();
 void RunIntervalRecord();
 void WaitRecordInterval();
 void RunTriggeredRecord();

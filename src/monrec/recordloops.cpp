@@ -5,6 +5,7 @@
 #include "link/reconnect.h"
 #include "live/acquisition.h"
 #include "live/graphpanel.h"
+#include "monrec/monrec_program.h"
 #include "monrec/recorder.h"
 #include "monrec/recordtexts.h"
 #include "ui/panels.h"
@@ -27,9 +28,17 @@ void StartNewRecord() {
 }
 } // namespace
 
-void StartIntervalRecord() {
-    if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return;
+int StartIntervalRecord() {
+    if (!ConfirmPopup(kRecAttention, kRecRightFileText)) return 0;
     MessagePopup(kRecAttention, kRecFileNotOpenText);
+    ReadRecordMode();
+    UpdateRecordTime();
+    if (RecordMode == kRecordCounted)
+        ShowFmt(MonrecShowStatusLine, "Record started, %u values every %u s, file %.120s",
+                static_cast<unsigned>(RecordValues), static_cast<unsigned>(RecordInterval), RecordFilePath);
+    else
+        ShowFmt(MonrecShowStatusLine, "Record started, continuous every %u s, file %.120s",
+                static_cast<unsigned>(RecordInterval), RecordFilePath);
     for (int ctrl : kLockedDuringRecord)
         SetCtrlAttribute(hRECP, ctrl, ATTR_CTRL_MODE, VAL_INDICATOR);
     SetCtrlAttribute(hRECP, RECP_START, ATTR_CMD_BUTTON_COLOR, kRunningColour);
@@ -38,6 +47,7 @@ void StartIntervalRecord() {
     for (int ctrl : kLockedDuringRecord)
         SetCtrlAttribute(hRECP, ctrl, ATTR_CTRL_MODE, VAL_HOT);
     SetCtrlAttribute(hRECP, RECP_START, ATTR_CMD_BUTTON_COLOR, kIdleColour);
+    return 1;
 }
 
 void RunIntervalRecord() {

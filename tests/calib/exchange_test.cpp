@@ -9,6 +9,7 @@
 #include "calib/calib_exchange.h"
 #include "calib_fixture.h"
 #include "link/com232.h"
+#include "shell/eventlog.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -350,6 +351,47 @@ TEST_F(CalibExchange, EveryPageRequestIsFollowedByAPauseOfTwoTenthsOfASecond) {
         EXPECT_GE(trace[next].timeS - trace[i].timeS, 0.2) << "after page " << pages;
     }
     EXPECT_EQ(pages, 4);
+}
+
+} // namespace
+
+namespace {
+
+std::string LastEventText() {
+    const std::string e = LastEventCount() > 0 ? LastEvent(LastEventCount() - 1) : "";
+    return e.substr(e.find(' ') + 1); // without the time stamp
+}
+
+// Each upload of calibration data goes into the event log with its target and outcome.
+TEST_F(CalibExchange, EachCurveUploadIsLoggedWithItsTargetAndOutcome) {
+    struct Case {
+        const char* what;
+        int ctrl;
+        int answered; // requests answered before the sensor falls silent (-1: all)
+        bool validTable;
+        const char* logged;
+    } const cases[] = {
+        {"REF1 saved", CALIBP3_SENDREF1, -1, true, "REF1 calibration data sent to EEPROM"},
+        {"REF2 saved", CALIBP3_SENDREF2, -1, true, "REF2 calibration data sent to EEPROM"},
+        {"REF2 cut off", CALIBP3_SENDREF2, 10, true,
+         "REF2 calibration data to EEPROM: failed, the sensor holds an incomplete curve"},
+        {"REF1 without a curve", CALIBP3_SENDREF1, -1, false,
+         "REF1 calibration data not sent: the table gives no curve"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectedSensor();
+        ResetSensor(sensor_);
+        SetDefaultTable();
+        if (!c.validTable) SetCell(1, 2, -1.0);
+        LinkOk = 1;
+        sensor_->Options().answerFirst = c.answered < 0 ? -1 : sensor_->RequestCount() + c.answered;
+        UiTest_ClearPopups();
+        UiTest_QueueConfirm(1);
+        ASSERT_EQ(UiTest_Commit(hCALIBP3, c.ctrl), 1);
+        EXPECT_EQ(LastEventText(), c.logged);
+        sensor_->Options().answerFirst = -1;
+    }
 }
 
 } // namespace

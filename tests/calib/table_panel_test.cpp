@@ -13,6 +13,7 @@
 #include "calib/bestfit.h"
 #include "calib_fixture.h"
 #include "live/dataframe.h"
+#include "shell/eventlog.h"
 #include "shell/paths.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -338,7 +339,8 @@ TEST_F(CalibTable, AValueTheFileCannotHoldIsRefusedTypedOrLoaded) {
         UiTest_ClearPopups();
         ASSERT_EQ(UiTest_UserSetCell(hCALIBP2, CALIBP2_TABLE, 2, 8, typed), 1);
         ASSERT_EQ(PopupLog().size(), 1u) << typed;
-        EXPECT_EQ(PopupLog()[0].rfind("ATTENTION!| Cells in column OTHER take values from 0.0 to 6553.5", 0), 0u)
+        EXPECT_EQ(PopupLog()[0].rfind("ATTENTION!| Cells in column OTHER take values from 0.0 to 6553.5", 0),
+                  0u)
             << PopupLog()[0];
         EXPECT_DOUBLE_EQ(Cell(8, 2), kept) << typed;
     }
@@ -414,7 +416,8 @@ TEST_F(CalibTable, RightClickShowsHelpAndStartsNothing) {
         {hCALIBP2, CALIBP2_WRITE, "INFO!| Save calibration table to source."},
         {hCALIBP2, CALIBP2_CALC, "INFO!| Checks the calibration table and calculates the line of best fit."},
         {hCALIBP2, CALIBP2_RESET, "INFO!| Set all Cells to -1 (not selected) "},
-        {hCALIBP3, CALIBP3_SENDREF2, "INFO!| Saves the calibration curve of REF2 to the EEPROM of the sensor."},
+        {hCALIBP3, CALIBP3_SENDREF2,
+         "INFO!| Saves the calibration curve of REF2 to the EEPROM of the sensor."},
     };
     SetCell(3, 1, 33.3);
     SetCell(3, 2, 44.4);
@@ -435,6 +438,50 @@ TEST_F(CalibTable, GraphDoubleClickOpensAxisScaling) {
     GetPanelAttribute(hSCALEAXISP, ATTR_VISIBLE, &visible);
     EXPECT_EQ(visible, 1);
     HidePanel(hSCALEAXISP);
+}
+
+} // namespace
+
+namespace {
+
+std::string LastEventText() {
+    const std::string e = LastEventCount() > 0 ? LastEvent(LastEventCount() - 1) : "";
+    return e.substr(e.find(' ') + 1); // without the time stamp
+}
+
+// Each table file written or read, or refused, goes into the event log with its path.
+TEST_F(CalibTable, EachTableFileWrittenOrReadIsLogged) {
+    const std::string good = TempPath("calib_logged.cfg");
+    const std::string shortFile = TempPath("calib_logged_short.cfg");
+    const std::string unwritable = TempPath("no-such-folder/calib.cfg");
+    std::remove(good.c_str());
+    {
+        std::ofstream f(shortFile);
+        f << "      12.5\r\n";
+    }
+    struct Case {
+        const char* what;
+        int button;
+        int selected;
+        std::string path;
+        std::string logged;
+    } const cases[] = {
+        {"written", CALIBP2_WRITE, VAL_NEW_FILE_SELECTED, good, "Calibration table written to file " + good},
+        {"read", CALIBP2_READ, VAL_EXISTING_FILE_SELECTED, good, "Calibration table read from file " + good},
+        {"short", CALIBP2_READ, VAL_EXISTING_FILE_SELECTED, shortFile,
+         "Calibration table file " + shortFile + ": not read"},
+        {"no folder", CALIBP2_WRITE, VAL_NEW_FILE_SELECTED, unwritable,
+         "Calibration table file " + unwritable + ": not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiTest_ClearPopups();
+        UiTest_QueueFileSelect(c.selected, c.path.c_str());
+        ASSERT_EQ(UiTest_Commit(hCALIBP2, c.button), 1);
+        EXPECT_EQ(LastEventText(), c.logged);
+    }
+    std::remove(good.c_str());
+    std::remove(shortFile.c_str());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <malloc.h>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +26,11 @@
 #include "app_fixture.h"
 #include "link/com232.h"
 #include "link/connect.h"
+#include "link/frame.h"
 #include "link/linkstate.h"
 #include "link/reconnect.h"
+#include "link/trace.h"
+#include "live/chartbuffers.h"
 #include "monrec/recorder.h"
 #include "params/params.h"
 #include "shell/connectpanel.h"
@@ -35,6 +39,7 @@
 #include "shell/paramview.h"
 #include "shell/paths.h"
 #include "sim_sensor.h"
+#include "trace_frames.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -300,6 +305,7 @@ class Reconnecting : public LinkStateView {
         SetOption(1);
     }
     void TearDown() override {
+        Release();
         SetOption(0);
         LinkStateView::TearDown();
         std::filesystem::remove_all(dir);
@@ -317,7 +323,21 @@ class Reconnecting : public LinkStateView {
             SetComPortDevice(kSimComPort, pty);
         }
     }
+    // The sensor goes. Its terminal's number stays taken until Released: a
+    // terminal opened meanwhile, here or by another program, cannot get it, so
+    // the path the program tries again leads to no other sensor.
+    void Kill() {
+        if (sim && sim->PtyPath() != nullptr) held_ = ::open(sim->PtyPath(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        sim.reset();
+    }
+    void Release() {
+        if (held_ >= 0) ::close(held_);
+        held_ = -1;
+    }
     std::string dir;
+
+  private:
+    int held_ = -1;
 };
 
 TEST_F(Reconnecting, TheOptionIsStoredInItsOwnFileAndComSettingsKeepsFiveLines) {
@@ -349,7 +369,7 @@ TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
             if (step == 0 && sim->FramesSent() >= 5) {
                 const sim::SimOptions o;
                 const int port = sim->TcpPort();
-                sim.reset(); // killed
+                Kill();
                 killedAt = Timer();
                 (void)port;
                 step = 1;
@@ -383,6 +403,7 @@ TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
                 ASSERT_NE(pty, nullptr);
                 SetComPortDevice(kSimComPort, pty);
             }
+            Release();
             step = 4;
         });
         restart.start();
@@ -577,6 +598,406 @@ TEST_F(Reconnecting, ARecordGoesOnWithoutALineForTheOutage) {
     ASSERT_FALSE(popups.empty());
     EXPECT_EQ(popups.back().text, "File has been saved!");
     EXPECT_EQ(LinkState, LINK_CONNECTED);
+}
+
+} // namespace
+
+namespace {
+
+// The operations that find a lost sensor again: the monitor, the triggered
+// record, and the interval record, continuous and counted.
+enum class Operation { Monitor, Triggered, Continuous, Counted };
+
+constexpr int kCountedValues = 5;
+constexpr int kMonitorHistoryUnused = -1; // a GF the sensor never sends
+constexpr double kRunLimitS = 60.0;       // after this the run is stopped and the test fails
+
+const char* OperationName(Operation op) {
+    switch (op) {
+    case Operation::Monitor:
+        return "monitor";
+    case Operation::Triggered:
+        return "triggered record";
+    case Operation::Continuous:
+        return "continuous record";
+    case Operation::Counted:
+        return "counted record";
+    }
+    return "";
+}
+
+// The words that tell the frames of a noisy sensor apart: CH_REF, CH_DIR, CH_DIF, NORM, INT.
+using FrameKey = std::vector<unsigned>;
+
+FrameKey KeyOfFrame(const TraceFrame& f) {
+    FrameKey k;
+    for (int w = 2; w <= 6; ++w)
+        k.push_back(static_cast<unsigned>(f[2 * w] << 8 | f[2 * w + 1]));
+    return k;
+}
+
+FrameKey KeyOfRecordLine(const std::string& line) {
+    std::istringstream fields(line);
+    std::string date, time;
+    fields >> date >> time;
+    FrameKey k;
+    unsigned v = 0;
+    for (int i = 0; i < 5 && fields >> v; ++i)
+        k.push_back(v);
+    return k;
+}
+
+std::vector<std::string> RecordFileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    if (!lines.empty()) lines.erase(lines.begin()); // the header
+    return lines;
+}
+
+// How many of the keys are the second sensor's frames, when the keys are frames
+// of the first sensor in the order it sent them, then frames of the second in
+// its order; -1 when a key is neither (an old frame again, or no frame at all).
+int FramesOfSecondSensor(const std::vector<FrameKey>& keys, const std::vector<FrameKey>& first,
+                         const std::vector<FrameKey>& second) {
+    size_t i = 0, a = 0, b = 0;
+    for (; i < keys.size(); ++i) {
+        while (a < first.size() && first[a] != keys[i])
+            ++a;
+        if (a == first.size()) break;
+        ++a;
+    }
+    const size_t fromFirst = i;
+    for (; i < keys.size(); ++i) {
+        while (b < second.size() && second[b] != keys[i])
+            ++b;
+        if (b == second.size()) return -1;
+        ++b;
+    }
+    return static_cast<int>(keys.size() - fromFirst);
+}
+
+std::vector<FrameKey> SentKeys(const sim::SimSensor& s) {
+    std::vector<FrameKey> keys;
+    for (const TraceFrame& f : SensorFrames(s, 0, kCmdReadData))
+        keys.push_back(KeyOfFrame(f));
+    return keys;
+}
+
+double RecordCount(Operation op) {
+    double n = 0.0;
+    GetCtrlVal(hRECP, op == Operation::Counted ? RECP_RECORDED : RECP_COUNT, &n);
+    return n;
+}
+
+// The monitor, the triggered and the interval records, each run through an
+// outage of the sensor; over TCP the sensor comes back on the same port, over
+// a pseudo-terminal behind the same device path.
+class ReconnectingRun : public Reconnecting {
+  public:
+    void TearDown() override {
+        if (PanelVisible(hMONITORP)) UiTest_PanelEvent(hMONITORP, EVENT_CLOSE);
+        CloseLinkTrace();
+        Reconnecting::TearDown();
+    }
+    static int PanelVisible(int panel) {
+        int v = 0;
+        GetPanelAttribute(panel, ATTR_VISIBLE, &v);
+        return v;
+    }
+    static sim::SimOptions Noisy(uint32_t seed, const char* ident = nullptr) {
+        sim::SimOptions o;
+        o.streamIntervalMs = 50;
+        o.target.noise = 20;
+        o.target.seed = seed; // the restarted sensor sends other frames than the lost one
+        if (ident != nullptr) o.idText = ident;
+        return o;
+    }
+    // A sensor behind the link; over a pseudo-terminal the program opens a path
+    // that always points at the current sensor's terminal.
+    void StartSensor(int link, const sim::SimOptions& options) {
+        sim = std::make_unique<sim::SimSensor>(options);
+        if (link == kLinkTcp) {
+            const int port = sim->ListenTcp(tcpPort_);
+            ASSERT_GT(port, 0);
+            if (tcpPort_ == 0) {
+                tcpPort_ = port;
+                ChooseTcp("127.0.0.1", port);
+            }
+            ASSERT_EQ(port, tcpPort_) << "the same port again";
+            return;
+        }
+        const char* pty = sim->OpenPty();
+        ASSERT_NE(pty, nullptr);
+        const std::string device = dir + "/sensor";
+        ::unlink(device.c_str());
+        ASSERT_EQ(::symlink(pty, device.c_str()), 0);
+        if (!serialChosen_) {
+            ChooseSerial(device);
+            serialChosen_ = true;
+        }
+    }
+    void ConnectFirst(int link) {
+        serialChosen_ = false;
+        tcpPort_ = 0;
+        sim.reset();
+        StartSensor(link, Noisy(1));
+        ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+        ASSERT_EQ(LinkState, LINK_CONNECTED) << Text(hMAINP, MAINP_STATUSLINE);
+        UiTest_ClearPopups();
+    }
+    // Shows the operation's panel; the control that starts it and the one that stops it.
+    void Prepare(Operation op, int* panel, int* start, int* stop) {
+        file = dir + "/record-" + std::to_string(++runs_) + ".dat";
+        std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", file.c_str());
+        if (op == Operation::Monitor) {
+            for (double& v : GfHistory)
+                v = kMonitorHistoryUnused;
+            SetTableCellVal(hTTP, TTP_TABLE, MakePoint(1, 1), 85.0);
+            SetTableCellVal(hTTP, TTP_TABLE, MakePoint(2, 1), 1.0);
+            SetTableCellVal(hTTP, TTP_TABLE, MakePoint(3, 1), 10.0);
+            SetCtrlVal(hMONITORP, MONITORP_SCANS, 10.0);
+            RunFlag = 0;
+            DisplayPanel(hMONITORP);
+            HidePanel(hMAINP);
+            *panel = hMONITORP, *start = MONITORP_START, *stop = MONITORP_STOP;
+            trace = dir + "/link.trace";
+            ASSERT_EQ(OpenLinkTrace(trace.c_str()), 0);
+            return;
+        }
+        ShowChildPanel(5, 0);
+        const int mode = op == Operation::Triggered    ? kRecordTriggered
+                         : op == Operation::Continuous ? kRecordContinuous
+                                                       : kRecordCounted;
+        ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, mode), 1);
+        SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+        SetCtrlVal(hRECP, RECP_VALUES, static_cast<double>(kCountedValues));
+        UiTest_QueueConfirm(1);
+        *panel = hRECP;
+        *start = op == Operation::Triggered ? RECP_STARTTRIG : RECP_START;
+        *stop = op == Operation::Triggered ? RECP_STOPTRIG : RECP_STOP;
+    }
+    // What the operation took: the frames in the trend's history (the monitor,
+    // which must be the frames the link took) or the lines of the record.
+    std::vector<FrameKey> Taken(Operation op) {
+        std::vector<FrameKey> keys;
+        if (op != Operation::Monitor) {
+            for (const std::string& l : RecordFileLines(file))
+                keys.push_back(KeyOfRecordLine(l));
+            return keys;
+        }
+        CloseLinkTrace();
+        const std::vector<TraceFrame> taken = TakenFrames(TraceFileLines(trace), kCmdStream);
+        const int used = static_cast<int>(std::count_if(std::begin(GfHistory), std::end(GfHistory),
+                                                        [](double v) { return v != kMonitorHistoryUnused; }));
+        EXPECT_EQ(used, static_cast<int>(taken.size())) << "a trend value for each frame taken";
+        for (size_t k = 0; k < taken.size() && k < static_cast<size_t>(kGfHistoryLen); ++k)
+            EXPECT_DOUBLE_EQ(GfHistory[kGfHistoryLen - taken.size() + k],
+                             GetFrameWord(taken[k].data(), 7) / 10.0)
+                << k;
+        for (const TraceFrame& f : taken)
+            keys.push_back(KeyOfFrame(f));
+        return keys;
+    }
+
+    std::string file, trace;
+
+  private:
+    bool serialChosen_ = false;
+    int tcpPort_ = 0;
+    int runs_ = 0;
+};
+
+struct RunCase {
+    Operation op;
+    int link;
+};
+const RunCase kRunCases[] = {
+    {Operation::Monitor, kLinkTcp},    {Operation::Monitor, kLinkSerial},
+    {Operation::Triggered, kLinkTcp},  {Operation::Triggered, kLinkSerial},
+    {Operation::Continuous, kLinkTcp}, {Operation::Continuous, kLinkSerial},
+    {Operation::Counted, kLinkTcp},    {Operation::Counted, kLinkSerial},
+};
+
+// The sensor is killed after a few frames and started again once the program
+// has tried twice: the run goes on by itself, nothing is taken during the
+// outage (no old frame again), and a record counts the lines it wrote.
+TEST_F(ReconnectingRun, EachOperationGoesOnWhenTheSameSensorIsBack) {
+    for (const RunCase& c : kRunCases) {
+        SCOPED_TRACE(std::string(OperationName(c.op)) + (c.link == kLinkTcp ? " over TCP" : " over a pty"));
+        ConnectFirst(c.link);
+        int panel = 0, start = 0, stop = 0;
+        Prepare(c.op, &panel, &start, &stop);
+        auto progress = [&] { return static_cast<int>(SensorFrames(*sim, 0, kCmdReadData).size()); };
+        int step = 0;
+        size_t popupsAtKill = 0;
+        std::vector<FrameKey> first;
+        const double begun = Timer();
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (step == 0 && progress() >= 2) {
+                first = SentKeys(*sim);
+                popupsAtKill = UiTest_Popups().size();
+                Kill();
+                step = 1;
+            } else if (step == 1 && LinkState == LINK_RECONNECTING && ReconnectAttempt >= 2) {
+                StartSensor(c.link, Noisy(2));
+                Release();
+                step = 2;
+            } else if (step == 2 && progress() >= 3) {
+                step = 3;
+                if (c.op != Operation::Counted) UiTest_Commit(panel, stop); // a counted record ends by itself
+            } else if (Timer() - begun > kRunLimitS) {
+                drive.stop();
+                UiTest_Commit(panel, stop);
+            }
+        });
+        drive.start();
+        ASSERT_EQ(UiTest_Commit(panel, start), 1);
+        drive.stop();
+        PumpEvents(0.05);
+        if (step == 2 && progress() >= 3) step = 3; // the counted record ended with that frame
+
+        EXPECT_EQ(step, 3) << "the restarted sensor sent frames to the run";
+        EXPECT_EQ(LinkState, LINK_CONNECTED) << Text(hMAINP, MAINP_STATUSLINE);
+        const std::vector<PopupRecord>& popups = UiTest_Popups();
+        for (size_t i = popupsAtKill; i < popups.size(); ++i)
+            EXPECT_EQ(popups[i].text, "File has been saved!")
+                << "no box held the run up: " << popups[i].title;
+        const std::vector<FrameKey> taken = Taken(c.op);
+        const int second = FramesOfSecondSensor(taken, first, sim ? SentKeys(*sim) : std::vector<FrameKey>{});
+        EXPECT_GE(second, 1) << "frames of the lost sensor, then of the restarted one, each once";
+        EXPECT_GE(static_cast<int>(taken.size()) - second, 1) << "frames before the outage";
+        if (c.op != Operation::Monitor) {
+            EXPECT_EQ(RecordCount(c.op), static_cast<double>(taken.size()))
+                << "the count is the lines written";
+        }
+        if (c.op == Operation::Counted) {
+            EXPECT_EQ(taken.size(), static_cast<size_t>(kCountedValues));
+        }
+        if (c.op == Operation::Monitor) {
+            UiTest_PanelEvent(hMONITORP, EVENT_CLOSE);
+            CloseLinkTrace();
+        }
+        sim.reset();
+        CloseLink();
+        UiTest_ClearPopups();
+    }
+}
+
+// Another sensor on the port or path of the lost one: the run stops with a
+// message, nothing is asked of it but its identification, and a record keeps
+// only the lost sensor's lines.
+TEST_F(ReconnectingRun, AnotherSensorStopsEachOperationWithAMessage) {
+    for (const RunCase& c : kRunCases) {
+        if (c.op == Operation::Counted) continue; // an interval record like the continuous one
+        SCOPED_TRACE(std::string(OperationName(c.op)) + (c.link == kLinkTcp ? " over TCP" : " over a pty"));
+        ConnectFirst(c.link);
+        int panel = 0, start = 0, stop = 0;
+        Prepare(c.op, &panel, &start, &stop);
+        int step = 0;
+        std::vector<FrameKey> first;
+        const double begun = Timer();
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (step == 0 && SensorFrames(*sim, 0, kCmdReadData).size() >= 2) {
+                first = SentKeys(*sim);
+                Kill();
+                step = 1;
+            } else if (step == 1 && LinkState == LINK_RECONNECTING) {
+                StartSensor(c.link, Noisy(2, "OTHER SENSOR V1"));
+                Release();
+                step = 2;
+            } else if (Timer() - begun > kRunLimitS) {
+                drive.stop();
+                UiTest_Commit(panel, stop);
+            }
+        });
+        drive.start();
+        ASSERT_EQ(UiTest_Commit(panel, start), 1); // ends without STOP
+        drive.stop();
+
+        EXPECT_EQ(step, 2);
+        EXPECT_LT(Timer() - begun, kRunLimitS) << "the run stopped by itself";
+        bool said = false;
+        for (const PopupRecord& p : UiTest_Popups())
+            said |= p.title == "ATTENTION!" &&
+                    p.text.find("Another sensor answered: OTHER SENSOR V1") != std::string::npos;
+        EXPECT_TRUE(said);
+        EXPECT_NE(LinkState, LINK_CONNECTED);
+        ASSERT_TRUE(sim);
+        for (const sim::TraceEntry& e : sim->Trace()) {
+            if (e.kind != sim::TraceKind::Request) continue;
+            const bool streamOff = e.command == kCmdStream && GetFrameWord(e.bytes.data(), 2) == 0;
+            EXPECT_TRUE(e.command == kCmdIdentify || streamOff)
+                << "nothing but the identification asked of it: command " << e.command;
+        }
+        const std::vector<FrameKey> taken = Taken(c.op);
+        EXPECT_EQ(FramesOfSecondSensor(taken, first, {}), 0) << "only frames of the lost sensor";
+        EXPECT_FALSE(taken.empty());
+        if (c.op != Operation::Monitor) {
+            EXPECT_EQ(RecordCount(c.op), static_cast<double>(taken.size()));
+        }
+        if (c.op == Operation::Monitor) UiTest_PanelEvent(hMONITORP, EVENT_CLOSE);
+        sim.reset();
+        CloseLink();
+        UiTest_ClearPopups();
+    }
+}
+
+// A sensor back whose first answer to the identification carries no text (a
+// frame meant for another request): it is no other sensor; the next attempt
+// finds it and the record goes on.
+TEST_F(ReconnectingRun, AnAnswerWithoutTextIsNoOtherSensor) {
+    for (int link : {kLinkTcp, kLinkSerial}) {
+        SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        ConnectFirst(link);
+        int panel = 0, start = 0, stop = 0;
+        Prepare(Operation::Continuous, &panel, &start, &stop);
+        auto identifications = [&] {
+            int n = 0;
+            for (const sim::TraceEntry& e : sim->Trace())
+                n += e.kind == sim::TraceKind::Answer && e.command == kCmdIdentify;
+            return n;
+        };
+        int step = 0;
+        const double begun = Timer();
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            if (step == 0 && SensorFrames(*sim, 0, kCmdReadData).size() >= 2) {
+                Kill();
+                step = 1;
+            } else if (step == 1 && LinkState == LINK_RECONNECTING) {
+                StartSensor(link, Noisy(2, "")); // answers the identification with zero bytes
+                Release();
+                step = 2;
+            } else if (step == 2 && identifications() >= 1) {
+                const char kIdent[] = "KORVEX-2DEV SIM V4.8";
+                std::memcpy(sim->Model().idText, kIdent, sizeof kIdent);
+                step = 3;
+            } else if ((step == 3 && SensorFrames(*sim, 0, kCmdReadData).size() >= 2) ||
+                       Timer() - begun > kRunLimitS) {
+                drive.stop();
+                UiTest_Commit(panel, stop);
+            }
+        });
+        drive.start();
+        ASSERT_EQ(UiTest_Commit(panel, start), 1);
+        drive.stop();
+
+        EXPECT_EQ(step, 3);
+        for (const PopupRecord& p : UiTest_Popups())
+            EXPECT_EQ(p.text.find("Another sensor answered"), std::string::npos) << p.text;
+        EXPECT_EQ(LinkState, LINK_CONNECTED) << Text(hMAINP, MAINP_STATUSLINE);
+        EXPECT_GE(SensorFrames(*sim, 0, kCmdReadData).size(), 2u) << "the record went on";
+        sim.reset();
+        CloseLink();
+        UiTest_ClearPopups();
+    }
 }
 
 } // namespace

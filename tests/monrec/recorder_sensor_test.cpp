@@ -1,6 +1,7 @@
 // Records against the simulated sensor: counted, stopped, timed out, triggered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app_fixture.h"
@@ -12,6 +13,7 @@
 #include "monrec/recorder.h"
 #include "monrec/recordformat.h"
 #include "sensor_fixture.h"
+#include "shell/eventlog.h"
 #include "shell/navigation.h"
 #include "shell/paths.h"
 #include "trace_frames.h"
@@ -364,6 +366,74 @@ TEST_F(Recording, DecliningTheFileQuestionStartsNothing) {
     PumpEvents(0.05);
     EXPECT_EQ(RecordLines(file_), 0);
     EXPECT_EQ(sensor_->RequestCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The event log's lines without their time stamps.
+std::vector<std::string> EventTexts() {
+    std::vector<std::string> out;
+    for (int i = 0; i < LastEventCount(); ++i) {
+        const std::string e = LastEvent(i);
+        out.push_back(e.substr(e.find(' ') + 1));
+    }
+    return out;
+}
+
+// A record's start and end go into the event log: what and where it records,
+// then the lines it wrote and the answers it dropped.
+TEST_F(Recording, StartAndEndOfEachRecordAreLoggedWithLinesAndDroppedAnswers) {
+    sim::SimOptions o;
+    o.streamIntervalMs = 40;
+    o.strayBytes = 4, o.strayIntervalMs = 10; // answers to drop
+    StartSensor(o);
+    struct Case {
+        const char* what;
+        int mode, start, stop;
+        const char* started;
+    } const cases[] = {
+        {"counted", kRecordCounted, RECP_START, RECP_STOP, "Record started, 3 values every 1 s, file "},
+        {"continuous", kRecordContinuous, RECP_START, RECP_STOP,
+         "Record started, continuous every 1 s, file "},
+        {"triggered", kRecordTriggered, RECP_STARTTRIG, RECP_STOPTRIG, "Record started, triggered, file "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mode(c.mode);
+        SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+        SetCtrlVal(hRECP, RECP_VALUES, 3.0);
+        file_ = Path(c.what);
+        UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, file_.c_str());
+        SelectRecordFile();
+        When([&]() { return RecordLinesWritten >= 3; },
+             [&]() {
+                 if (c.mode != kRecordCounted) UiTest_Commit(hRECP, c.stop);
+             },
+             30.0);
+        UiTest_QueueConfirm(1);
+        ASSERT_EQ(UiTest_Commit(hRECP, c.start), 1);
+        PumpEvents(0.05);
+
+        const std::vector<std::string> events = EventTexts();
+        ASSERT_GE(events.size(), 2u);
+        auto started = std::find_if(events.rbegin(), events.rend(),
+                                    [](const std::string& e) { return e.rfind("Record started", 0) == 0; });
+        ASSERT_NE(started, events.rend());
+        EXPECT_EQ(*started, c.started + file_);
+        EXPECT_EQ(events.back(), "Record ended, file " + file_ + ", " + std::to_string(RecordLines(file_)) +
+                                     " lines written, " + std::to_string(DroppedAnswers) +
+                                     " answers dropped");
+        EXPECT_GE(RecordLines(file_), 3);
+    }
+    // A record the operator declines at its question neither starts nor ends.
+    const int before = LastEventCount() > 0 ? LastEventCount() : 0;
+    const std::string last = before > 0 ? LastEvent(before - 1) : "";
+    Mode(kRecordContinuous);
+    UiTest_QueueConfirm(0);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1);
+    EXPECT_EQ(std::string(LastEvent(LastEventCount() - 1)), last);
 }
 
 } // namespace
