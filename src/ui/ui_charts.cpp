@@ -8,10 +8,16 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 constexpr int kDefaultPointsPerScreen = 100;
 constexpr int kMaxPointsPerScreen = 1000000;
@@ -52,27 +58,169 @@ class OpaquePaintBuffer : public QCPPaintBufferPixmap {
     QColor fill_;
 };
 
-// A plot on the screen draws its layers straight into the window at each
-// paint: a paint buffer of its own would be cleared, drawn and then copied
-// into the window's buffer, which costs a copy of the whole plot per paint.
-// The plot's background brush is filled first, as the buffer's clearing did.
-// QCustomPlot's replot (after a resize) still draws into the opaque buffer.
+bool StripTicks(QCustomPlot* p, double* newest, double* gain); // the x labels of a strip chart
+
+// A plot keeps its picture in an image of its own and copies to the window
+// what the window asks for. The picture is drawn whole after any change to
+// the plot (a replot, new axes, labels, legend, band, pens or size). A new
+// screen of a strip chart whose look stays as it was changes only the pixels
+// of its lines: where they were and where they are now. Only those bands of
+// the picture are drawn again (all layers in their order, each band clipped
+// to its plain rectangle, which keeps the lines fast to draw), and only those
+// bands go to the screen.
 class Plot : public QCustomPlot {
   public:
     explicit Plot(QWidget* parent) : QCustomPlot(parent) {
         const QColor white(Qt::white); // QCustomPlot's own background
         mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
             new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), white)));
+        connect(this, &QCustomPlot::beforeReplot, this, [this] { Invalidate(); });
+    }
+    // The next drawing draws the whole picture anew.
+    void Invalidate() { pictureValid_ = false; }
+    // Draws the plot anew where its lines were and are, when nothing else changed.
+    bool UpdateLines() {
+        if (!pictureValid_ || LookKey() != pictureLook_) return false;
+        const QRegion lines = LinesRegion();
+        redraw_ += pictureLines_.united(lines);
+        pictureLines_ = lines; // as the picture will show them
+        update(redraw_);
+        return true;
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
-        QCPPainter painter(this);
-        if (!painter.isActive()) return;
+    void paintEvent(QPaintEvent* event) override {
         if (viewport() != rect()) setViewport(rect()); // the layout follows the plot's size
-        painter.fillRect(viewport(), mBackgroundBrush);
-        draw(&painter); // layout, background picture, layers
+        const double ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        std::vector<double> look = LookKey();
+        if (picture_.size() != pixels) {
+            picture_ = QImage(pixels, QImage::Format_RGB32);
+            picture_.setDevicePixelRatio(ratio);
+            pictureValid_ = false;
+        }
+        if (!pictureValid_ || look != pictureLook_) {
+            DrawPicture(QRegion());
+            pictureValid_ = true;
+            pictureLook_ = std::move(look);
+            pictureLines_ = LinesRegion();
+        } else if (!redraw_.isEmpty()) {
+            DrawPicture(MergedBands(redraw_));
+        }
+        redraw_ = QRegion();
+        QPainter painter(this);
+        for (const QRect& part : event->region())
+            painter.drawImage(part, picture_,
+                              QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
     }
+
+  private:
+    // Each band drawn costs a pass of every layer: bands closer together than
+    // a quarter of the axis rect are drawn as one.
+    QRegion MergedBands(const QRegion& bands) const {
+        const int gap = axisRect()->rect().height() / kMergeGapDivisor;
+        QRegion merged;
+        QRect run;
+        for (const QRect& band : bands) { // from the top down
+            if (!run.isNull() && band.top() - run.bottom() <= gap) {
+                run = run.united(band);
+                continue;
+            }
+            if (!run.isNull()) merged += run;
+            run = band;
+        }
+        if (!run.isNull()) merged += run;
+        return merged;
+    }
+    // The whole picture (an empty region), or the bands of the region.
+    void DrawPicture(const QRegion& bands) {
+        QCPPainter painter(&picture_);
+        if (bands.isEmpty()) {
+            painter.fillRect(viewport(), mBackgroundBrush);
+            draw(&painter); // layout, background picture, layers
+            return;
+        }
+        for (const QRect& band : bands) {
+            painter.setClipRect(band);
+            painter.fillRect(band, mBackgroundBrush);
+            draw(&painter);
+        }
+    }
+
+  private:
+    // Everything a plot shows besides the pixels of its lines.
+    std::vector<double> LookKey() {
+        std::vector<double> k;
+        k.reserve(64);
+        k.push_back(width());
+        k.push_back(height());
+        double newest = 0.0, gain = 0.0;
+        k.push_back(StripTicks(this, &newest, &gain) ? 1.0 : 0.0);
+        k.push_back(xAxis->range().lower - newest); // the labels count back from the newest point
+        k.push_back(xAxis->range().upper - newest);
+        k.push_back(gain);
+        k.push_back(yAxis->range().lower);
+        k.push_back(yAxis->range().upper);
+        k.push_back(qHash(xAxis->label()));
+        k.push_back(qHash(yAxis->label()));
+        k.push_back(legend->visible() ? 1.0 : 0.0);
+        k.push_back(property("korvexLegendDrawn").toDouble());
+        k.push_back(plottableCount());
+        for (int i = 0; i < plottableCount(); i++) {
+            QCPAbstractPlottable* pl = plottable(i);
+            k.push_back(pl->visible() ? 1.0 : 0.0);
+            k.push_back(pl->pen().color().rgba());
+            k.push_back(pl->pen().widthF());
+            k.push_back(pl->interface1D() != nullptr ? pl->interface1D()->dataCount() : -1.0);
+            if (auto* g = qobject_cast<QCPGraph*>(pl)) k.push_back(g->scatterStyle().shape());
+        }
+        k.push_back(itemCount());
+        for (int i = 0; i < itemCount(); i++) {
+            QCPAbstractItem* it = item(i);
+            k.push_back(it->visible() ? 1.0 : 0.0);
+            for (QCPItemPosition* pos : it->positions()) {
+                k.push_back(pos->coords().x());
+                k.push_back(pos->coords().y());
+            }
+            if (auto* text = qobject_cast<QCPItemText*>(it)) k.push_back(qHash(text->text()));
+        }
+        return k;
+    }
+    // Where the lines are drawn: for each line the band of the axis rect its
+    // values span, with its pen and discs, and the legend over them.
+    QRegion LinesRegion() {
+        const QRect area = axisRect()->rect();
+        QRegion r; // of bands as wide as the axis rect, so each of its rectangles is a band
+        for (int i = 0; i < plottableCount(); i++) {
+            auto* g = qobject_cast<QCPGraph*>(plottable(i));
+            if (g == nullptr) return QRegion(rect()); // a curve: the whole plot
+            if (!g->visible() || g->data()->isEmpty()) continue;
+            bool found = false;
+            const QCPRange v = g->data()->valueRange(found);
+            if (!found) continue;
+            const double y0 = yAxis->coordToPixel(v.lower), y1 = yAxis->coordToPixel(v.upper);
+            if (!std::isfinite(y0) || !std::isfinite(y1)) return QRegion(rect());
+            const double margin = g->pen().widthF() + kLineMarginPx + g->scatterStyle().size();
+            const double top = std::max(std::min(y0, y1) - margin, static_cast<double>(area.top()));
+            const double bottom = std::min(std::max(y0, y1) + margin, static_cast<double>(area.bottom()));
+            if (bottom >= top)
+                r += QRect(area.left(), static_cast<int>(std::floor(top)), area.width(),
+                           static_cast<int>(std::ceil(bottom - std::floor(top))) + 1);
+        }
+        if (legend->visible()) {
+            const QRect box = legend->outerRect();
+            r += QRect(area.left(), box.top() - kMarginPx, area.width(), box.height() + 2 * kMarginPx);
+        }
+        return r;
+    }
+    static constexpr double kLineMarginPx = 3.0;
+    static constexpr int kMarginPx = 3;
+    static constexpr int kMergeGapDivisor = 4; // antialiasing and round caps beside a line
+    QImage picture_;
+    bool pictureValid_ = false;
+    std::vector<double> pictureLook_; // of the picture
+    QRegion pictureLines_;            // where the picture has its lines
+    QRegion redraw_;                  // bands of the picture to draw anew
 };
 } // namespace
 
@@ -155,14 +303,33 @@ class StripTicker : public QCPAxisTicker {
 StripTicker* TickerOf(QCustomPlot* p) {
     return dynamic_cast<StripTicker*>(p->xAxis->ticker().data());
 }
+
+bool StripTicks(QCustomPlot* p, double* newest, double* gain) {
+    const StripTicker* t = TickerOf(p);
+    if (t == nullptr) return false;
+    *newest = t->newest;
+    *gain = t->gain;
+    return true;
+}
 } // namespace
 
 static void Replot(QCustomPlot* p) {
+    if (auto* plot = dynamic_cast<Plot*>(p)) plot->Invalidate();
     if (p->isVisible()) {
         PaceChart(p); // drawn anew at the next drawing of its window
     } else {
         p->setProperty(kStaleProperty, true);
     }
+}
+
+// A strip chart's new screen: only its lines are drawn again when nothing else changed.
+static void ReplotLines(QCustomPlot* p) {
+    auto* plot = dynamic_cast<Plot*>(p);
+    if (!p->isVisible() || plot == nullptr || !plot->UpdateLines()) {
+        Replot(p);
+        return;
+    }
+    PaceChange(p);
 }
 
 static void ApplyStripAxes(int ci);
@@ -355,7 +522,7 @@ int PlotStripChart(int panel, int ctrl, const double* data, int numPoints, int s
     }
     TrimStrip(ci);
     ApplyStripAxes(ci);
-    Replot(p);
+    ReplotLines(p);
     return 0;
 }
 
@@ -632,8 +799,13 @@ int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, doub
     } else {
         return UIE_BAD_INDEX;
     }
-    c.kind == KIND_STRIP_CHART ? ApplyStripAxes(ci) : ApplyGraphAxes(ci);
-    Replot(PlotOf(ci));
+    if (c.kind == KIND_STRIP_CHART) {
+        ApplyStripAxes(ci);
+        ReplotLines(PlotOf(ci)); // the live chart sets its axis on every frame
+    } else {
+        ApplyGraphAxes(ci);
+        Replot(PlotOf(ci));
+    }
     return 0;
 }
 
@@ -730,7 +902,7 @@ int SetChartAttribute(int ci, int attr, int value) {
     c.pointsPerScreen = value;
     TrimStrip(ci);
     ApplyStripAxes(ci);
-    Replot(PlotOf(ci));
+    ReplotLines(PlotOf(ci));
     return 0;
 }
 

@@ -28,6 +28,7 @@ QWidget* UiTest_PanelWidget(int panel) {
 }
 
 QWidget* UiTest_Widget(int panel, int ctrl) {
+    ShowDeferredValues(); // the widget shows what its control holds
     int ci = FindCtrl(panel, ctrl);
     return ci >= 0 ? gCtrl[ci].w : nullptr;
 }

@@ -183,6 +183,36 @@ static bool NumericShows(const CtrlRec& c, double v) {
     return false;
 }
 
+// A read-only display on the screen takes its new number when the window next
+// draws: a display that changes on every frame lays its text out once per
+// drawing, not once per frame. GetCtrlVal reads the number at once.
+namespace {
+constexpr int kMaxDeferredDisplays = 64;
+int gDeferred[kMaxDeferredDisplays];
+int gDeferredCount = 0;
+
+bool DeferShowing(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    if (!c.indicator || !c.w->isVisible() || c.dirty || c.typing || c.w->hasFocus()) return false;
+    if (c.showPending) return true;
+    if (gDeferredCount >= kMaxDeferredDisplays) return false;
+    c.showPending = 1;
+    gDeferred[gDeferredCount++] = ci;
+    return true;
+}
+} // namespace
+
+void ShowDeferredValues() {
+    const int count = gDeferredCount;
+    gDeferredCount = 0;
+    for (int i = 0; i < count; i++) {
+        const int ci = gDeferred[i];
+        if (!gCtrl[ci].showPending) continue; // discarded meanwhile
+        gCtrl[ci].showPending = 0;
+        if (gCtrl[ci].kind == KIND_NUMERIC && gCtrl[ci].w != nullptr) ShowNumeric(ci);
+    }
+}
+
 int WriteCtrlDouble(int ci, double v) {
     CtrlRec& c = gCtrl[ci];
     QSignalBlocker block(c.w);
@@ -199,7 +229,10 @@ int WriteCtrlDouble(int ci, double v) {
             return 0; // the live displays set every value on every frame
         }
         c.value = v;
-        ShowNumeric(ci);
+        if (!DeferShowing(ci)) {
+            c.showPending = 0;
+            ShowNumeric(ci);
+        }
         return 0;
     case KIND_SLIDE: {
         auto* sl = static_cast<QSlider*>(c.w);
