@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QtMath>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -132,22 +134,30 @@ class Plot : public QCustomPlot {
         if (!run.isNull()) merged += run;
         return merged;
     }
-    // The whole picture (an empty region), or the bands of the region.
+    // The whole picture (an empty region), or the bands of the region. A band
+    // is the clip of its painter's engine (as an update region is a window's),
+    // so the clips the layers set themselves stay inside it.
     void DrawPicture(const QRegion& bands) {
-        QCPPainter painter(&picture_);
         if (bands.isEmpty()) {
+            QCPPainter painter(&picture_);
             painter.fillRect(viewport(), mBackgroundBrush);
             draw(&painter); // layout, background picture, layers
             return;
         }
+        QPaintEngine* engine = picture_.paintEngine();
+        const double ratio = picture_.devicePixelRatio();
         for (const QRect& band : bands) {
-            painter.setClipRect(band);
+            const QRect pixels(
+                QPoint(qFloor(band.left() * ratio), qFloor(band.top() * ratio)),
+                QPoint(qCeil((band.right() + 1) * ratio) - 1, qCeil((band.bottom() + 1) * ratio) - 1));
+            engine->setSystemClip(QRegion(pixels));
+            QCPPainter painter(&picture_);
             painter.fillRect(band, mBackgroundBrush);
             draw(&painter);
         }
+        engine->setSystemClip(QRegion());
     }
 
-  private:
     // Everything a plot shows besides the pixels of its lines.
     std::vector<double> LookKey() {
         std::vector<double> k;

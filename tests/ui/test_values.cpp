@@ -3,10 +3,12 @@
 #include "ui_fixture.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <chrono>
 #include <cstring>
 
 TEST_F(UiTest, NumericsAndCellsKeepTheExactDouble) {
@@ -258,4 +260,23 @@ TEST_F(UiTest, CreatedTextAndPictures) {
     GetCtrlAttribute(p, TESTP_PIC, ATTR_VISIBLE, &vis);
     EXPECT_EQ(vis, 1);
     EXPECT_TRUE(static_cast<QLabel*>(UiTest_Widget(p, TESTP_PIC))->pixmap().isNull());
+}
+
+// A display on the screen that gets a number on every frame shows the last
+// one once its window has drawn; GetCtrlVal reads each at once.
+TEST_F(UiTest, DisplayOnTheScreenShowsItsLastNumberOnceDrawn) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    auto* display = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_IND));
+    for (int frame = 1; frame <= 50; frame++) {
+        const double v = frame + 0.25;
+        ASSERT_EQ(SetCtrlVal(p, TESTP_IND, v), 0);
+        double back = 0;
+        GetCtrlVal(p, TESTP_IND, &back);
+        ASSERT_EQ(back, v);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (display->text() != QStringLiteral("50.25") && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(display->text(), QStringLiteral("50.25"));
 }
