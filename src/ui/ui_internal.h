@@ -149,7 +149,8 @@ void PaceWindow(QWidget* window);
 void PaceChart(QCustomPlot* plot);
 void PaceChange(QWidget* w); // a control shows something new
 void FlushPacedDrawing();
-void ShowDeferredValues(); // the displays take the numbers they wait with
+// The displays take the numbers they wait with: those on the screen, or all.
+void ShowDeferredValues(bool hiddenToo);
 // Panel layout (ui_layout.cpp): growing widgets, the child area, fitting a window to its screen.
 void InitPanelLayout(QWidget* panelWidget);
 QWidget* ChildPanelParent(QWidget* panelWidget);

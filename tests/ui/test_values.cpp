@@ -262,21 +262,30 @@ TEST_F(UiTest, CreatedTextAndPictures) {
     EXPECT_TRUE(static_cast<QLabel*>(UiTest_Widget(p, TESTP_PIC))->pixmap().isNull());
 }
 
-// A display on the screen that gets a number on every frame shows the last
-// one once its window has drawn; GetCtrlVal reads each at once.
-TEST_F(UiTest, DisplayOnTheScreenShowsItsLastNumberOnceDrawn) {
+// A display that gets a number on every frame shows the last one once its
+// window has drawn, or, hidden meanwhile, as soon as it is shown again;
+// GetCtrlVal reads each number at once.
+TEST_F(UiTest, DisplayShowsItsLastNumberOnceDrawnOrShown) {
     int p = LoadTestPanel();
-    DisplayPanel(p);
     auto* display = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_IND));
-    for (int frame = 1; frame <= 50; frame++) {
-        const double v = frame + 0.25;
-        ASSERT_EQ(SetCtrlVal(p, TESTP_IND, v), 0);
-        double back = 0;
-        GetCtrlVal(p, TESTP_IND, &back);
-        ASSERT_EQ(back, v);
-    }
+    auto frames = [&](int first) {
+        for (int frame = first; frame < first + 50; frame++) {
+            const double v = frame + 0.25;
+            ASSERT_EQ(SetCtrlVal(p, TESTP_IND, v), 0);
+            double back = 0;
+            GetCtrlVal(p, TESTP_IND, &back);
+            ASSERT_EQ(back, v);
+        }
+    };
+    DisplayPanel(p);
+    frames(1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (display->text() != QStringLiteral("50.25") && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(display->text(), QStringLiteral("50.25"));
+
+    HidePanel(p);
+    frames(100);
+    DisplayPanel(p);
+    EXPECT_EQ(display->text(), QStringLiteral("149.25")) << "shown with an old number";
 }
