@@ -62,6 +62,11 @@ class OpaquePaintBuffer : public QCPPaintBufferPixmap {
 
 bool StripTicks(QCustomPlot* p, double* newest, double* gain); // the x labels of a strip chart
 
+// The drawing of one layer, which QCustomPlot keeps to itself.
+struct LayerAccess : QCPLayer {
+    static auto Draw() { return &LayerAccess::draw; }
+};
+
 // A plot keeps its picture in an image of its own and copies to the window
 // what the window asks for. The picture is drawn whole after any change to
 // the plot (a replot, new axes, labels, legend, band, pens or size). A new
@@ -144,6 +149,7 @@ class Plot : public QCustomPlot {
             draw(&painter); // layout, background picture, layers
             return;
         }
+        updateLayout(); // once for all bands
         QPaintEngine* engine = picture_.paintEngine();
         const double ratio = picture_.devicePixelRatio();
         for (const QRect& band : bands) {
@@ -153,7 +159,9 @@ class Plot : public QCustomPlot {
             engine->setSystemClip(QRegion(pixels));
             QCPPainter painter(&picture_);
             painter.fillRect(band, mBackgroundBrush);
-            draw(&painter);
+            drawBackground(&painter);
+            for (QCPLayer* layer : std::as_const(mLayers))
+                (layer->*LayerAccess::Draw())(&painter); // as draw() does, without its layout
         }
         engine->setSystemClip(QRegion());
     }
