@@ -802,6 +802,11 @@ int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, doub
     if (mode == VAL_MANUAL && !(max > min)) {
         return UIE_BAD_INDEX;
     }
+    // The live chart sets the same fixed Y axis on every frame: nothing to do.
+    if (c.kind == KIND_STRIP_CHART && axis == VAL_LEFT_YAXIS && mode == VAL_MANUAL && c.yMode == VAL_MANUAL &&
+        c.yMin == min && c.yMax == max && PlotOf(ci)->yAxis->range() == QCPRange(min, max)) {
+        return 0;
+    }
     if (axis == VAL_XAXIS) {
         c.xMode = mode;
         if (mode == VAL_MANUAL) {
@@ -917,6 +922,7 @@ int SetChartAttribute(int ci, int attr, int value) {
     if (attr != ATTR_POINTS_PER_SCREEN || value < 1 || value > kMaxPointsPerScreen) {
         return UIE_BAD_INDEX;
     }
+    if (value == c.pointsPerScreen) return 0; // as the live chart sets it on every frame
     c.pointsPerScreen = value;
     TrimStrip(ci);
     ApplyStripAxes(ci);
