@@ -96,6 +96,13 @@ class Plot : public QCustomPlot {
     }
 
   protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            picture_ = QImage(); // a hidden plot keeps no picture; shown again, it is drawn whole
+            pictureValid_ = false;
+        }
+        return QCustomPlot::event(event);
+    }
     void paintEvent(QPaintEvent* event) override {
         if (viewport() != rect()) setViewport(rect()); // the layout follows the plot's size
         const double ratio = devicePixelRatioF();
