@@ -8,10 +8,18 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QtMath>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 constexpr int kDefaultPointsPerScreen = 100;
 constexpr int kMaxPointsPerScreen = 1000000;
@@ -52,27 +60,192 @@ class OpaquePaintBuffer : public QCPPaintBufferPixmap {
     QColor fill_;
 };
 
-// A plot on the screen draws its layers straight into the window at each
-// paint: a paint buffer of its own would be cleared, drawn and then copied
-// into the window's buffer, which costs a copy of the whole plot per paint.
-// The plot's background brush is filled first, as the buffer's clearing did.
-// QCustomPlot's replot (after a resize) still draws into the opaque buffer.
+bool StripTicks(QCustomPlot* p, double* newest, double* gain); // the x labels of a strip chart
+
+// The drawing of one layer, which QCustomPlot keeps to itself.
+struct LayerAccess : QCPLayer {
+    static auto Draw() { return &LayerAccess::draw; }
+};
+
+// A plot keeps its picture in an image of its own and copies to the window
+// what the window asks for. The picture is drawn whole after any change to
+// the plot (a replot, new axes, labels, legend, band, pens or size). A new
+// screen of a strip chart whose look stays as it was changes only the pixels
+// of its lines: where they were and where they are now. Only those bands of
+// the picture are drawn again (all layers in their order, each band clipped
+// to its plain rectangle, which keeps the lines fast to draw), and only those
+// bands go to the screen.
 class Plot : public QCustomPlot {
   public:
     explicit Plot(QWidget* parent) : QCustomPlot(parent) {
         const QColor white(Qt::white); // QCustomPlot's own background
         mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
             new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), white)));
+        connect(this, &QCustomPlot::beforeReplot, this, [this] { Invalidate(); });
+    }
+    // The next drawing draws the whole picture anew.
+    void Invalidate() { pictureValid_ = false; }
+    // Draws the plot anew where its lines were and are, when nothing else changed.
+    bool UpdateLines() {
+        if (!pictureValid_ || LookKey() != pictureLook_) return false;
+        const QRegion lines = LinesRegion();
+        redraw_ += pictureLines_.united(lines);
+        pictureLines_ = lines; // as the picture will show them
+        update(redraw_);
+        return true;
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
-        QCPPainter painter(this);
-        if (!painter.isActive()) return;
-        if (viewport() != rect()) setViewport(rect()); // the layout follows the plot's size
-        painter.fillRect(viewport(), mBackgroundBrush);
-        draw(&painter); // layout, background picture, layers
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            picture_ = QImage(); // a hidden plot keeps no picture; shown again, it is drawn whole
+            pictureValid_ = false;
+        }
+        return QCustomPlot::event(event);
     }
+    void paintEvent(QPaintEvent* event) override {
+        if (viewport() != rect()) setViewport(rect()); // the layout follows the plot's size
+        const double ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        std::vector<double> look = LookKey();
+        if (picture_.size() != pixels) {
+            picture_ = QImage(pixels, QImage::Format_RGB32);
+            picture_.setDevicePixelRatio(ratio);
+            pictureValid_ = false;
+        }
+        if (!pictureValid_ || look != pictureLook_) {
+            DrawPicture(QRegion());
+            pictureValid_ = true;
+            pictureLook_ = std::move(look);
+            pictureLines_ = LinesRegion();
+        } else if (!redraw_.isEmpty()) {
+            DrawPicture(MergedBands(redraw_));
+        }
+        redraw_ = QRegion();
+        QPainter painter(this);
+        for (const QRect& part : event->region())
+            painter.drawImage(part, picture_,
+                              QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    }
+
+  private:
+    // Each band drawn costs a pass of every layer: bands closer together than
+    // a quarter of the axis rect are drawn as one.
+    QRegion MergedBands(const QRegion& bands) const {
+        const int gap = axisRect()->rect().height() / kMergeGapDivisor;
+        QRegion merged;
+        QRect run;
+        for (const QRect& band : bands) { // from the top down
+            if (!run.isNull() && band.top() - run.bottom() <= gap) {
+                run = run.united(band);
+                continue;
+            }
+            if (!run.isNull()) merged += run;
+            run = band;
+        }
+        if (!run.isNull()) merged += run;
+        return merged;
+    }
+    // The whole picture (an empty region), or the bands of the region. A band
+    // is the clip of its painter's engine (as an update region is a window's),
+    // so the clips the layers set themselves stay inside it.
+    void DrawPicture(const QRegion& bands) {
+        if (bands.isEmpty()) {
+            QCPPainter painter(&picture_);
+            painter.fillRect(viewport(), mBackgroundBrush);
+            draw(&painter); // layout, background picture, layers
+            return;
+        }
+        updateLayout(); // once for all bands
+        QPaintEngine* engine = picture_.paintEngine();
+        const double ratio = picture_.devicePixelRatio();
+        for (const QRect& band : bands) {
+            const QRect pixels(
+                QPoint(qFloor(band.left() * ratio), qFloor(band.top() * ratio)),
+                QPoint(qCeil((band.right() + 1) * ratio) - 1, qCeil((band.bottom() + 1) * ratio) - 1));
+            engine->setSystemClip(QRegion(pixels));
+            QCPPainter painter(&picture_);
+            painter.fillRect(band, mBackgroundBrush);
+            drawBackground(&painter);
+            for (QCPLayer* layer : std::as_const(mLayers))
+                (layer->*LayerAccess::Draw())(&painter); // as draw() does, without its layout
+        }
+        engine->setSystemClip(QRegion());
+    }
+
+    // Everything a plot shows besides the pixels of its lines.
+    std::vector<double> LookKey() {
+        std::vector<double> k;
+        k.reserve(64);
+        k.push_back(width());
+        k.push_back(height());
+        double newest = 0.0, gain = 0.0;
+        k.push_back(StripTicks(this, &newest, &gain) ? 1.0 : 0.0);
+        k.push_back(xAxis->range().lower - newest); // the labels count back from the newest point
+        k.push_back(xAxis->range().upper - newest);
+        k.push_back(gain);
+        k.push_back(yAxis->range().lower);
+        k.push_back(yAxis->range().upper);
+        k.push_back(qHash(xAxis->label()));
+        k.push_back(qHash(yAxis->label()));
+        k.push_back(legend->visible() ? 1.0 : 0.0);
+        k.push_back(property("korvexLegendDrawn").toDouble());
+        k.push_back(plottableCount());
+        for (int i = 0; i < plottableCount(); i++) {
+            QCPAbstractPlottable* pl = plottable(i);
+            k.push_back(pl->visible() ? 1.0 : 0.0);
+            k.push_back(pl->pen().color().rgba());
+            k.push_back(pl->pen().widthF());
+            k.push_back(pl->interface1D() != nullptr ? pl->interface1D()->dataCount() : -1.0);
+            if (auto* g = qobject_cast<QCPGraph*>(pl)) k.push_back(g->scatterStyle().shape());
+        }
+        k.push_back(itemCount());
+        for (int i = 0; i < itemCount(); i++) {
+            QCPAbstractItem* it = item(i);
+            k.push_back(it->visible() ? 1.0 : 0.0);
+            for (QCPItemPosition* pos : it->positions()) {
+                k.push_back(pos->coords().x());
+                k.push_back(pos->coords().y());
+            }
+            if (auto* text = qobject_cast<QCPItemText*>(it)) k.push_back(qHash(text->text()));
+        }
+        return k;
+    }
+    // Where the lines are drawn: for each line the band of the axis rect its
+    // values span, with its pen and discs, and the legend over them.
+    QRegion LinesRegion() {
+        const QRect area = axisRect()->rect();
+        QRegion r; // of bands as wide as the axis rect, so each of its rectangles is a band
+        for (int i = 0; i < plottableCount(); i++) {
+            auto* g = qobject_cast<QCPGraph*>(plottable(i));
+            if (g == nullptr) return QRegion(rect()); // a curve: the whole plot
+            if (!g->visible() || g->data()->isEmpty()) continue;
+            bool found = false;
+            const QCPRange v = g->data()->valueRange(found);
+            if (!found) continue;
+            const double y0 = yAxis->coordToPixel(v.lower), y1 = yAxis->coordToPixel(v.upper);
+            if (!std::isfinite(y0) || !std::isfinite(y1)) return QRegion(rect());
+            const double margin = g->pen().widthF() + kLineMarginPx + g->scatterStyle().size();
+            const double top = std::max(std::min(y0, y1) - margin, static_cast<double>(area.top()));
+            const double bottom = std::min(std::max(y0, y1) + margin, static_cast<double>(area.bottom()));
+            if (bottom >= top)
+                r += QRect(area.left(), static_cast<int>(std::floor(top)), area.width(),
+                           static_cast<int>(std::ceil(bottom - std::floor(top))) + 1);
+        }
+        if (legend->visible()) {
+            const QRect box = legend->outerRect();
+            r += QRect(area.left(), box.top() - kMarginPx, area.width(), box.height() + 2 * kMarginPx);
+        }
+        return r;
+    }
+    static constexpr double kLineMarginPx = 3.0;
+    static constexpr int kMarginPx = 3;
+    static constexpr int kMergeGapDivisor = 4; // antialiasing and round caps beside a line
+    QImage picture_;
+    bool pictureValid_ = false;
+    std::vector<double> pictureLook_; // of the picture
+    QRegion pictureLines_;            // where the picture has its lines
+    QRegion redraw_;                  // bands of the picture to draw anew
 };
 } // namespace
 
@@ -155,14 +328,33 @@ class StripTicker : public QCPAxisTicker {
 StripTicker* TickerOf(QCustomPlot* p) {
     return dynamic_cast<StripTicker*>(p->xAxis->ticker().data());
 }
+
+bool StripTicks(QCustomPlot* p, double* newest, double* gain) {
+    const StripTicker* t = TickerOf(p);
+    if (t == nullptr) return false;
+    *newest = t->newest;
+    *gain = t->gain;
+    return true;
+}
 } // namespace
 
 static void Replot(QCustomPlot* p) {
+    if (auto* plot = dynamic_cast<Plot*>(p)) plot->Invalidate();
     if (p->isVisible()) {
         PaceChart(p); // drawn anew at the next drawing of its window
     } else {
         p->setProperty(kStaleProperty, true);
     }
+}
+
+// A strip chart's new screen: only its lines are drawn again when nothing else changed.
+static void ReplotLines(QCustomPlot* p) {
+    auto* plot = dynamic_cast<Plot*>(p);
+    if (!p->isVisible() || plot == nullptr || !plot->UpdateLines()) {
+        Replot(p);
+        return;
+    }
+    PaceChange(p);
 }
 
 static void ApplyStripAxes(int ci);
@@ -355,7 +547,7 @@ int PlotStripChart(int panel, int ctrl, const double* data, int numPoints, int s
     }
     TrimStrip(ci);
     ApplyStripAxes(ci);
-    Replot(p);
+    ReplotLines(p);
     return 0;
 }
 
@@ -617,6 +809,11 @@ int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, doub
     if (mode == VAL_MANUAL && !(max > min)) {
         return UIE_BAD_INDEX;
     }
+    // The live chart sets the same fixed Y axis on every frame: nothing to do.
+    if (c.kind == KIND_STRIP_CHART && axis == VAL_LEFT_YAXIS && mode == VAL_MANUAL && c.yMode == VAL_MANUAL &&
+        c.yMin == min && c.yMax == max && PlotOf(ci)->yAxis->range() == QCPRange(min, max)) {
+        return 0;
+    }
     if (axis == VAL_XAXIS) {
         c.xMode = mode;
         if (mode == VAL_MANUAL) {
@@ -632,8 +829,13 @@ int SetAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, doub
     } else {
         return UIE_BAD_INDEX;
     }
-    c.kind == KIND_STRIP_CHART ? ApplyStripAxes(ci) : ApplyGraphAxes(ci);
-    Replot(PlotOf(ci));
+    if (c.kind == KIND_STRIP_CHART) {
+        ApplyStripAxes(ci);
+        ReplotLines(PlotOf(ci)); // the live chart sets its axis on every frame
+    } else {
+        ApplyGraphAxes(ci);
+        Replot(PlotOf(ci));
+    }
     return 0;
 }
 
@@ -727,10 +929,11 @@ int SetChartAttribute(int ci, int attr, int value) {
     if (attr != ATTR_POINTS_PER_SCREEN || value < 1 || value > kMaxPointsPerScreen) {
         return UIE_BAD_INDEX;
     }
+    if (value == c.pointsPerScreen) return 0; // as the live chart sets it on every frame
     c.pointsPerScreen = value;
     TrimStrip(ci);
     ApplyStripAxes(ci);
-    Replot(PlotOf(ci));
+    ReplotLines(PlotOf(ci));
     return 0;
 }
 

@@ -50,7 +50,8 @@ struct CtrlRec {
     double value;       // exact value of numeric, slide, bar, LED controls
     double shown;       // what a numeric's widget holds (value rounded to its decimals)
     int indicator;
-    int dirty; // operator changed the value since the last commit
+    int showPending; // a display's new number waits for the next drawing
+    int dirty;       // operator changed the value since the last commit
     int typing;
     int enter;
     // attributes kept for read-back
@@ -151,6 +152,8 @@ void PaceWindow(QWidget* window);
 void PaceChart(QCustomPlot* plot);
 void PaceChange(QWidget* w); // a control shows something new
 void FlushPacedDrawing();
+// The displays take the numbers they wait with: those on the screen, or all.
+void ShowDeferredValues(bool hiddenToo);
 // Panel layout (ui_layout.cpp): growing widgets, the child area, fitting a window to its screen.
 void InitPanelLayout(QWidget* panelWidget);
 QWidget* ChildPanelParent(QWidget* panelWidget);

@@ -138,6 +138,7 @@ void PaceChange(QWidget* w) {
 
 void FlushPacedDrawing() {
     if (gPutOff != nullptr) gPutOff->stop();
+    ShowDeferredValues(false);
     gDrawing = true;
     for (QPointer<QWidget>& w : gWaitingWindows) {
         QWidget* window = w.data();

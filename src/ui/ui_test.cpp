@@ -28,6 +28,7 @@ QWidget* UiTest_PanelWidget(int panel) {
 }
 
 QWidget* UiTest_Widget(int panel, int ctrl) {
+    ShowDeferredValues(true); // the widget shows what its control holds
     int ci = FindCtrl(panel, ctrl);
     return ci >= 0 ? gCtrl[ci].w : nullptr;
 }
@@ -266,6 +267,7 @@ int UiTest_SavePanelImage(int panel, const char* pngPath) {
         return UIE_BAD_HANDLE;
     }
     p->w->ensurePolished();
+    ShowDeferredValues(true); // a hidden panel's displays too
     ReplotAll(p->w);
     QPixmap pm = p->w->grab();
     return pm.save(QString::fromUtf8(pngPath), "PNG") ? 0 : UIE_BAD_FILE;

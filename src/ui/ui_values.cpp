@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -183,6 +185,64 @@ static bool NumericShows(const CtrlRec& c, double v) {
     return false;
 }
 
+// A read-only display takes its new number when the windows next draw (or,
+// not on the screen, when it is shown): a display that changes on every frame
+// lays its text out once per drawing, not once per frame, and not at all while
+// hidden. GetCtrlVal reads the number at once.
+namespace {
+constexpr int kMaxDeferredDisplays = 64;
+int gDeferred[kMaxDeferredDisplays];
+int gDeferredCount = 0;
+
+// A display that is not on the screen takes its number when it is shown.
+class ShowWhenShown : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        for (int i = 0; i < gDeferredCount; i++) {
+            CtrlRec& c = gCtrl[gDeferred[i]];
+            if (c.w == watched && c.showPending && c.kind == KIND_NUMERIC) {
+                c.showPending = 0;
+                ShowNumeric(gDeferred[i]);
+            }
+        }
+        return false;
+    }
+};
+
+bool DeferShowing(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    if (!c.indicator || c.dirty || c.typing || c.w->hasFocus()) return false;
+    if (c.showPending) return true;
+    if (gDeferredCount >= kMaxDeferredDisplays) return false;
+    if (!c.w->isVisible()) {
+        static ShowWhenShown* whenShown = new ShowWhenShown(QCoreApplication::instance());
+        c.w->installEventFilter(whenShown);
+    }
+    c.showPending = 1;
+    gDeferred[gDeferredCount++] = ci;
+    return true;
+}
+} // namespace
+
+void ShowDeferredValues(bool hiddenToo) {
+    int kept = 0;
+    for (int i = 0; i < gDeferredCount; i++) {
+        const int ci = gDeferred[i];
+        CtrlRec& c = gCtrl[ci];
+        if (!c.showPending || c.kind != KIND_NUMERIC || c.w == nullptr)
+            continue; // shown or discarded meanwhile
+        if (!hiddenToo && !c.w->isVisible()) {
+            gDeferred[kept++] = ci; // waits to be shown
+            continue;
+        }
+        c.showPending = 0;
+        ShowNumeric(ci);
+    }
+    gDeferredCount = kept;
+}
+
 int WriteCtrlDouble(int ci, double v) {
     CtrlRec& c = gCtrl[ci];
     QSignalBlocker block(c.w);
@@ -199,7 +259,10 @@ int WriteCtrlDouble(int ci, double v) {
             return 0; // the live displays set every value on every frame
         }
         c.value = v;
-        ShowNumeric(ci);
+        if (!DeferShowing(ci)) {
+            c.showPending = 0;
+            ShowNumeric(ci);
+        }
         return 0;
     case KIND_SLIDE: {
         auto* sl = static_cast<QSlider*>(c.w);

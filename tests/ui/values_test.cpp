@@ -3,10 +3,12 @@
 #include "ui_fixture.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <chrono>
 #include <cstring>
 
 TEST_F(UiTest, NumericsAndCellsKeepTheExactDouble) {
@@ -258,4 +260,32 @@ TEST_F(UiTest, CreatedTextAndPictures) {
     GetCtrlAttribute(p, TESTP_PIC, ATTR_VISIBLE, &vis);
     EXPECT_EQ(vis, 1);
     EXPECT_TRUE(static_cast<QLabel*>(UiTest_Widget(p, TESTP_PIC))->pixmap().isNull());
+}
+
+// A display that gets a number on every frame shows the last one once its
+// window has drawn, or, hidden meanwhile, as soon as it is shown again;
+// GetCtrlVal reads each number at once.
+TEST_F(UiTest, DisplayShowsItsLastNumberOnceDrawnOrShown) {
+    int p = LoadTestPanel();
+    auto* display = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_IND));
+    auto frames = [&](int first) {
+        for (int frame = first; frame < first + 50; frame++) {
+            const double v = frame + 0.25;
+            ASSERT_EQ(SetCtrlVal(p, TESTP_IND, v), 0);
+            double back = 0;
+            GetCtrlVal(p, TESTP_IND, &back);
+            ASSERT_EQ(back, v);
+        }
+    };
+    DisplayPanel(p);
+    frames(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (display->text() != QStringLiteral("50.25") && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(display->text(), QStringLiteral("50.25"));
+
+    HidePanel(p);
+    frames(100);
+    DisplayPanel(p);
+    EXPECT_EQ(display->text(), QStringLiteral("149.25")) << "shown with an old number";
 }
