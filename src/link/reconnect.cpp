@@ -25,6 +25,16 @@ int ReconnectStream() {
     return result;
 }
 
+int AwaitStreamAnswer() {
+    AwaitStreamFrame();
+    if (BytesOutstanding != 0) {
+        const bool lost = ReconnectEnabled && StreamLinkGone() && RunFlag == 1;
+        return lost && ReconnectStream() != kReconnected ? -1 : 0;
+    }
+    UnpackAnswerWords();
+    return AnswerWords[0] == AnswerMark ? 1 : 0;
+}
+
 int ReconnectLink(double giveUpS) {
     NoteLinkFailed(LinkFailureCause());
     char lost[kLinkStateIdentBytes];

@@ -29,6 +29,11 @@ int StreamLinkGone();
 // ReconnectLink for a streaming loop; once reconnected the stream is switched on again.
 int ReconnectStream();
 
+// The next frame of a stream, unpacked into AnswerWords: 1 a data answer; 0 nothing to
+// take (an incomplete or batched read, or a foreign answer, is dropped and the next part
+// follows); -1 the link was lost and not found again: the streaming loop ends.
+int AwaitStreamAnswer();
+
 // After a reconnect (null: none): the program compares what it shows with the sensor.
 extern void (*LinkReconnectedReaction)();
 // A sensor with another identification answered (null: none): the run stops; lost, found.

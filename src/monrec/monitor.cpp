@@ -61,15 +61,9 @@ void RunMonitor() {
     DroppedAnswers = 0;
     RunFlag = 1;
     while (RunFlag == 1) {
-        AwaitStreamFrame();
-        // Incomplete or batched reads and foreign answers are dropped; the next part follows.
-        if (BytesOutstanding != 0) {
-            if (ReconnectEnabled && StreamLinkGone() && RunFlag == 1 && ReconnectStream() != kReconnected)
-                break;
-            continue;
-        }
-        UnpackAnswerWords();
-        if (AnswerWords[0] != AnswerMark) continue;
+        const int got = AwaitStreamAnswer();
+        if (got < 0) break;
+        if (got == 0) continue;
         DecodeDataAnswer();
         ShowDataFrame();
         UpdateMonitor();

@@ -115,16 +115,10 @@ void RunTriggeredRecord() {
     SetCtrlVal(hRECP, RECP_COUNT, counter); // not the last record's count
     RunFlag = 1;
     while (RunFlag == 1) {
-        AwaitStreamFrame();
-        // No time limit: an incomplete or batched read, or a foreign answer, is
-        // dropped and the next part waited for.
-        if (BytesOutstanding != 0) {
-            if (ReconnectEnabled && StreamLinkGone() && RunFlag == 1 && ReconnectStream() != kReconnected)
-                break;
-            continue;
-        }
-        UnpackAnswerWords();
-        if (AnswerWords[0] != AnswerMark) continue;
+        // No time limit: only a lost link that is not found again ends the wait.
+        const int got = AwaitStreamAnswer();
+        if (got < 0) break;
+        if (got == 0) continue;
         DecodeDataAnswer();
         AppendGraphSample();
         ShowDataFrame();

@@ -236,6 +236,16 @@ int GetTableCellAttribute(int panel, int ctrl, Point cell, int attr, int* value)
     }
 }
 
+// The table of a control, with a row (Qt::Vertical) or column number that is one of its own.
+static int TableLine(int panel, int ctrl, Qt::Orientation o, int index, QTableWidget** t) {
+    int rc = TableOf(panel, ctrl, t);
+    if (rc < 0) {
+        return rc;
+    }
+    const int count = o == Qt::Vertical ? (*t)->rowCount() : (*t)->columnCount();
+    return index < 1 || index > count ? UIE_BAD_INDEX : 0;
+}
+
 static QTableWidgetItem* HeaderItem(QTableWidget* t, Qt::Orientation o, int index) {
     QTableWidgetItem* h = o == Qt::Vertical ? t->verticalHeaderItem(index) : t->horizontalHeaderItem(index);
     if (h == nullptr) {
@@ -247,12 +257,8 @@ static QTableWidgetItem* HeaderItem(QTableWidget* t, Qt::Orientation o, int inde
 
 int SetTableRowAttribute(int panel, int ctrl, int row, int attr, int value) {
     QTableWidget* t = nullptr;
-    int rc = TableOf(panel, ctrl, &t);
-    if (rc < 0) {
+    if (int rc = TableLine(panel, ctrl, Qt::Vertical, row, &t); rc < 0) {
         return rc;
-    }
-    if (row < 1 || row > t->rowCount()) {
-        return UIE_BAD_INDEX;
     }
     if (attr == ATTR_LABEL_COLOR) {
         HeaderItem(t, Qt::Vertical, row - 1)->setForeground(ToQColor(value));
@@ -263,12 +269,8 @@ int SetTableRowAttribute(int panel, int ctrl, int row, int attr, int value) {
 
 int GetTableRowAttribute(int panel, int ctrl, int row, int attr, int* value) {
     QTableWidget* t = nullptr;
-    int rc = TableOf(panel, ctrl, &t);
-    if (rc < 0) {
+    if (int rc = TableLine(panel, ctrl, Qt::Vertical, row, &t); rc < 0) {
         return rc;
-    }
-    if (row < 1 || row > t->rowCount()) {
-        return UIE_BAD_INDEX;
     }
     if (attr == ATTR_LABEL_COLOR) {
         QTableWidgetItem* h = t->verticalHeaderItem(row - 1);
@@ -281,12 +283,8 @@ int GetTableRowAttribute(int panel, int ctrl, int row, int attr, int* value) {
 
 int SetTableColumnAttribute(int panel, int ctrl, int column, int attr, int value) {
     QTableWidget* t = nullptr;
-    int rc = TableOf(panel, ctrl, &t);
-    if (rc < 0) {
+    if (int rc = TableLine(panel, ctrl, Qt::Horizontal, column, &t); rc < 0) {
         return rc;
-    }
-    if (column < 1 || column > t->columnCount()) {
-        return UIE_BAD_INDEX;
     }
     if (attr == ATTR_LABEL_COLOR) {
         HeaderItem(t, Qt::Horizontal, column - 1)->setForeground(ToQColor(value));
@@ -297,12 +295,8 @@ int SetTableColumnAttribute(int panel, int ctrl, int column, int attr, int value
 
 int SetTableColumnAttribute(int panel, int ctrl, int column, int attr, const char* value) {
     QTableWidget* t = nullptr;
-    int rc = TableOf(panel, ctrl, &t);
-    if (rc < 0) {
+    if (int rc = TableLine(panel, ctrl, Qt::Horizontal, column, &t); rc < 0) {
         return rc;
-    }
-    if (column < 1 || column > t->columnCount()) {
-        return UIE_BAD_INDEX;
     }
     if (attr != ATTR_LABEL_TEXT) {
         return UIE_WRONG_KIND;
@@ -313,12 +307,8 @@ int SetTableColumnAttribute(int panel, int ctrl, int column, int attr, const cha
 
 int GetTableColumnAttribute(int panel, int ctrl, int column, int attr, char* value, size_t size) {
     QTableWidget* t = nullptr;
-    int rc = TableOf(panel, ctrl, &t);
-    if (rc < 0) {
+    if (int rc = TableLine(panel, ctrl, Qt::Horizontal, column, &t); rc < 0) {
         return rc;
-    }
-    if (column < 1 || column > t->columnCount()) {
-        return UIE_BAD_INDEX;
     }
     if (attr != ATTR_LABEL_TEXT) {
         return UIE_WRONG_KIND;

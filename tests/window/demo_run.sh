@@ -4,13 +4,11 @@
 # listens), the next tools/run.sh starts connected again; settings stored beside the
 # built program are untouched; build/bin/korvex is there and identifies a sensor.
 set -u
-BIN=$(cd "$1" && pwd)
-BUILD=$(cd "$BIN/.." && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 source "$HERE/lib.bash"
+BUILD=$(cd "$BIN/.." && pwd)
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 scratch=$(mktemp -d)
 trap 'kill ${run:-} ${sim:-} 2>/dev/null; pkill -f "$BUILD/demo/Korvex2RefV48" 2>/dev/null; restore; rm -rf "$scratch"' EXIT
 

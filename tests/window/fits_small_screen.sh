@@ -5,7 +5,6 @@
 # walks them through the accessibility tree against korvex-sim over TCP.
 # KORVEX_SCREEN=WxH tries another screen; KORVEX_SHOT_DIR keeps a screenshot of each.
 set -u
-BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
 self="$HERE/$(basename "$0")"

@@ -3,11 +3,9 @@
 # identifies the sensor at start; F11 starts GO, F12 stops it, as the simulated
 # sensor's trace of data requests shows; closing the window ends with status 0.
 set -u
-BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 
 dir=$(fresh_program_dir)
 trace="$dir/sim.trace"

@@ -2,12 +2,10 @@
 # In a real window against korvex-sim: a right click on a dimmed control (BIAS,
 # dimmed under EVALMODE NORM/INT) shows its help box, which Return closes.
 set -u
-BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
 with_accessibility "$0" "$@"
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 
 dir=$(fresh_program_dir)
 trap 'kill ${SIM_PID:-} ${prog:-} ${ATSPI_PID:-} 2>/dev/null' EXIT

@@ -1,6 +1,10 @@
 # Helpers for the real-window tests. Source it; $BIN is the build's bin folder.
 # Runs the calling script again inside a fresh Xvfb unless it already is, then
 # leaves the real display to Qt (a screen of KORVEX_SCREEN, WxH, if set). Call it first: run_in_xvfb "$0" "$@".
+# Every window test is given the folder of the built programs as its first argument.
+BIN=$(cd "$1" && pwd)
+title="KORVEX-2DEV-Rerer V4.8" # the main window's title
+
 run_in_xvfb() {
   if [ -z "${KORVEX_IN_XVFB:-}" ]; then
     KORVEX_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${KORVEX_SCREEN:-1400x1000}x24" bash "$@"

@@ -6,13 +6,11 @@
 # the installed program reads its settings from the per-user data folder, connects
 # to the installed korvex-sim, and ends with status 0 when its window is closed.
 set -u
-BIN=$(cd "$1" && pwd)
-BUILD=$(cd "$BIN/.." && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
+BUILD=$(cd "$BIN/.." && pwd)
 command -v dpkg-deb > /dev/null || { echo "no dpkg-deb here: skipped"; exit 0; }
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 app="Korvex2RefV48"
 
 scratch=$(mktemp -d)

@@ -4,11 +4,9 @@
 # identification in the sensor's trace, no closed connection in the first's trace).
 # After the first has ended, and after a program that crashed, a start goes on as usual.
 set -u
-BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 
 dir=$(fresh_program_dir)
 trap 'kill ${SIM_PID:-} ${first:-} ${second:-} ${third:-} ${fourth:-} 2>/dev/null' EXIT

@@ -3,11 +3,9 @@
 # ends with status 0 when the main window is closed. Without its resource file, or
 # with a damaged one, it ends with -1 (255) and shows no window.
 set -u
-BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 
 dir=$(fresh_program_dir)
 "$dir/Korvex2RefV48" > "$dir/out.log" 2>&1 &

@@ -3,11 +3,9 @@
 # why on exactly one line of stderr: no windowing platform, a missing or
 # damaged resource file, a program folder too long for its file paths.
 set -u
-BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 
 # Runs the program of folder $1 with the environment settings $2..; checks the
 # status, that no window came up, and that stderr is the one line $expect.

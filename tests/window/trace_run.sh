@@ -4,11 +4,9 @@
 # request and answer of the program's trace is, in order, what the simulated
 # sensor's own trace holds, and the connection is a line of its own.
 set -u
-BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 
 dir=$(fresh_program_dir)
 simtrace="$dir/sim.trace"

@@ -5,12 +5,10 @@
 # with EEPROM: SEND stores to EEPROM, no data request meanwhile, the sensor
 # stays connected and the status line reports the store.
 set -u
-BIN=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.bash"
 with_accessibility "$0" "$@"
 run_in_xvfb "$0" "$@"
-title="KORVEX-2DEV-Rerer V4.8"
 
 dir=$(fresh_program_dir)
 trace="$dir/sim.trace"
