@@ -202,7 +202,7 @@ class ShowWhenShown : public QObject {
         if (event->type() != QEvent::Show) return false;
         for (int i = 0; i < gDeferredCount; i++) {
             CtrlRec& c = gCtrl[gDeferred[i]];
-            if (c.w == watched && c.showPending && c.kind == KIND_NUMERIC) {
+            if (c.used && c.w == watched && c.showPending && c.kind == KIND_NUMERIC) {
                 c.showPending = 0;
                 ShowNumeric(gDeferred[i]);
             }
@@ -231,7 +231,7 @@ void ShowDeferredValues(bool hiddenToo) {
     for (int i = 0; i < gDeferredCount; i++) {
         const int ci = gDeferred[i];
         CtrlRec& c = gCtrl[ci];
-        if (!c.showPending || c.kind != KIND_NUMERIC || c.w == nullptr)
+        if (!c.used || !c.showPending || c.kind != KIND_NUMERIC || c.w == nullptr)
             continue; // shown or discarded meanwhile
         if (!hiddenToo && !c.w->isVisible()) {
             gDeferred[kept++] = ci; // waits to be shown

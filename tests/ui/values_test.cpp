@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 TEST_F(UiTest, NumericsAndCellsKeepTheExactDouble) {
     int p = LoadTestPanel();
@@ -288,4 +290,32 @@ TEST_F(UiTest, DisplayShowsItsLastNumberOnceDrawnOrShown) {
     frames(100);
     DisplayPanel(p);
     EXPECT_EQ(display->text(), QStringLiteral("149.25")) << "shown with an old number";
+}
+
+// A panel discarded while its displays wait for the next drawing leaves nothing
+// behind for that drawing: the numbers of its controls die with its widgets.
+TEST_F(UiTest, ADisplayDiscardedBeforeTheNextDrawingIsForgotten) {
+    for (int round = 0; round < 100; round++) {
+        int p = LoadTestPanel();
+        DisplayPanel(p);
+        for (int frame = 0; frame < 5; frame++)
+            ASSERT_EQ(SetCtrlVal(p, TESTP_IND, frame + 0.5), 0);
+        ASSERT_EQ(DiscardPanel(p), 0);
+        // What the freed widgets held is taken by others before the windows draw.
+        std::vector<std::unique_ptr<QWidget>> others;
+        for (int i = 0; i < 20; i++)
+            others.push_back(std::make_unique<QLabel>(QStringLiteral("x")));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    ASSERT_EQ(SetCtrlVal(p, TESTP_IND, 7.25), 0);
+    auto* display = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_IND));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (display->text() != QStringLiteral("7.25") && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(display->text(), QStringLiteral("7.25"));
+    DiscardPanel(p);
 }
