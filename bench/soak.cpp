@@ -131,10 +131,10 @@ class Soak {
         stop.setSingleShot(true);
         QObject::connect(&stop, &QTimer::timeout, [] { RunFlag = 0; });
 
-        countGo_ = true;
+        const uint32_t shownBefore = LiveFramesShown;
         stop.start(static_cast<int>(halfS * kMsPerS));
         RunAcquisition();
-        countGo_ = false;
+        figures_.shownByGo = static_cast<long>(LiveFramesShown - shownBefore);
 
         // A continuous record, one line a second, into a file of its own.
         char file[] = "/tmp/korvex-soak-record-XXXXXX";
@@ -213,7 +213,6 @@ class Soak {
     void Poll() {
         if (LastFrameTime != lastSeen_) {
             lastSeen_ = LastFrameTime;
-            if (countGo_) ++figures_.shownByGo;
             if (waiting_ && LastFrameTime > backAt_) {
                 figures_.resumeS.push_back(LastFrameTime - backAt_);
                 waiting_ = false;
@@ -254,7 +253,7 @@ class Soak {
     sim::SimProcess sensor_;
     Figures figures_;
     double backAt_ = 0.0, lastSeen_ = 0.0;
-    bool waiting_ = false, countGo_ = false;
+    bool waiting_ = false;
 };
 
 void Print(const char* link, const Figures& f) {

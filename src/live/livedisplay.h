@@ -15,7 +15,8 @@ void ShowDataFrame();
 // frame. ShowDataFrame notes each frame; the check runs on its own while the
 // program waits, and at once when the link's state changes.
 constexpr double kLiveStaleAfterS = 1.0;
-extern double LastFrameTime; // Timer() of the last frame shown, 0 before the first
+extern double LastFrameTime;     // Timer() of the last frame shown, 0 before the first
+extern uint32_t LiveFramesShown; // frames shown since the start, for figures
 extern uint16_t LiveValuesStale;
 void NoteLiveFrame();
 void CheckLiveValuesAge();

@@ -35,6 +35,7 @@ void ShowStale(uint16_t stale) {
 } // namespace
 
 double LastFrameTime = 0.0;
+uint32_t LiveFramesShown = 0;
 uint16_t LiveValuesStale = 0;
 
 void NoteLiveFrame() {
@@ -44,6 +45,7 @@ void NoteLiveFrame() {
         checking = 1;
     }
     LastFrameTime = Timer();
+    ++LiveFramesShown;
     ShowStale(0);
 }
 
