@@ -323,7 +323,9 @@ TEST_F(Publish, FramesBeyondTheQueueAreCountedAndSaid) {
     // said when the broker is back; frames that find the queue full later are counted too
     EXPECT_NE(err.find(" frames were dropped while it was away: the queue holds 5\n"), std::string::npos)
         << err;
-    ASSERT_TRUE(WaitFor([&] { return Times(sub.Messages()).firsts.size() >= kFrames - dropped; })) << err;
+    ASSERT_TRUE(WaitFor([&] { return Times(sub.Messages()).firsts.size() >= kFrames - dropped; }))
+        << err << Times(sub.Messages()).firsts.size() << " frames arrived:\n"
+        << sub.Read();
     EXPECT_EQ(Times(sub.Messages()).firsts.size(), kFrames - dropped);
 }
 
