@@ -225,6 +225,12 @@ void SimSensor::SendRaw(const uint8_t* bytes, int count) {
     AddTrace(TraceKind::Stray, 0, bytes, count);
 }
 
+void SimSensor::SendHeldRest() {
+    if (heldRest_.isEmpty()) return;
+    Queue({clock_.elapsed(), heldRest_, TraceKind::Piece, heldCommand_, false});
+    heldRest_.clear();
+}
+
 // ---------------------------------------------------------------------------
 // Requests and answers
 
@@ -256,6 +262,7 @@ void SimSensor::HandleRequest(const uint8_t* req) {
     const uint16_t cmd = GetWord(req, 1);
     ++requests_;
     AddTrace(TraceKind::Request, cmd, req, kFrameBytes);
+    SendHeldRest(); // into the wait for this request's answer
     const char* fault = nullptr;
     if (req[0] != 0x00 || req[1] != 0x55)
         fault = "no sync word";
@@ -297,7 +304,12 @@ void SimSensor::SendFrame(const uint8_t* frame, TraceKind kind, uint16_t command
     }
     ++framesSent_;
     if (options_.extraBytes > 0) bytes.append(options_.extraBytes, static_cast<char>(kExtraByte));
-    if (options_.splitAt > 0 && options_.splitAt < bytes.size()) {
+    if (options_.splitAt > 0 && options_.splitAt < bytes.size() && options_.restWithNextRequest) {
+        SendHeldRest(); // a rest not yet sent goes first
+        heldRest_ = bytes.mid(options_.splitAt);
+        heldCommand_ = command;
+        Queue({due, bytes.left(options_.splitAt), TraceKind::Piece, command, false});
+    } else if (options_.splitAt > 0 && options_.splitAt < bytes.size()) {
         Queue({due, bytes.left(options_.splitAt), TraceKind::Piece, command, false});
         Queue({due + options_.splitGapMs, bytes.mid(options_.splitAt), TraceKind::Piece, command, false});
     } else {

@@ -38,6 +38,10 @@ struct SimOptions {
     int wrongEchoWord = 0; // > 0: flip bit 0 of this word in every answer that carries the mark
     int splitAt = 0;       // > 0: send each answer as splitAt bytes, then the rest after splitGapMs
     int splitGapMs = 5;
+    // with splitAt: the rest of each answer waits for the next request and goes
+    // out before its answer, so it always falls into the requester's next wait
+    // (SendHeldRest sends the last one)
+    bool restWithNextRequest = false;
     int extraBytes = 0; // bytes of 0xEE appended to each answer
     int strayBytes = 0; // bytes of 0x5A sent every strayIntervalMs while no answer is going out
     int strayIntervalMs = 200;
@@ -92,6 +96,7 @@ class SimSensor : public QObject {
     bool HasClient() const;
 
     void SendRaw(const uint8_t* bytes, int count); // stray bytes, now
+    void SendHeldRest();                           // the rest held for the next request, now
     void CloseClient();                            // drops the TCP client / closes the pty
 
   private:
@@ -139,6 +144,8 @@ class SimSensor : public QObject {
     bool closed_ = false;     // the close-after fault has fired
     qint64 busyUntilMs_ = 0;  // storing the EEPROM until then (clock_ ms)
     qint64 lastWriteMs_ = -1; // when bytes last went out (clock_ ms)
+    QByteArray heldRest_;     // restWithNextRequest: the rest of the last answer
+    uint16_t heldCommand_ = 0;
 };
 
 } // namespace sim

@@ -177,7 +177,9 @@ class Publish : public ::testing::Test {
             << "no mosquitto broker: tools/install-deps.sh installs it";
         ASSERT_FALSE(Program("mosquitto_sub").empty())
             << "no mosquitto_sub: tools/install-deps.sh installs it";
-        sim_.start(QString::fromStdString(BinDir() + "/korvex-sim"), {"--tcp", "0", "--noise", "0"});
+        // noise on every channel: two frames differ even when a late cycle, caught up at
+        // once, gives them the same time stamp
+        sim_.start(QString::fromStdString(BinDir() + "/korvex-sim"), {"--tcp", "0", "--noise", "100"});
         ASSERT_TRUE(sim_.waitForStarted(kStartMs));
         ASSERT_TRUE(WaitFor([&] { return sim_.canReadLine() || (sim_.waitForReadyRead(kPollMs), false); }));
         const std::vector<std::string> words = Split(sim_.readLine().trimmed().toStdString());
@@ -217,7 +219,8 @@ class Publish : public ::testing::Test {
     QString sensor_;
 };
 
-// The frames' times, which no two frames share: first arrivals in order, and repeats.
+// The frames' times: first arrivals in order, and repeats (a frame sent again is the same
+// message; two frames of the same millisecond differ in their noisy values).
 struct Arrivals {
     std::vector<std::string> firsts;
     int repeats = 0;
@@ -231,11 +234,11 @@ Arrivals Times(const std::vector<std::string>& messages) {
         const size_t at = m.find("\"TIME\":\"");
         if (at == std::string::npos) continue;
         const std::string time = m.substr(at + 8, 29);
-        if (!seen.insert(time).second) {
+        if (!seen.insert(m).second) {
             ++a.repeats;
             continue;
         }
-        if (!a.firsts.empty() && time <= a.firsts.back()) a.inOrder = false;
+        if (!a.firsts.empty() && time < a.firsts.back()) a.inOrder = false;
         a.firsts.push_back(time);
     }
     return a;
@@ -290,7 +293,7 @@ TEST_F(Publish, AtQosZeroEveryFrameIsWrittenOutAndTheQueueEmpties) {
     ASSERT_TRUE(broker.Start());
     Subscriber sub(broker, std::string(kTopic) + "/data", "korvex-test-qos0");
     ASSERT_TRUE(sub.Subscribed());
-    // frames 10 ms apart: no two share a time stamp, whose last digits are milliseconds
+    // frames 10 ms apart (a late cycle may catch up within the same millisecond)
     StartPublisher(broker,
                    {"--qos", "0", "--interval", "0.01", "--count", QString::number(kFrames), "--queue", "3"});
     std::string err;
@@ -338,7 +341,9 @@ TEST_F(Publish, FramesBeyondTheQueueAreCountedAndSaid) {
     // said when the broker is back; frames that find the queue full later are counted too
     EXPECT_NE(err.find(" frames were dropped while it was away: the queue holds 5\n"), std::string::npos)
         << err;
-    ASSERT_TRUE(WaitFor([&] { return Times(sub.Messages()).firsts.size() >= kFrames - dropped; })) << err;
+    ASSERT_TRUE(WaitFor([&] { return Times(sub.Messages()).firsts.size() >= kFrames - dropped; }))
+        << err << Times(sub.Messages()).firsts.size() << " frames arrived:\n"
+        << sub.Read();
     EXPECT_EQ(Times(sub.Messages()).firsts.size(), kFrames - dropped);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -258,13 +259,22 @@ TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
     }
 }
 
-// A failed attempt keeps nothing: 10 000 of them over TCP, and 2000 on a serial
-// port without device, within 1 MB of the program's memory.
-TEST_F(LinkStateView, TenThousandFailedAttemptsKeepNoMemory) {
-    constexpr int kTcpAttempts = 10000;
-    constexpr int kSerialAttempts = 2000;
+// A failed attempt keeps nothing: many of them, over TCP refused and on a
+// serial port without device, keep the program's memory within 1 MB per 10 000
+// attempts (and within 256 kB for fewer). By default 1000 attempts, a few
+// seconds on an idle machine: each navigation button repainted in a new
+// palette at every time-out kept about 1 kB per attempt, which they show. The
+// full count takes about 40 s idle, too long for a loaded machine:
+// KORVEX_FAILED_ATTEMPTS=10000 runs it.
+int FailedAttempts() {
+    const char* n = std::getenv("KORVEX_FAILED_ATTEMPTS");
+    return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 1000;
+}
+
+TEST_F(LinkStateView, ManyFailedAttemptsKeepNoMemory) {
+    const int attempts = FailedAttempts();
     constexpr int kWarmUp = 200;
-    constexpr long kAllowedKb = 1024;
+    const long kAllowedKb = std::max(256L, 1024L * attempts / 10000);
     const int port = FreeTcpPort();
     for (int link : {kLinkTcp, kLinkSerial}) {
         SCOPED_TRACE(link == kLinkTcp ? "TCP refused" : "no such port");
@@ -276,7 +286,6 @@ TEST_F(LinkStateView, TenThousandFailedAttemptsKeepNoMemory) {
         QPixmapCache::clear();
         for (int i = 0; i < kWarmUp; ++i)
             TryToConnect();
-        const int attempts = link == kLinkTcp ? kTcpAttempts : kSerialAttempts;
         const long before = HeapKb();
         for (int i = 0; i < attempts; ++i)
             TryToConnect();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "live/livedisplay.h"
 #include "shell/helptexts.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -92,6 +93,10 @@ TEST_F(ChartExport, EveryChartHasTheSameExportButton) {
 // A strip chart of three traces: the picture in each format, the data with one column a trace.
 TEST_F(ChartExport, StripChartPictureAndDataInEveryFormat) {
     SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_VISIBLE, 1);
+    // in colour, whatever age the frames of a test before left the live values at
+    LastFrameTime = 0.0;
+    LiveValuesStale = 0;
+    SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_STALE, 0);
     const double samples[] = {1000, 2000, 3000, 1100.5, 2100, 3100, 1200, 2200, 3200};
     ASSERT_GE(PlotStripChart(hDATAP, DATAP_CHART_RAW, samples, 9, 0, 0, VAL_DOUBLE), 0);
     QCustomPlot* plot = Chart(hDATAP, "DATAP_CHART_RAW");

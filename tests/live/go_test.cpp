@@ -227,14 +227,28 @@ struct DataFault {
     int extraBytes;   // after every answer
     bool strayInWait; // the test sends four stray bytes between each request and its answer
     bool drops;       // the program has answers to drop
+    // from GO on, the extra bytes of each answer wait for the next request: they
+    // fall into the next wait however slow the machine is
+    bool restInNextWait = false;
 };
 
 const DataFault kDataFaults[] = {
     {"stray bytes in the wait", [](sim::SimOptions& o) { o.delayMs = 20; }, 0, true, true},
-    {"extra 4, 15 ms late", [](sim::SimOptions& o) { o.extraBytes = 4, o.splitAt = 36, o.splitGapMs = 15; },
-     4, false, true},
+    {"extra 4, late into the next wait",
+     [](sim::SimOptions& o) { o.extraBytes = 4, o.splitAt = 36, o.splitGapMs = 15; }, 4, false, true, true},
     {"split 1,5", [](sim::SimOptions& o) { o.splitAt = 1, o.splitGapMs = 5; }, 0, false, false},
 };
+
+// The sensor's trace and the program's, for the message of a failed check.
+std::string BothTraces(const sim::SimSensor& sensor, const std::vector<std::string>& programLines) {
+    std::string text = "sensor's trace:\n";
+    for (const sim::TraceEntry& e : sensor.Trace())
+        text += sim::FormatTraceEntry(e) + "\n";
+    text += "program's trace:\n";
+    for (const std::string& line : programLines)
+        text += line + "\n";
+    return text;
+}
 
 // Every frame GO shows and charts is a frame the sensor sent, in order; what
 // else came is dropped, counted on the status line, and GO goes on.
@@ -247,6 +261,7 @@ TEST_F(GoTest, ShowsOnlyFramesTheSensorSentWhateverElseArrives) {
             sim::SimOptions o; // with noise: each frame differs from the one before
             fault.set(o);
             Connect(link, o);
+            sensor_->Options().restWithNextRequest = fault.restInNextWait;
             SetCtrlVal(hMAINP, MAINP_STATUSLINE, "");
             SetCtrlVal(hDATAP, DATAP_STATUS, ""); // not what a test before left
             ASSERT_EQ(OpenLinkTrace(tracePath.c_str()), 0);
@@ -261,14 +276,15 @@ TEST_F(GoTest, ShowsOnlyFramesTheSensorSentWhateverElseArrives) {
                 }
                 return sensor_->FramesSent() >= 25;
             });
-            PumpEvents(0.05); // the last late piece
             CloseLinkTrace();
+            sensor_->SendHeldRest(); // the extra bytes of the last answer, for the count of sent frames
 
             const std::vector<TraceFrame> sent = SensorFrames(*sensor_, fault.extraBytes, 5);
             const std::vector<std::string> lines = TraceFileLines(tracePath);
             const std::vector<TraceFrame> taken = TakenFrames(lines, 5);
             EXPECT_EQ(ForeignFrame(taken, sent), "");
-            ASSERT_EQ(taken.size(), sent.size()) << "each request's own answer was taken";
+            ASSERT_EQ(taken.size(), sent.size()) << "each request's own answer was taken\n"
+                                                 << BothTraces(*sensor_, lines);
             // The chart buffers hold what was shown: CH_REF, CH_DIR, CH_DIF of each frame.
             const size_t n = sent.size() < 100 ? sent.size() : 100;
             for (size_t k = 0; k < n; ++k) {
@@ -284,7 +300,7 @@ TEST_F(GoTest, ShowsOnlyFramesTheSensorSentWhateverElseArrives) {
             EXPECT_STRNE(status, "TIMEOUT") << "only STOP ended GO";
             GetCtrlVal(hMAINP, MAINP_STATUSLINE, status);
             if (fault.drops) {
-                EXPECT_GT(DroppedAnswers, 0u);
+                EXPECT_GT(DroppedAnswers, 0u) << BothTraces(*sensor_, lines);
                 EXPECT_GT(CountTraceLines(lines, "STRAY"), 0);
                 EXPECT_EQ(
                     std::string(status).rfind(std::to_string(DroppedAnswers) +
@@ -293,7 +309,7 @@ TEST_F(GoTest, ShowsOnlyFramesTheSensorSentWhateverElseArrives) {
                     0u)
                     << status;
             } else {
-                EXPECT_EQ(DroppedAnswers, 0u);
+                EXPECT_EQ(DroppedAnswers, 0u) << BothTraces(*sensor_, lines);
             }
             EXPECT_TRUE(UiTest_Popups().empty());
 

@@ -17,7 +17,7 @@ import pyatspi
 from gi.repository import GLib
 
 MAIN_TITLE = "KORVEX-2DEV-Rerer V4.8"
-DEADLINE_S = 30.0
+DEADLINE_S = 30.0  # for every wait: an event, not a speed (the machine may be loaded)
 # roles that hold controls; everything else is a control, taken whole
 CONTAINERS = {"filler", "panel", "frame", "window", "dialog", "alert", "scroll pane", "viewport",
               "application", "layered pane", "grouping", "redundant object", "unknown"}
@@ -143,7 +143,7 @@ def shot(name):
 def check(title, step):
     """Checks the window titled title as it stands now."""
     w = wait("window '%s' (%s)" % (title, step), lambda: window(title))
-    ext = wait("the frame of '%s'" % title, lambda: frame_extents(title), 5)
+    ext = wait("the frame of '%s'" % title, lambda: frame_extents(title))
     # the window manager has framed it and the panel has laid itself out when
     # its rectangles stay as they are
     last = [None]
@@ -153,7 +153,7 @@ def check(title, step):
         same_as_before = now == last[0]
         last[0] = now
         return same_as_before
-    wait("'%s' to settle" % title, settled, 10)
+    wait("'%s' to settle" % title, settled)
     wr = rect(w)
     area = work_area()
     left, right, top, bottom = ext
@@ -212,16 +212,16 @@ def choose_next(title, ring_name):
     ring = wait("ring '%s'" % ring_name, lambda: find(window(title), "combo box", ring_name))
     before = text_of(ring)
     ring.queryComponent().grabFocus()
-    wait("focus on '%s'" % ring_name, lambda: ring.getState().contains(pyatspi.STATE_FOCUSED), 5)
+    wait("focus on '%s'" % ring_name, lambda: ring.getState().contains(pyatspi.STATE_FOCUSED))
     subprocess.run(["xdotool", "key", "Down"])
-    wait("ring '%s' to leave '%s'" % (ring_name, before), lambda: text_of(ring) != before, 10)
+    wait("ring '%s' to leave '%s'" % (ring_name, before), lambda: text_of(ring) != before)
     return ring
 
 
 def dialog(title, step, answer):
     check(title, step)
     press(title, answer)
-    wait("'%s' to close" % title, lambda: window(title) is None, 10)
+    wait("'%s' to close" % title, lambda: window(title) is None)
 
 
 # --- the walk ------------------------------------------------------------------
@@ -314,7 +314,7 @@ x, y, w_, h_ = rect(graph)
 subprocess.run(["xdotool", "mousemove", str(x + w_ // 2), str(y + h_ // 2), "click", "--repeat", "2", "1"])
 check("SCALE AXIS", "scale-axis")
 press("SCALE AXIS", "CLOSE")
-wait("'SCALE AXIS' to close", lambda: window("SCALE AXIS") is None, 10)
+wait("'SCALE AXIS' to close", lambda: window("SCALE AXIS") is None)
 press(MAIN_TITLE, "PARA")
 wait("the parameter panel", lambda: find(window(MAIN_TITLE), "combo box", "PMODE"))
 
@@ -331,7 +331,7 @@ press(MAIN_TITLE, "MONITOR")
 check("MONITOR", "monitor")
 press("MONITOR", "START [F11]")
 gf = wait("the monitor's GF display", lambda: find(window("MONITOR"), "spin button", "GF"))
-wait("frames in the monitor", lambda: gf.queryValue().currentValue > 0.0, 20)
+wait("frames in the monitor", lambda: gf.queryValue().currentValue > 0.0)
 check("MONITOR", "monitor-band-above")
 press("MONITOR", "STOP [F12]")
 press("MONITOR", "GF BIG")

@@ -54,7 +54,7 @@ start_sim_for_program() {
   local dir=$1 trace=$2
   "$BIN/korvex-sim" --tcp 0 --trace "$trace" > "$dir/sim.out" 2>&1 &
   SIM_PID=$!
-  for _ in $(seq 1 50); do grep -q '^tcp ' "$dir/sim.out" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 1 300); do grep -q '^tcp ' "$dir/sim.out" 2>/dev/null && break; sleep 0.1; done
   SIM_PORT=$(awk '/^tcp /{print $3; exit}' "$dir/sim.out")
   [ -n "$SIM_PORT" ] || fail "korvex-sim did not report its port"
   printf '1\r\n1\r\n1\r\n127.0.0.1\r\n%s\r\n' "$SIM_PORT" > "$dir/ComSettings.cfg"
