@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kPythonMs = 30000;
+constexpr int kLocaledefMs = 240000; // well within the test run's time-out of 300 s
 constexpr long long kBerlinSummerEnd0030Utc = 1792888200; // 2026-10-25 00:30 UTC, 02:30 summer time
 constexpr int kHalfHourS = 1800;
 
@@ -134,8 +135,9 @@ TEST(DataFormats, DecimalPointWhateverTheLocale) {
     QTemporaryDir dir;
     QProcess make;
     make.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.path() + "/de_DE.UTF-8"});
-    if (!make.waitForFinished(kPythonMs) || make.exitCode() != 0)
-        GTEST_SKIP() << "localedef cannot make de_DE";
+    // localedef takes seconds of a core: a loaded machine waits, it does not skip.
+    ASSERT_TRUE(make.waitForFinished(kLocaledefMs)) << "localedef did not end";
+    if (make.exitCode() != 0) GTEST_SKIP() << "localedef cannot make de_DE";
     const std::string before = std::setlocale(LC_ALL, nullptr);
     setenv("LOCPATH", dir.path().toLocal8Bit().constData(), 1);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
