@@ -26,10 +26,13 @@ wm=$!
 /usr/libexec/at-spi-bus-launcher --launch-immediately > "$work/atspi.log" 2>&1 &
 bus=$!
 trap 'kill ${prog:-} ${SIM_PID:-} $wm $bus 2>/dev/null' EXIT
-for _ in $(seq 1 50); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+# the window manager is up when it has set the work area; a loaded machine may take a while
+for _ in $(seq 1 300); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+xprop -root _NET_WORKAREA 2>/dev/null | grep -q = || { cat "$work/openbox.log" >&2; fail "openbox did not start"; }
 
 dir=$(fresh_program_dir)
 start_sim_for_program "$dir" "$dir/sim.trace"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$dir/Korvex2RefV48" > "$dir/out.log" 2>&1 &
 prog=$!
-/usr/bin/python3 "$HERE/fit_walk.py" "${KORVEX_SHOT_DIR:--}" || fail "the walk at $KORVEX_SCREEN found faults"
+/usr/bin/python3 "$HERE/fit_walk.py" "${KORVEX_SHOT_DIR:--}" ||
+  { cat "$work/openbox.log" >&2; fail "the walk at $KORVEX_SCREEN found faults"; }
