@@ -9,7 +9,8 @@ run_in_xvfb() {
   if [ -z "${KORVEX_IN_XVFB:-}" ]; then
     # xvfb-run -a takes the first display number without a lock file: window tests that
     # start together look from different numbers, so they do not both take the same one.
-    KORVEX_IN_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 ${KORVEX_SCREEN:-1400x1000}x24" bash "$@"
+    # -noreset: a program killed as the last client leaves the server up for the next start.
+    KORVEX_IN_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-noreset -screen 0 ${KORVEX_SCREEN:-1400x1000}x24" bash "$@"
   fi
   unset QT_QPA_PLATFORM
 }
