@@ -41,6 +41,10 @@ void CliError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // ComPort, BaudCode, ServerName, TcpPort) before.
 // A whole decimal number from lo to hi; false for anything else.
 bool ParseLong(const char* text, long lo, long hi, long* out);
+// Seconds from 0 to one day, a decimal number; false for anything else.
+bool ParseSeconds(const char* text, double* out);
+// text into out when it fits with its end; false (out untouched) when it does not.
+bool CopyArg(char* out, size_t size, const char* text);
 
 int RunIdentify();
 int RunGet();

@@ -115,16 +115,6 @@ void PrintHelp(const CommandHelp& c) {
     std::printf("Usage: %s\n%s\nLink:\n%s", c.synopsis, c.text, kLinkUsage);
 }
 
-bool ParseSeconds(const char* text, double* out) {
-    if (text == nullptr || *text == '\0') return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (errno != 0 || *end != '\0' || !(v >= 0.0 && v <= kMaxIntervalS)) return false;
-    *out = v;
-    return true;
-}
-
 // "HOST:PORT" into ServerName and TcpPort.
 bool ParseTcp(const char* text) {
     const char* colon = text ? std::strrchr(text, ':') : nullptr;
@@ -148,12 +138,6 @@ bool ParseBaud(const char* text, uint16_t* code) {
             return true;
         }
     return false;
-}
-
-bool CopyArg(char* out, size_t size, const char* text) {
-    if (text == nullptr || std::strlen(text) >= size) return false;
-    std::snprintf(out, size, "%s", text);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -418,6 +402,22 @@ int OpenTrace() {
 }
 
 } // namespace
+
+bool ParseSeconds(const char* text, double* out) {
+    if (text == nullptr || *text == '\0') return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !(v >= 0.0 && v <= kMaxIntervalS)) return false;
+    *out = v;
+    return true;
+}
+
+bool CopyArg(char* out, size_t size, const char* text) {
+    if (text == nullptr || std::strlen(text) >= size) return false;
+    std::snprintf(out, size, "%s", text);
+    return true;
+}
 
 bool ParseLong(const char* text, long lo, long hi, long* out) {
     if (text == nullptr || *text == '\0') return false;

@@ -32,21 +32,14 @@ namespace {
 constexpr long kMaxPort = 65535;
 constexpr long kMaxQueueFrames = 1000000;
 constexpr long kMaxCount = 2000000000;
-constexpr double kMaxIntervalS = 86400.0; // one day
 constexpr int kPasswordBytes = 256;
-
-bool Copy(char* out, size_t size, const char* text) {
-    if (text == nullptr || std::strlen(text) >= size) return false;
-    std::snprintf(out, size, "%s", text);
-    return true;
-}
 
 } // namespace
 
 namespace {
 
 int TakeText(const char* arg, const char* value, char* out, size_t size) {
-    if (Copy(out, size, value) && value[0] != '\0') return kExitOk;
+    if (CopyArg(out, size, value) && value[0] != '\0') return kExitOk;
     CliError("%s wants a text of 1 to %d bytes", arg, static_cast<int>(size) - 1);
     return kExitUsage;
 }
@@ -122,15 +115,9 @@ int TakeCount(const char*, const char* value) {
 }
 
 int TakeInterval(const char*, const char* value) {
-    char* end = nullptr;
-    errno = 0;
-    const double s = std::strtod(value, &end);
-    if (errno != 0 || *end != '\0' || !(s >= 0.0 && s <= kMaxIntervalS)) {
-        CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);
-        return kExitUsage;
-    }
-    Cli.intervalS = s;
-    return kExitOk;
+    if (ParseSeconds(value, &Cli.intervalS)) return kExitOk;
+    CliError("--interval wants seconds 0 to 86400, not \"%s\"", value);
+    return kExitUsage;
 }
 
 } // namespace
