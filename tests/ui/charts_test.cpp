@@ -222,10 +222,22 @@ TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
     SetCtrlVal(p, TESTP_IND, 12.5);
     double pts[30] = {1, 2, 3};
     PlotStripChart(p, TESTP_STRIP, pts, 30, 0, 0, VAL_DOUBLE);
-    DrawPending();
     QWidget* chart = UiTest_Widget(p, TESTP_STRIP);
     QWidget* display = UiTest_Widget(p, TESTP_IND);
     ASSERT_EQ(chart->parentWidget(), display->parentWidget());
+    // The panel's first drawing may wait for the screen's next refresh (a test
+    // before drew just now): the counting starts once it is drawn and quiet.
+    {
+        PaintCounter first;
+        chart->parentWidget()->installEventFilter(&first);
+        WaitForPaints(first, 1);
+        const double t0 = Timer();
+        while (Timer() - t0 < kDrawDeadlineS && (first.lastS < 0 || Timer() - first.lastS < 0.1))
+            WaitForEvents(Timer() + 0.01);
+        chart->parentWidget()->removeEventFilter(&first);
+        ASSERT_GE(first.paints, 1) << "the panel was not drawn";
+    }
+    ASSERT_EQ(display->findChild<QLineEdit*>()->text(), QStringLiteral("12.50"));
     PaintCounter onChart, behind, onDisplay;
     chart->installEventFilter(&onChart);
     chart->parentWidget()->installEventFilter(&behind);

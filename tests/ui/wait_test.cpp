@@ -20,6 +20,20 @@ static long ThreadSleeps() {
     return u.ru_nvcsw;
 }
 
+// Lets what earlier tests left behind (windows going, their last drawings)
+// pass, so that a count of wake-ups is the wait's own: returns when 50 ms
+// passed with at most one wake-up, or after 5 s.
+static void SettleEvents() {
+    const double t0 = Timer();
+    while (Timer() - t0 < 5.0) {
+        const long before = ThreadSleeps();
+        const double quiet0 = Timer();
+        while (Timer() - quiet0 < 0.05)
+            WaitForEvents(quiet0 + 0.05);
+        if (ThreadSleeps() - before <= 1) return;
+    }
+}
+
 static double CpuSeconds() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -106,6 +120,7 @@ TEST_F(UiTest, OneCallBetweenTwoStepsDoesNotSleep) {
 TEST_F(UiTest, WaitForEventsSleepsUntilDataOrItsDeadline) {
     // A byte comes after 50 ms into a wait of 300 ms, then nothing: the wait
     // wakes for the byte at once and otherwise only at its deadline.
+    SettleEvents();
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     double receivedAt = 0;
