@@ -62,9 +62,14 @@ class OpaquePaintBuffer : public QCPPaintBufferPixmap {
 
 bool StripTicks(QCustomPlot* p, double* newest, double* gain); // the x labels of a strip chart
 
-// The drawing of one layer, which QCustomPlot keeps to itself.
+// The drawing of one layer, and of one thing on it, which QCustomPlot keeps to itself.
 struct LayerAccess : QCPLayer {
     static auto Draw() { return &LayerAccess::draw; }
+};
+struct LayerableAccess : QCPLayerable {
+    static auto Draw() { return &LayerableAccess::draw; }
+    static auto Clip() { return &LayerableAccess::clipRect; }
+    static auto Hint() { return &LayerableAccess::applyDefaultAntialiasingHint; }
 };
 
 // A plot keeps its picture in an image of its own and copies to the window
@@ -74,7 +79,12 @@ struct LayerAccess : QCPLayer {
 // of its lines: where they were and where they are now. Only those bands of
 // the picture are drawn again (all layers in their order, each band clipped
 // to its plain rectangle, which keeps the lines fast to draw), and only those
-// bands go to the screen.
+// bands go to the screen. What lies under the lines (background, grid, band)
+// and over them (axes, legend) stays as it was: after a whole drawing the plot
+// keeps both in pictures of their own, and a band is then its piece of the
+// picture under the lines, the lines, and the pixels drawn over them. Pixels
+// over the lines that let them show through (the legend's box) cannot be kept
+// apart from them: there what lies over the lines is drawn again.
 class Plot : public QCustomPlot {
   public:
     explicit Plot(QWidget* parent) : QCustomPlot(parent) {
@@ -100,6 +110,7 @@ class Plot : public QCustomPlot {
         if (event->type() == QEvent::Hide) {
             picture_ = QImage(); // a hidden plot keeps no picture; shown again, it is drawn whole
             pictureValid_ = false;
+            ForgetLayers();
         }
         return QCustomPlot::event(event);
     }
@@ -116,10 +127,16 @@ class Plot : public QCustomPlot {
         if (!pictureValid_ || look != pictureLook_) {
             DrawPicture(QRegion());
             pictureValid_ = true;
+            layersKept_ = false; // kept anew for this look when bands follow
+            layersTried_ = false;
             pictureLook_ = std::move(look);
             pictureLines_ = LinesRegion();
         } else if (!redraw_.isEmpty()) {
-            DrawPicture(MergedBands(redraw_));
+            if (!layersKept_) KeepLayers();
+            if (layersKept_)
+                DrawBandsFromLayers(redraw_);
+            else
+                DrawPicture(MergedBands(redraw_));
         }
         redraw_ = QRegion();
         QPainter painter(this);
@@ -129,6 +146,184 @@ class Plot : public QCustomPlot {
     }
 
   private:
+    void ForgetLayers() {
+        under_ = QImage();
+        over_ = QImage();
+        layersKept_ = false;
+        layersTried_ = false;
+    }
+    // The layers that hold the lines: from the lowest to the highest one with a plottable.
+    bool LineLayers(int* first, int* last) {
+        *first = -1;
+        *last = -1;
+        for (int i = 0; i < plottableCount(); i++) {
+            const QCPLayer* l = plottable(i)->layer();
+            if (l == nullptr) return false;
+            const int at = l->index();
+            if (*first < 0 || at < *first) *first = at;
+            if (at > *last) *last = at;
+        }
+        return *first >= 0;
+    }
+    static void DrawLayerable(QCPLayerable* child, QCPPainter* painter) { // as its layer draws it
+        if (!child->realVisibility()) return;
+        painter->save();
+        painter->setClipRect((child->*LayerableAccess::Clip())().translated(0, -1));
+        (child->*LayerableAccess::Hint())(painter);
+        (child->*LayerableAccess::Draw())(painter);
+        painter->restore();
+    }
+    // After a whole drawing: the pictures under and over the lines, once per look.
+    // Kept only when the pixels over the lines, outside the legend's box, are
+    // either drawn whole or not at all, so that laying them on a band of new
+    // lines gives what drawing them there would.
+    void KeepLayers() {
+        if (layersTried_) return;
+        layersTried_ = true;
+        int first = 0, last = 0;
+        if (!LineLayers(&first, &last)) return;
+        updateLayout(); // the ticks where the axes are now, as the picture shows them
+        const double ratio = picture_.devicePixelRatio();
+        under_ = QImage(picture_.size(), QImage::Format_RGB32);
+        under_.setDevicePixelRatio(ratio);
+        {
+            QCPPainter painter(&under_);
+            painter.fillRect(viewport(), mBackgroundBrush);
+            drawBackground(&painter);
+            for (int i = 0; i < first; i++)
+                (mLayers.at(i)->*LayerAccess::Draw())(&painter);
+        }
+        over_ = QImage(picture_.size(), QImage::Format_ARGB32_Premultiplied);
+        over_.setDevicePixelRatio(ratio);
+        over_.fill(Qt::transparent);
+        {
+            QCPPainter painter(&over_);
+            for (int i = last + 1; i < mLayers.size(); i++)
+                (mLayers.at(i)->*LayerAccess::Draw())(&painter);
+        }
+        lineLayers_[0] = first;
+        lineLayers_[1] = last;
+        area_ = axisRect()->rect();
+        seeThrough_ = legend->visible() ? legend->outerRect().adjusted(-2, -2, 2, 2) : QRect();
+        // the axes draw inside the axis rect only along its edges, at most their ticks deep
+        axesClear_ = true;
+        for (QCPAxis* axis : axisRect()->axes()) {
+            if (!axis->visible()) continue;
+            const int depth = std::max(axis->tickLengthIn(), axis->subTickLengthIn()) +
+                              static_cast<int>(std::ceil(axis->basePen().widthF())) + 2;
+            QRect edge;
+            switch (axis->axisType()) {
+            case QCPAxis::atLeft:
+                edge = QRect(area_.left(), area_.top(), depth, area_.height());
+                break;
+            case QCPAxis::atRight:
+                edge = QRect(area_.right() - depth + 1, area_.top(), depth, area_.height());
+                break;
+            case QCPAxis::atTop:
+                edge = QRect(area_.left(), area_.top(), area_.width(), depth);
+                break;
+            case QCPAxis::atBottom:
+                edge = QRect(area_.left(), area_.bottom() - depth + 1, area_.width(), depth);
+                break;
+            }
+            if (edge.intersects(seeThrough_)) axesClear_ = false;
+        }
+        // where the picture over the lines has pixels, in tiles; none that let the lines show through
+        constexpr int kTile = 16;
+        const QRect pixels(
+            QPoint(qFloor(area_.left() * ratio), qFloor(area_.top() * ratio)),
+            QPoint(qCeil((area_.right() + 1) * ratio) - 1, qCeil((area_.bottom() + 1) * ratio) - 1));
+        const QRect scan = pixels.intersected(over_.rect());
+        const QRect open(QPoint(qFloor(seeThrough_.left() * ratio), qFloor(seeThrough_.top() * ratio)),
+                         QPoint(qCeil((seeThrough_.right() + 1) * ratio) - 1,
+                                qCeil((seeThrough_.bottom() + 1) * ratio) - 1));
+        QRegion drawn;
+        for (int ty = scan.top(); ty <= scan.bottom(); ty += kTile) {
+            const int tileBottom = std::min(ty + kTile - 1, scan.bottom());
+            int runStart = -1;
+            for (int tx = scan.left(); tx <= scan.right(); tx += kTile) {
+                const int tileRight = std::min(tx + kTile - 1, scan.right());
+                bool any = false;
+                for (int y = ty; y <= tileBottom; y++) {
+                    const auto* row = reinterpret_cast<const QRgb*>(over_.constScanLine(y));
+                    for (int x = tx; x <= tileRight; x++) {
+                        const int a = qAlpha(row[x]);
+                        if (a == 0) continue;
+                        if (a != 255 && !(seeThrough_.isValid() && open.contains(x, y))) {
+                            under_ = QImage(); // the lines would show through: no pictures kept
+                            over_ = QImage();
+                            return;
+                        }
+                        any = true;
+                    }
+                }
+                if (any && runStart < 0) runStart = tx;
+                if (!any && runStart >= 0) {
+                    drawn += QRect(QPoint(runStart, ty), QPoint(tx - 1, tileBottom));
+                    runStart = -1;
+                }
+            }
+            if (runStart >= 0) drawn += QRect(QPoint(runStart, ty), QPoint(scan.right(), tileBottom));
+        }
+        overPixels_ = drawn;
+        layersKept_ = true;
+    }
+    // Bands from the kept pictures: what lies under the lines, the lines, what lies
+    // over them; in the legend's box what lies over them is drawn again.
+    void DrawBandsFromLayers(const QRegion& bands) {
+        QPaintEngine* engine = picture_.paintEngine();
+        const double ratio = picture_.devicePixelRatio();
+        const auto toPixels = [ratio](const QRect& r) {
+            return QRect(QPoint(qFloor(r.left() * ratio), qFloor(r.top() * ratio)),
+                         QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1));
+        };
+        bool laidOut = false;
+        for (const QRect& band : MergedBands(bands)) {
+            const QRect pixels = toPixels(band);
+            if (!area_.contains(band)) { // beyond the axis rect: all layers
+                if (!laidOut) updateLayout();
+                laidOut = true;
+                engine->setSystemClip(QRegion(pixels));
+                QCPPainter painter(&picture_);
+                painter.fillRect(band, mBackgroundBrush);
+                drawBackground(&painter);
+                for (QCPLayer* layer : std::as_const(mLayers))
+                    (layer->*LayerAccess::Draw())(&painter);
+                continue;
+            }
+            engine->setSystemClip(QRegion(pixels));
+            {
+                QPainter copy(&picture_);
+                copy.setCompositionMode(QPainter::CompositionMode_Source);
+                copy.drawImage(band, under_, QRectF(pixels));
+            }
+            {
+                QCPPainter painter(&picture_);
+                for (int i = lineLayers_[0]; i <= lineLayers_[1]; i++)
+                    (mLayers.at(i)->*LayerAccess::Draw())(&painter);
+            }
+            const QRegion over = overPixels_.intersected(pixels).subtracted(toPixels(seeThrough_));
+            if (!over.isEmpty()) {
+                QPainter lay(&picture_);
+                for (const QRect& r : over) {
+                    const QRectF logical(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio);
+                    lay.drawImage(logical, over_, QRectF(r));
+                }
+            }
+            const QRect open = band.intersected(seeThrough_);
+            if (!open.isEmpty()) {
+                engine->setSystemClip(QRegion(toPixels(open)));
+                QCPPainter painter(&picture_);
+                for (int i = lineLayers_[1] + 1; i < mLayers.size(); i++) {
+                    for (QCPLayerable* child : mLayers.at(i)->children()) {
+                        if (axesClear_ && qobject_cast<QCPAxis*>(child) != nullptr) continue;
+                        DrawLayerable(child, &painter);
+                    }
+                }
+            }
+        }
+        engine->setSystemClip(QRegion());
+    }
     // Each band drawn costs a pass of every layer: bands closer together than
     // a quarter of the axis rect are drawn as one.
     QRegion MergedBands(const QRegion& bands) const {
@@ -243,6 +438,15 @@ class Plot : public QCustomPlot {
     static constexpr int kMergeGapDivisor = 4; // antialiasing and round caps beside a line
     QImage picture_;
     bool pictureValid_ = false;
+    // kept after a whole drawing, for the bands of new lines
+    QImage under_, over_;             // the pictures under and over the lines
+    bool layersKept_ = false;         // both are kept for the picture's look
+    bool layersTried_ = false;        // tried since the last whole drawing
+    int lineLayers_[2] = {0, 0};      // the first and last layer with lines
+    QRect area_;                      // the axis rect the bands lie in
+    QRect seeThrough_;                // the legend's box, which the lines show through
+    bool axesClear_ = true;           // no axis draws into that box
+    QRegion overPixels_;              // device pixels where the picture over the lines has any
     std::vector<double> pictureLook_; // of the picture
     QRegion pictureLines_;            // where the picture has its lines
     QRegion redraw_;                  // bands of the picture to draw anew

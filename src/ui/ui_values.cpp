@@ -50,10 +50,21 @@ int RingIndexOfValue(QWidget* w, int value) {
 
 static void ShowLed(int ci) {
     CtrlRec& c = gCtrl[ci];
+    const QColor colour = ToQColor(c.value != 0.0 ? kLedOnColor : kLedOffColor);
+    if (c.w->autoFillBackground() && c.w->palette().color(QPalette::Window) == colour) return; // lit as it is
     QPalette pal = c.w->palette();
-    pal.setColor(QPalette::Window, ToQColor(c.value != 0.0 ? kLedOnColor : kLedOffColor));
+    pal.setColor(QPalette::Window, colour);
     c.w->setPalette(pal);
     c.w->setAutoFillBackground(true);
+}
+
+// A bar shows its control's value, within the bar's range.
+static void ShowBar(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    auto* bar = static_cast<QProgressBar*>(c.w);
+    const int64_t iv = std::clamp(TruncToInt(c.value), static_cast<int64_t>(bar->minimum()),
+                                  static_cast<int64_t>(bar->maximum()));
+    bar->setValue(static_cast<int>(iv));
 }
 
 void UpdateSlideLabel(int ci) {
@@ -185,14 +196,23 @@ static bool NumericShows(const CtrlRec& c, double v) {
     return false;
 }
 
-// A read-only display takes its new number when the windows next draw (or,
-// not on the screen, when it is shown): a display that changes on every frame
-// lays its text out once per drawing, not once per frame, and not at all while
-// hidden. GetCtrlVal reads the number at once.
+// A read-only display or a bar takes its new number when the windows next draw
+// (or, not on the screen, when it is shown): a display that changes on every
+// frame lays its text out once per drawing, not once per frame, and not at all
+// while hidden. GetCtrlVal reads the number at once.
 namespace {
 constexpr int kMaxDeferredDisplays = 64;
 int gDeferred[kMaxDeferredDisplays];
 int gDeferredCount = 0;
+
+void ShowDeferred(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    c.showPending = 0;
+    if (c.kind == KIND_BAR)
+        ShowBar(ci);
+    else if (c.kind == KIND_NUMERIC)
+        ShowNumeric(ci);
+}
 
 // A display that is not on the screen takes its number when it is shown.
 class ShowWhenShown : public QObject {
@@ -202,10 +222,7 @@ class ShowWhenShown : public QObject {
         if (event->type() != QEvent::Show) return false;
         for (int i = 0; i < gDeferredCount; i++) {
             CtrlRec& c = gCtrl[gDeferred[i]];
-            if (c.used && c.w == watched && c.showPending && c.kind == KIND_NUMERIC) {
-                c.showPending = 0;
-                ShowNumeric(gDeferred[i]);
-            }
+            if (c.used && c.w == watched && c.showPending) ShowDeferred(gDeferred[i]);
         }
         return false;
     }
@@ -213,7 +230,7 @@ class ShowWhenShown : public QObject {
 
 bool DeferShowing(int ci) {
     CtrlRec& c = gCtrl[ci];
-    if (!c.indicator || c.dirty || c.typing || c.w->hasFocus()) return false;
+    if (c.kind == KIND_NUMERIC && (!c.indicator || c.dirty || c.typing || c.w->hasFocus())) return false;
     if (c.showPending) return true;
     if (gDeferredCount >= kMaxDeferredDisplays) return false;
     if (!c.w->isVisible()) {
@@ -231,14 +248,13 @@ void ShowDeferredValues(bool hiddenToo) {
     for (int i = 0; i < gDeferredCount; i++) {
         const int ci = gDeferred[i];
         CtrlRec& c = gCtrl[ci];
-        if (!c.used || !c.showPending || c.kind != KIND_NUMERIC || c.w == nullptr)
+        if (!c.used || !c.showPending || (c.kind != KIND_NUMERIC && c.kind != KIND_BAR) || c.w == nullptr)
             continue; // shown or discarded meanwhile
         if (!hiddenToo && !c.w->isVisible()) {
             gDeferred[kept++] = ci; // waits to be shown
             continue;
         }
-        c.showPending = 0;
-        ShowNumeric(ci);
+        ShowDeferred(ci);
     }
     gDeferredCount = kept;
 }
@@ -272,19 +288,10 @@ int WriteCtrlDouble(int ci, double v) {
         UpdateSlideLabel(ci);
         return 0;
     }
-    case KIND_BAR: {
+    case KIND_BAR:
         c.value = v;
-        auto* bar = static_cast<QProgressBar*>(c.w);
-        int64_t iv = TruncToInt(v);
-        if (iv < bar->minimum()) {
-            iv = bar->minimum();
-        }
-        if (iv > bar->maximum()) {
-            iv = bar->maximum();
-        }
-        bar->setValue(static_cast<int>(iv));
+        if (!DeferShowing(ci)) ShowDeferred(ci);
         return 0;
-    }
     case KIND_LED:
         c.value = v;
         ShowLed(ci);

@@ -369,54 +369,68 @@ TEST_F(UiTest, StripChartWithOnePointPerScreenDrawsThePoint) {
 // lines anew; what it then shows is what a whole drawing of the same data shows,
 // also where lines left a band, crossed the legend or jumped to another height.
 TEST_F(UiTest, StripChartDrawnInBandsShowsWhatAWholeDrawingShows) {
-    int p = LoadTestPanel();
-    QCustomPlot* plot = Plot(p, TESTP_STRIP);
-    SetCtrlAttribute(p, TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 20);
-    SetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 1000.0);
-    DisplayPanel(p);
-    const QRect whole = plot->rect();
-    struct Painted : QObject {
-        std::vector<long> areas; // pixels of each paint of the plot
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() != QEvent::Paint) return false;
-            long area = 0;
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
-                area += static_cast<long>(r.width()) * r.height();
-            areas.push_back(area);
-            return false;
+    for (const bool withLegend : {false, true}) {
+        SCOPED_TRACE(withLegend ? "with a legend" : "without a legend");
+        int p = LoadTestPanel();
+        QCustomPlot* plot = Plot(p, TESTP_STRIP);
+        SetCtrlAttribute(p, TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 20);
+        SetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 1000.0);
+        if (withLegend) { // as a chart with named traces has it: over the lines, which show through
+            const char* names[] = {"CH_REF", "CH_DIR", "CH_DIF"};
+            for (int t = 0; t < plot->graphCount(); t++) {
+                plot->graph(t)->setName(QString::fromLatin1(names[t]));
+                plot->graph(t)->addToLegend();
+            }
+            plot->legend->setBrush(QColor(255, 255, 255, 220));
+            plot->legend->setVisible(true);
+            plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
         }
-    } painted;
-    plot->installEventFilter(&painted);
-    for (int frame = 0; frame < 70; frame++) {
-        // steady lines with a little noise; twice one jumps elsewhere and back,
-        // and later scrolls off the screen
-        const double noise = (frame * 7 % 5) - 2.0;
-        double values[3] = {300 + noise, 620 - noise, 80 + noise};
-        if (frame == 25) values[0] = 950; // up under the legend
-        if (frame == 31) values[2] = 500; // into the middle
-        const size_t paints = painted.areas.size();
-        ASSERT_EQ(PlotStripChart(p, TESTP_STRIP, values, 3, 0, 0, VAL_DOUBLE), 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (painted.areas.size() == paints && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_GT(painted.areas.size(), paints) << "frame " << frame << " was not drawn";
+        DisplayPanel(p);
+        const QRect whole = plot->rect();
+        struct Painted : QObject {
+            std::vector<long> areas; // pixels of each paint of the plot
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() != QEvent::Paint) return false;
+                long area = 0;
+                for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                    area += static_cast<long>(r.width()) * r.height();
+                areas.push_back(area);
+                return false;
+            }
+        } painted;
+        plot->installEventFilter(&painted);
+        for (int frame = 0; frame < 70; frame++) {
+            // steady lines with a little noise; twice one jumps elsewhere and back,
+            // and later scrolls off the screen
+            const double noise = (frame * 7 % 5) - 2.0;
+            double values[3] = {300 + noise, 620 - noise, 80 + noise};
+            if (frame == 25) values[0] = 950; // up under the legend
+            if (frame == 31) values[2] = 500; // into the middle
+            const size_t paints = painted.areas.size();
+            ASSERT_EQ(PlotStripChart(p, TESTP_STRIP, values, 3, 0, 0, VAL_DOUBLE), 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (painted.areas.size() == paints && std::chrono::steady_clock::now() < deadline)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ASSERT_GT(painted.areas.size(), paints) << "frame " << frame << " was not drawn";
+        }
+        const long wholeArea = static_cast<long>(whole.width()) * whole.height();
+        const bool inBands = std::any_of(painted.areas.begin(), painted.areas.end(),
+                                         [&](long area) { return area < wholeArea; });
+        EXPECT_TRUE(inBands) << "the plot was drawn whole every time: smallest drawing "
+                             << *std::min_element(painted.areas.begin(), painted.areas.end()) << " of "
+                             << wholeArea << " pixels";
+        const QImage shown = plot->grab().toImage();
+        int colour = 0;
+        GetTraceAttribute(p, TESTP_STRIP, 1, ATTR_TRACE_COLOR, &colour);
+        SetTraceAttribute(p, TESTP_STRIP, 1, ATTR_TRACE_COLOR, colour); // a replot: drawn whole
+        const QImage drawnWhole = plot->grab().toImage();
+        ASSERT_EQ(shown.size(), drawnWhole.size());
+        int differ = 0;
+        for (int y = 0; y < shown.height(); y++)
+            for (int x = 0; x < shown.width(); x++)
+                differ += shown.pixel(x, y) != drawnWhole.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "pixels that differ from a whole drawing";
+        plot->removeEventFilter(&painted);
+        DiscardPanel(p);
     }
-    const long wholeArea = static_cast<long>(whole.width()) * whole.height();
-    const bool inBands =
-        std::any_of(painted.areas.begin(), painted.areas.end(), [&](long area) { return area < wholeArea; });
-    EXPECT_TRUE(inBands) << "the plot was drawn whole every time: smallest drawing "
-                         << *std::min_element(painted.areas.begin(), painted.areas.end()) << " of "
-                         << wholeArea << " pixels";
-    const QImage shown = plot->grab().toImage();
-    int colour = 0;
-    GetTraceAttribute(p, TESTP_STRIP, 1, ATTR_TRACE_COLOR, &colour);
-    SetTraceAttribute(p, TESTP_STRIP, 1, ATTR_TRACE_COLOR, colour); // a replot: drawn whole
-    const QImage drawnWhole = plot->grab().toImage();
-    ASSERT_EQ(shown.size(), drawnWhole.size());
-    int differ = 0;
-    for (int y = 0; y < shown.height(); y++)
-        for (int x = 0; x < shown.width(); x++)
-            differ += shown.pixel(x, y) != drawnWhole.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(differ, 0) << "pixels that differ from a whole drawing";
-    plot->removeEventFilter(&painted);
 }

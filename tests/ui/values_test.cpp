@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -264,32 +265,39 @@ TEST_F(UiTest, CreatedTextAndPictures) {
     EXPECT_TRUE(static_cast<QLabel*>(UiTest_Widget(p, TESTP_PIC))->pixmap().isNull());
 }
 
-// A display that gets a number on every frame shows the last one once its
-// window has drawn, or, hidden meanwhile, as soon as it is shown again;
+// A display or a bar that gets a number on every frame shows the last one once
+// its window has drawn, or, hidden meanwhile, as soon as it is shown again;
 // GetCtrlVal reads each number at once.
 TEST_F(UiTest, DisplayShowsItsLastNumberOnceDrawnOrShown) {
     int p = LoadTestPanel();
     auto* display = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_IND));
+    auto* bar = static_cast<QProgressBar*>(UiTest_Widget(p, TESTP_BAR));
     auto frames = [&](int first) {
         for (int frame = first; frame < first + 50; frame++) {
             const double v = frame + 0.25;
             ASSERT_EQ(SetCtrlVal(p, TESTP_IND, v), 0);
-            double back = 0;
+            ASSERT_EQ(SetCtrlVal(p, TESTP_BAR, 10 * frame), 0);
+            double back = 0, barBack = 0;
             GetCtrlVal(p, TESTP_IND, &back);
+            GetCtrlVal(p, TESTP_BAR, &barBack);
             ASSERT_EQ(back, v);
+            ASSERT_EQ(barBack, 10 * frame);
         }
     };
     DisplayPanel(p);
     frames(1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (display->text() != QStringLiteral("50.25") && std::chrono::steady_clock::now() < deadline)
+    while ((display->text() != QStringLiteral("50.25") || bar->value() != 500) &&
+           std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(display->text(), QStringLiteral("50.25"));
+    EXPECT_EQ(bar->value(), 500);
 
     HidePanel(p);
     frames(100);
     DisplayPanel(p);
     EXPECT_EQ(display->text(), QStringLiteral("149.25")) << "shown with an old number";
+    EXPECT_EQ(bar->value(), 1490) << "shown with an old number";
 }
 
 // A panel discarded while its displays wait for the next drawing leaves nothing
