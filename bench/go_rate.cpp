@@ -306,11 +306,13 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
             std::printf("  round %d failed\n", i + 1);
             continue;
         }
+        char x[48] = "X not counted";
+        if (go.xcpu >= 0) std::snprintf(x, sizeof x, "X %.3f ms/frame", go.XMsPerFrame());
         std::printf(
             "  round %d: bare %6.2f frames/s, CPU %.3f ms/frame; GO %6.2f frames/s, CPU %.3f ms/frame, "
-            "X %.3f ms/frame, chart paints %.1f/s; ratio %.3f\n",
-            i + 1, raw.Fps(), raw.CpuMsPerFrame(), go.Fps(), go.CpuMsPerFrame(), go.XMsPerFrame(),
-            go.paints / go.seconds, go.Fps() / raw.Fps());
+            "%s, chart paints %.1f/s; ratio %.3f\n",
+            i + 1, raw.Fps(), raw.CpuMsPerFrame(), go.Fps(), go.CpuMsPerFrame(), x, go.paints / go.seconds,
+            go.Fps() / raw.Fps());
         ratio.push_back(go.Fps() / raw.Fps());
         goCpu.push_back(go.CpuMsPerFrame());
         if (go.xcpu >= 0) goX.push_back(go.XMsPerFrame());
