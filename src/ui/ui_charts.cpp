@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QStaticText>
 #include <QtMath>
 #include <qcustomplot.h>
 
@@ -70,6 +71,50 @@ struct LayerableAccess : QCPLayerable {
     static auto Draw() { return &LayerableAccess::draw; }
     static auto Clip() { return &LayerableAccess::clipRect; }
     static auto Hint() { return &LayerableAccess::applyDefaultAntialiasingHint; }
+};
+
+// A line of a strip chart's legend, drawn on every band of lines under the
+// legend: its text is laid out once, not at every drawing.
+struct PlottableAccess : QCPAbstractPlottable {
+    static auto Icon() { return &PlottableAccess::drawLegendIcon; }
+};
+class LegendLine : public QCPPlottableLegendItem {
+  public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        if (mPlottable == nullptr) return;
+        const QSize icon = mParentLegend->iconSize();
+        painter->setFont(getFont());
+        painter->setPen(QPen(getTextColor()));
+        if (mPlottable->name() != name_ || painter->font() != font_) {
+            name_ = mPlottable->name();
+            font_ = painter->font();
+            text_ = QStaticText(name_);
+            text_.setTextFormat(Qt::PlainText);
+            text_.setPerformanceHint(QStaticText::AggressiveCaching);
+        }
+        painter->drawStaticText(
+            QPointF(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y()), text_);
+        const QRect iconRect(mRect.topLeft(), icon);
+        painter->save();
+        painter->setClipRect(iconRect, Qt::IntersectClip);
+        (mPlottable->*PlottableAccess::Icon())(painter, iconRect);
+        painter->restore();
+        if (getIconBorderPen().style() != Qt::NoPen) {
+            painter->setPen(getIconBorderPen());
+            painter->setBrush(Qt::NoBrush);
+            const int halfPen = qCeil(painter->pen().widthF() * 0.5) + 1;
+            painter->setClipRect(mOuterRect.adjusted(-halfPen, -halfPen, halfPen, halfPen));
+            painter->drawRect(iconRect);
+        }
+    }
+
+  private:
+    QString name_;
+    QFont font_;
+    QStaticText text_;
 };
 
 // A plot keeps its picture in an image of its own and copies to the window
@@ -652,7 +697,7 @@ static void UpdateStripLegend(QCustomPlot* p) {
     p->setProperty("korvexLegendDrawn", drawn);
     p->legend->clearItems();
     for (int t = 0; t < p->graphCount(); t++) {
-        if (drawn & (1u << t)) p->graph(t)->addToLegend();
+        if (drawn & (1u << t)) p->legend->addItem(new LegendLine(p->legend, p->graph(t)));
     }
     p->legend->setVisible(drawn != 0);
 }

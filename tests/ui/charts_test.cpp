@@ -377,10 +377,10 @@ TEST_F(UiTest, StripChartDrawnInBandsShowsWhatAWholeDrawingShows) {
         SetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 1000.0);
         if (withLegend) { // as a chart with named traces has it: over the lines, which show through
             const char* names[] = {"CH_REF", "CH_DIR", "CH_DIF"};
-            for (int t = 0; t < plot->graphCount(); t++) {
+            for (int t = 0; t < plot->graphCount(); t++)
                 plot->graph(t)->setName(QString::fromLatin1(names[t]));
-                plot->graph(t)->addToLegend();
-            }
+            plot->setProperty("traceNames",
+                              QStringLiteral("CH_REF,CH_DIR,CH_DIF")); // the legend follows the lines
             plot->legend->setBrush(QColor(255, 255, 255, 220));
             plot->legend->setVisible(true);
             plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
