@@ -248,11 +248,11 @@ class Plot : public QCustomPlot {
         }
         lineLayers_[0] = first;
         lineLayers_[1] = last;
-        area_ = axisRect()->rect();
+        area_ = xAxis->axisRect()->rect();
         seeThrough_ = legend->visible() ? legend->outerRect().adjusted(-2, -2, 2, 2) : QRect();
         // the axes draw inside the axis rect only along its edges, at most their ticks deep
         axesClear_ = true;
-        for (QCPAxis* axis : axisRect()->axes()) {
+        for (QCPAxis* axis : xAxis->axisRect()->axes()) {
             if (!axis->visible()) continue;
             const int depth = std::max(axis->tickLengthIn(), axis->subTickLengthIn()) +
                               static_cast<int>(std::ceil(axis->basePen().widthF())) + 2;
@@ -372,7 +372,7 @@ class Plot : public QCustomPlot {
     // Each band drawn costs a pass of every layer: bands closer together than
     // a quarter of the axis rect are drawn as one.
     QRegion MergedBands(const QRegion& bands) const {
-        const int gap = axisRect()->rect().height() / kMergeGapDivisor;
+        const int gap = xAxis->axisRect()->rect().height() / kMergeGapDivisor;
         QRegion merged;
         QRect run;
         for (const QRect& band : bands) { // from the top down
@@ -454,7 +454,7 @@ class Plot : public QCustomPlot {
     // Where the lines are drawn: for each line the band of the axis rect its
     // values span, with its pen and discs, and the legend over them.
     QRegion LinesRegion() {
-        const QRect area = axisRect()->rect();
+        const QRect area = xAxis->axisRect()->rect(); // its axes' rect, found without a search of the layout
         QRegion r; // of bands as wide as the axis rect, so each of its rectangles is a band
         for (int i = 0; i < plottableCount(); i++) {
             auto* g = qobject_cast<QCPGraph*>(plottable(i));
@@ -719,11 +719,11 @@ static void ApplyStripAxes(int ci) {
         t->gain = c.xGain;
     }
     // A line needs two points: a screen of one draws its point as a disc.
-    const QCPScatterStyle lone(QCPScatterStyle::ssDisc, kLonePointSize);
     for (int t = 0; t < p->graphCount(); t++) {
         const bool wantDisc = c.pointsPerScreen < 2;
         if (wantDisc != (p->graph(t)->scatterStyle().shape() == QCPScatterStyle::ssDisc)) {
-            p->graph(t)->setScatterStyle(wantDisc ? lone : QCPScatterStyle());
+            p->graph(t)->setScatterStyle(wantDisc ? QCPScatterStyle(QCPScatterStyle::ssDisc, kLonePointSize)
+                                                  : QCPScatterStyle());
         }
     }
     if (c.yMode == VAL_MANUAL) {
