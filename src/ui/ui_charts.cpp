@@ -452,7 +452,8 @@ class Plot : public QCustomPlot {
         return k;
     }
     // Where the lines are drawn: for each line the band of the axis rect its
-    // values span, with its pen and discs, and the legend over them.
+    // values span, with its pen and discs. The legend is drawn again where such
+    // a band crosses it; elsewhere it stays as it is.
     QRegion LinesRegion() {
         const QRect area = xAxis->axisRect()->rect(); // its axes' rect, found without a search of the layout
         QRegion r; // of bands as wide as the axis rect, so each of its rectangles is a band
@@ -472,14 +473,9 @@ class Plot : public QCustomPlot {
                 r += QRect(area.left(), static_cast<int>(std::floor(top)), area.width(),
                            static_cast<int>(std::ceil(bottom - std::floor(top))) + 1);
         }
-        if (legend->visible()) {
-            const QRect box = legend->outerRect();
-            r += QRect(area.left(), box.top() - kMarginPx, area.width(), box.height() + 2 * kMarginPx);
-        }
         return r;
     }
     static constexpr double kLineMarginPx = 3.0;
-    static constexpr int kMarginPx = 3;
     static constexpr int kMergeGapDivisor = 4; // antialiasing and round caps beside a line
     QImage picture_;
     bool pictureValid_ = false;
