@@ -63,6 +63,12 @@ class OpaquePaintBuffer : public QCPPaintBufferPixmap {
 
 bool StripTicks(QCustomPlot* p, double* newest, double* gain); // the x labels of a strip chart
 
+// The device pixels that a rectangle of the plot covers.
+QRect DevicePixels(const QRect& r, double ratio) {
+    return QRect(QPoint(qFloor(r.left() * ratio), qFloor(r.top() * ratio)),
+                 QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1));
+}
+
 // The drawing of one layer, and of one thing on it, which QCustomPlot keeps to itself.
 struct LayerAccess : QCPLayer {
     static auto Draw() { return &LayerAccess::draw; }
@@ -172,8 +178,7 @@ class Plot : public QCustomPlot {
         if (!pictureValid_ || look != pictureLook_) {
             DrawPicture(QRegion());
             pictureValid_ = true;
-            layersKept_ = false; // kept anew for this look when bands follow
-            layersTried_ = false;
+            ForgetLayers(); // kept anew for this look when bands follow
             pictureLook_ = std::move(look);
             pictureLines_ = LinesRegion();
         } else if (!redraw_.isEmpty()) {
@@ -275,13 +280,9 @@ class Plot : public QCustomPlot {
         }
         // where the picture over the lines has pixels, in tiles; none that let the lines show through
         constexpr int kTile = 16;
-        const QRect pixels(
-            QPoint(qFloor(area_.left() * ratio), qFloor(area_.top() * ratio)),
-            QPoint(qCeil((area_.right() + 1) * ratio) - 1, qCeil((area_.bottom() + 1) * ratio) - 1));
+        const QRect pixels = DevicePixels(area_, ratio);
         const QRect scan = pixels.intersected(over_.rect());
-        const QRect open(QPoint(qFloor(seeThrough_.left() * ratio), qFloor(seeThrough_.top() * ratio)),
-                         QPoint(qCeil((seeThrough_.right() + 1) * ratio) - 1,
-                                qCeil((seeThrough_.bottom() + 1) * ratio) - 1));
+        const QRect open = DevicePixels(seeThrough_, ratio);
         QRegion drawn;
         for (int ty = scan.top(); ty <= scan.bottom(); ty += kTile) {
             const int tileBottom = std::min(ty + kTile - 1, scan.bottom());
@@ -318,22 +319,11 @@ class Plot : public QCustomPlot {
     void DrawBandsFromLayers(const QRegion& bands) {
         QPaintEngine* engine = picture_.paintEngine();
         const double ratio = picture_.devicePixelRatio();
-        const auto toPixels = [ratio](const QRect& r) {
-            return QRect(QPoint(qFloor(r.left() * ratio), qFloor(r.top() * ratio)),
-                         QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1));
-        };
-        bool laidOut = false;
+        QRegion beyond; // bands beyond the axis rect: drawn with all their layers
         for (const QRect& band : MergedBands(bands)) {
-            const QRect pixels = toPixels(band);
-            if (!area_.contains(band)) { // beyond the axis rect: all layers
-                if (!laidOut) updateLayout();
-                laidOut = true;
-                engine->setSystemClip(QRegion(pixels));
-                QCPPainter painter(&picture_);
-                painter.fillRect(band, mBackgroundBrush);
-                drawBackground(&painter);
-                for (QCPLayer* layer : std::as_const(mLayers))
-                    (layer->*LayerAccess::Draw())(&painter);
+            const QRect pixels = DevicePixels(band, ratio);
+            if (!area_.contains(band)) {
+                beyond += band;
                 continue;
             }
             engine->setSystemClip(QRegion(pixels));
@@ -347,7 +337,7 @@ class Plot : public QCustomPlot {
                 for (int i = lineLayers_[0]; i <= lineLayers_[1]; i++)
                     (mLayers.at(i)->*LayerAccess::Draw())(&painter);
             }
-            const QRegion over = overPixels_.intersected(pixels).subtracted(toPixels(seeThrough_));
+            const QRegion over = overPixels_.intersected(pixels).subtracted(DevicePixels(seeThrough_, ratio));
             if (!over.isEmpty()) {
                 QPainter lay(&picture_);
                 for (const QRect& r : over) {
@@ -357,7 +347,7 @@ class Plot : public QCustomPlot {
             }
             const QRect open = band.intersected(seeThrough_);
             if (!open.isEmpty()) {
-                engine->setSystemClip(QRegion(toPixels(open)));
+                engine->setSystemClip(QRegion(DevicePixels(open, ratio)));
                 QCPPainter painter(&picture_);
                 for (int i = lineLayers_[1] + 1; i < mLayers.size(); i++) {
                     for (QCPLayerable* child : mLayers.at(i)->children()) {
@@ -368,6 +358,7 @@ class Plot : public QCustomPlot {
             }
         }
         engine->setSystemClip(QRegion());
+        if (!beyond.isEmpty()) DrawPicture(beyond);
     }
     // Each band drawn costs a pass of every layer: bands closer together than
     // a quarter of the axis rect are drawn as one.
@@ -400,10 +391,7 @@ class Plot : public QCustomPlot {
         QPaintEngine* engine = picture_.paintEngine();
         const double ratio = picture_.devicePixelRatio();
         for (const QRect& band : bands) {
-            const QRect pixels(
-                QPoint(qFloor(band.left() * ratio), qFloor(band.top() * ratio)),
-                QPoint(qCeil((band.right() + 1) * ratio) - 1, qCeil((band.bottom() + 1) * ratio) - 1));
-            engine->setSystemClip(QRegion(pixels));
+            engine->setSystemClip(QRegion(DevicePixels(band, ratio)));
             QCPPainter painter(&picture_);
             painter.fillRect(band, mBackgroundBrush);
             drawBackground(&painter);

@@ -275,10 +275,7 @@ int WriteCtrlDouble(int ci, double v) {
             return 0; // the live displays set every value on every frame
         }
         c.value = v;
-        if (!DeferShowing(ci)) {
-            c.showPending = 0;
-            ShowNumeric(ci);
-        }
+        if (!DeferShowing(ci)) ShowDeferred(ci);
         return 0;
     case KIND_SLIDE: {
         auto* sl = static_cast<QSlider*>(c.w);
