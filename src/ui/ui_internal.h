@@ -8,6 +8,7 @@
 
 class QWidget;
 class QObject;
+class QString;
 class QAction;
 class QMenu;
 class QCustomPlot;
@@ -50,6 +51,7 @@ struct CtrlRec {
     double value;       // exact value of numeric, slide, bar, LED controls
     double shown;       // what a numeric's widget holds (value rounded to its decimals)
     int indicator;
+    QObject* display; // a read-only display's painter, which draws its number (ui_display.cpp)
     int showPending; // a display's new number waits for the next drawing
     int dirty;       // operator changed the value since the last commit
     int typing;
@@ -135,6 +137,15 @@ void InitChart(int ci);
 void InitTable(int ci);
 void ApplyTextStyle(int ci);
 void ShowNumeric(int ci);
+// A read-only number display draws its number itself (ui_display.cpp); its spin
+// box takes the number only when it becomes editable or is asked for.
+void AttachDisplayPainter(int ci);
+bool DisplayPaints(const CtrlRec& c);
+void ShowDisplayText(int ci);
+void SetDisplayPainting(int ci, bool on);
+void SyncDisplayWidget(int ci);
+void SyncDisplayWidgets();
+QString DisplayShownText(int ci);
 int ReadCtrlDouble(int ci, double* v);
 int WriteCtrlDouble(int ci, double v);
 void ReplotAll(QWidget* panelWidget);

@@ -29,8 +29,14 @@ QWidget* UiTest_PanelWidget(int panel) {
 
 QWidget* UiTest_Widget(int panel, int ctrl) {
     ShowDeferredValues(true); // the widget shows what its control holds
+    SyncDisplayWidgets();     // a display's spin box too, not only what the display draws
     int ci = FindCtrl(panel, ctrl);
     return ci >= 0 ? gCtrl[ci].w : nullptr;
+}
+
+std::string UiTest_ShownText(int panel, int ctrl) {
+    int ci = FindCtrl(panel, ctrl);
+    return ci >= 0 ? DisplayShownText(ci).toStdString() : std::string();
 }
 
 int UiTest_CheckCtrlKind(int panel, int ctrl) {

@@ -27,6 +27,8 @@ int UiTest_UnexpectedPopups();
 // Widgets behind handles (nullptr when unknown).
 QWidget* UiTest_PanelWidget(int panel);
 QWidget* UiTest_Widget(int panel, int ctrl);
+// The text a number field shows on the screen now (a display draws it itself).
+std::string UiTest_ShownText(int panel, int ctrl);
 
 // Operator actions: each behaves as the operator's mouse or keyboard would,
 // so a dimmed control gets nothing but a right click. They return 1 when the event was delivered.

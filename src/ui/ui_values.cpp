@@ -77,6 +77,10 @@ void UpdateSlideLabel(int ci) {
 // Shows the exact value with the control's decimals.
 void ShowNumeric(int ci) {
     CtrlRec& c = gCtrl[ci];
+    if (DisplayPaints(c)) {
+        ShowDisplayText(ci);
+        return;
+    }
     QSignalBlocker block(c.w);
     if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
         d->setValue(DisplayValue(c.value));
@@ -102,7 +106,10 @@ void InitCtrlValue(int ci) {
         c.shown = c.value;
         // A display paints its own background, so a new value repaints it alone
         // and not the frame or panel behind it.
-        if (c.indicator) w->setAutoFillBackground(true);
+        if (c.indicator) {
+            w->setAutoFillBackground(true);
+            AttachDisplayPainter(ci);
+        }
         break;
     }
     case KIND_STRING:
@@ -186,6 +193,9 @@ int ReadCtrlDouble(int ci, double* v) {
 static bool NumericShows(const CtrlRec& c, double v) {
     if (v != c.value || c.dirty || c.typing || c.w->hasFocus()) {
         return false;
+    }
+    if (DisplayPaints(c)) {
+        return true; // it shows c.value, or will at the next drawing
     }
     if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
         return d->value() == c.shown;

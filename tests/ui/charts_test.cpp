@@ -237,11 +237,14 @@ TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
         chart->parentWidget()->removeEventFilter(&first);
         ASSERT_GE(first.paints, 1) << "the panel was not drawn";
     }
-    ASSERT_EQ(display->findChild<QLineEdit*>()->text(), QStringLiteral("12.50"));
-    PaintCounter onChart, behind, onDisplay;
+    ASSERT_EQ(UiTest_ShownText(p, TESTP_IND), "12.50");
+    // the display's field, where its number is drawn, and its frame around it
+    QWidget* field = display->findChild<QLineEdit*>();
+    PaintCounter onChart, behind, onDisplay, onFrame;
     chart->installEventFilter(&onChart);
     chart->parentWidget()->installEventFilter(&behind);
-    display->installEventFilter(&onDisplay);
+    field->installEventFilter(&onDisplay);
+    display->installEventFilter(&onFrame);
 
     // A new plot draws the chart at the next paint, and nothing behind it;
     // a display given the value it shows is not drawn again.
@@ -252,11 +255,14 @@ TEST_F(UiTest, RedrawsTouchOnlyWhatChanged) {
     EXPECT_EQ(onChart.paints, 1);
     EXPECT_EQ(behind.paints, 0);
     EXPECT_EQ(onDisplay.paints, 0);
-    // a new value draws the display, which paints its own background: the panel behind it stays
+    // a new value draws the display's field, which paints its own background:
+    // neither the display's frame nor the panel behind it is drawn again
     SetCtrlVal(p, TESTP_IND, 13.5);
     WaitForPaints(onDisplay, 1);
     EXPECT_GE(onDisplay.paints, 1);
+    EXPECT_EQ(onFrame.paints, 0);
     EXPECT_EQ(behind.paints, 0);
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "13.50");
     double v = 0;
     GetCtrlVal(p, TESTP_IND, &v);
     EXPECT_EQ(v, 13.5);
@@ -272,7 +278,7 @@ TEST_F(UiTest, FastChangesDrawAtTheScreensPace) {
     QCustomPlot* chart = Plot(p, TESTP_STRIP);
     PaintCounter onChart, onDisplay;
     chart->installEventFilter(&onChart);
-    UiTest_Widget(p, TESTP_IND)->installEventFilter(&onDisplay);
+    UiTest_Widget(p, TESTP_IND)->findChild<QLineEdit*>()->installEventFilter(&onDisplay); // its field
     QScreen* screen = QGuiApplication::primaryScreen();
     const double hz = screen != nullptr && screen->refreshRate() >= 20 ? screen->refreshRate() : 60.0;
 
@@ -303,6 +309,7 @@ TEST_F(UiTest, FastChangesDrawAtTheScreensPace) {
     EXPECT_GE(onChart.lastS, lastChange);
     EXPECT_GE(onDisplay.lastS, lastChange);
     EXPECT_EQ(chart->graph(0)->data()->at(chart->graph(0)->data()->size() - 1)->value, kChanges);
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "150.00");
     EXPECT_EQ(UiTest_Widget(p, TESTP_IND)->findChild<QLineEdit*>()->text(), QStringLiteral("150.00"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -270,7 +271,6 @@ TEST_F(UiTest, CreatedTextAndPictures) {
 // GetCtrlVal reads each number at once.
 TEST_F(UiTest, DisplayShowsItsLastNumberOnceDrawnOrShown) {
     int p = LoadTestPanel();
-    auto* display = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_IND));
     auto* bar = static_cast<QProgressBar*>(UiTest_Widget(p, TESTP_BAR));
     auto frames = [&](int first) {
         for (int frame = first; frame < first + 50; frame++) {
@@ -287,16 +287,18 @@ TEST_F(UiTest, DisplayShowsItsLastNumberOnceDrawnOrShown) {
     DisplayPanel(p);
     frames(1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((display->text() != QStringLiteral("50.25") || bar->value() != 500) &&
+    while ((UiTest_ShownText(p, TESTP_IND) != "50.25" || bar->value() != 500) &&
            std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(display->text(), QStringLiteral("50.25"));
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "50.25");
     EXPECT_EQ(bar->value(), 500);
 
     HidePanel(p);
     frames(100);
     DisplayPanel(p);
-    EXPECT_EQ(display->text(), QStringLiteral("149.25")) << "shown with an old number";
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "149.25") << "shown with an old number";
+    EXPECT_EQ(static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_IND))->text(), QStringLiteral("149.25"))
+        << "the spin box asked for does not hold the number shown";
     EXPECT_EQ(bar->value(), 1490) << "shown with an old number";
 }
 
@@ -320,10 +322,70 @@ TEST_F(UiTest, ADisplayDiscardedBeforeTheNextDrawingIsForgotten) {
     int p = LoadTestPanel();
     DisplayPanel(p);
     ASSERT_EQ(SetCtrlVal(p, TESTP_IND, 7.25), 0);
-    auto* display = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_IND));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (display->text() != QStringLiteral("7.25") && std::chrono::steady_clock::now() < deadline)
+    while (UiTest_ShownText(p, TESTP_IND) != "7.25" && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(display->text(), QStringLiteral("7.25"));
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "7.25");
     DiscardPanel(p);
+}
+
+// A display draws its number itself. It looks exactly as its spin box showing
+// that number would: in another font and alignment, with a minus sign or a
+// thousands figure, dimmed, and also when the number is wider than its field.
+TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    auto* display = static_cast<QDoubleSpinBox*>(UiTest_Widget(p, TESTP_IND));
+    ASSERT_NE(display, nullptr);
+    display->setMinimum(-100000);
+    const struct {
+        double value;
+        const char* text;
+        bool bold;
+        Qt::Alignment align;
+        int width;
+        bool dimmed;
+    } cases[] = {
+        {12.5, "12.50", false, Qt::AlignLeft | Qt::AlignVCenter, 100, false},
+        {0, "0.00", true, Qt::AlignRight | Qt::AlignVCenter, 100, false},
+        {-7.25, "-7.25", true, Qt::AlignRight | Qt::AlignVCenter, 100, false},
+        {1234.5, "1234.50", true, Qt::AlignHCenter | Qt::AlignVCenter, 100, false},
+        {3.5, "3.50", true, Qt::AlignRight | Qt::AlignVCenter, 100, true},
+        {98765.43, "98765.43", true, Qt::AlignRight | Qt::AlignVCenter, 40, false}, // wider than its field
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        QFont font(QStringLiteral("DejaVu Sans"), 11);
+        font.setBold(k.bold);
+        display->setFont(font);
+        display->setAlignment(k.align);
+        display->resize(k.width, display->height());
+        display->setEnabled(!k.dimmed);
+        ASSERT_EQ(SetCtrlVal(p, TESTP_IND, k.value), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (UiTest_ShownText(p, TESTP_IND) != k.text && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(UiTest_ShownText(p, TESTP_IND), k.text);
+        const QImage drawn = display->grab().toImage();
+
+        QDoubleSpinBox twin; // the spin box as Qt draws it, showing the same number
+        twin.setPalette(display->palette());
+        twin.setFont(font);
+        twin.setAlignment(k.align);
+        twin.setReadOnly(true);
+        twin.setButtonSymbols(QAbstractSpinBox::NoButtons);
+        twin.setDecimals(display->decimals());
+        twin.setRange(display->minimum(), display->maximum());
+        twin.setAutoFillBackground(true);
+        twin.resize(display->size());
+        twin.setEnabled(!k.dimmed);
+        twin.setValue(k.value);
+        const QImage expected = twin.grab().toImage();
+        ASSERT_EQ(drawn.size(), expected.size());
+        int differ = 0;
+        for (int y = 0; y < drawn.height(); y++)
+            for (int x = 0; x < drawn.width(); x++)
+                differ += drawn.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "pixels that differ from the spin box's own drawing";
+    }
 }

@@ -1,0 +1,282 @@
+// Read-only number displays draw their number themselves.
+//
+// A spin box lays out its line edit's text at every new number, shapes it again
+// when it draws and repaints its frame under it. A display that changes on every
+// frame instead keeps the text it shows, draws it from a table of the glyphs a
+// number uses, and repaints only the field inside its frame, laid over a picture
+// of what the spin box draws there. The spin box itself keeps its range and
+// decimals; it takes the number shown when it becomes editable again, when
+// someone asks for the widget (SyncDisplayWidget), and at once while a screen
+// reader or another assistive tool reads the window.
+#include "ui/ui_internal.h"
+
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRawFont>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int kFirstGlyph = 0x20; // the characters a number is written with, and a few more
+constexpr int kLastGlyph = 0x7E;
+constexpr int kTextMargin = 2; // a line edit's margin left and right of its text
+
+class DisplayPainter : public QObject {
+  public:
+    DisplayPainter(QAbstractSpinBox* box, QLineEdit* edit) : QObject(box), box_(box), edit_(edit) {
+        text_ = box->text();
+        box->installEventFilter(this);
+        edit->installEventFilter(this);
+    }
+
+    bool active = true; // off while the control is editable: the spin box draws itself
+    const QString& Text() const { return text_; }
+
+    void Show(const QString& text) {
+        if (text == text_) return;
+        text_ = text;
+        if (active) edit_->update();
+    }
+
+    void SetActive(bool on) {
+        active = on;
+        edit_->setAttribute(Qt::WA_OpaquePaintEvent, on && opaque_);
+        edit_->update();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Paint:
+            if (watched != edit_ || !active) return false;
+            Paint();
+            return true;
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::PaletteChange:
+        case QEvent::EnabledChange:
+        case QEvent::ActivationChange:
+        case QEvent::StyleChange:
+            back_ = QImage(); // the picture under the text is taken again
+            break;
+        case QEvent::FontChange:
+            back_ = QImage();
+            glyphsFont_ = QFont();
+            haveGlyphs_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+  private:
+    struct Glyph {
+        quint32 index = 0;
+        qreal advance = 0;
+        bool known = false;
+    };
+
+    // What the spin box draws where its field lies: frame and background. Opaque
+    // when it fills the field wholly; the field then paints alone.
+    void TakeBackground() {
+        const qreal ratio = edit_->devicePixelRatioF();
+        back_ = QImage((QSizeF(edit_->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        back_.setDevicePixelRatio(ratio);
+        back_.fill(Qt::transparent);
+        box_->render(&back_, QPoint(), QRegion(edit_->geometry()), QWidget::DrawWindowBackground);
+        opaque_ = true;
+        for (int y = 0; y < back_.height() && opaque_; y++) {
+            const auto* line = reinterpret_cast<const QRgb*>(back_.constScanLine(y));
+            for (int x = 0; x < back_.width(); x++)
+                if (qAlpha(line[x]) != 255) {
+                    opaque_ = false;
+                    break;
+                }
+        }
+        edit_->setAttribute(Qt::WA_OpaquePaintEvent, opaque_);
+    }
+
+    void TakeGlyphs() {
+        glyphsFont_ = edit_->font();
+        raw_ = QRawFont::fromFont(glyphsFont_);
+        glyphs_ = {};
+        const QFontMetricsF fm(glyphsFont_);
+        ascent_ = fm.ascent();
+        // the height a line edit gives its line: the font's, or its text's when taller
+        const int fmHeight = std::max(QFontMetrics(glyphsFont_).boundingRect(QStringLiteral("0123456789.-")).height(),
+                                      QFontMetrics(glyphsFont_).height());
+        lineHeight_ = fmHeight;
+        haveGlyphs_ = true;
+    }
+
+    const Glyph* GlyphOf(QChar ch) {
+        const int u = ch.unicode();
+        if (u < kFirstGlyph || u > kLastGlyph || !raw_.isValid()) return nullptr;
+        Glyph& g = glyphs_[u - kFirstGlyph];
+        if (!g.known) {
+            g.known = true;
+            const QList<quint32> idx = raw_.glyphIndexesForString(QString(ch));
+            if (idx.size() == 1 && idx[0] != 0) {
+                g.index = idx[0];
+                const QList<QPointF> adv = raw_.advancesForGlyphIndexes(idx);
+                g.advance = adv.isEmpty() ? 0 : adv[0].x();
+            } else {
+                g.index = 0; // not in the font: the text is drawn the slow way
+            }
+        }
+        return g.index != 0 ? &g : nullptr;
+    }
+
+    void Paint() {
+        if (!haveGlyphs_ || glyphsFont_ != edit_->font()) TakeGlyphs();
+        if (back_.isNull()) TakeBackground();
+        QPainter p(edit_);
+        if (opaque_) p.drawImage(0, 0, back_);
+        const QPalette pal = edit_->palette();
+        p.setPen(pal.text().color());
+        p.setFont(glyphsFont_);
+
+        // The number's glyphs side by side, placed as the line edit places them.
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        indexes.reserve(text_.size());
+        positions.reserve(text_.size());
+        qreal x = 0;
+        bool drawn = true;
+        for (QChar ch : text_) {
+            const Glyph* g = GlyphOf(ch);
+            if (g == nullptr) {
+                drawn = false;
+                break;
+            }
+            indexes.append(g->index);
+            positions.append(QPointF(x, 0));
+            x += g->advance;
+        }
+        const QRect r = edit_->contentsRect().marginsRemoved(edit_->textMargins());
+        const QRect lineRect(r.x() + kTextMargin, r.y() + (r.height() - lineHeight_ + 1) / 2,
+                             r.width() - 2 * kTextMargin, lineHeight_);
+        if (!drawn) { // a character outside the table
+            p.drawText(lineRect, static_cast<int>(edit_->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                       text_);
+            return;
+        }
+        const int widthUsed = static_cast<int>(std::lround(x)) + 1;
+        int scroll = 0;
+        const Qt::Alignment align = QStyle::visualAlignment(edit_->layoutDirection(), edit_->alignment());
+        if (widthUsed > lineRect.width())
+            p.setClipRect(r); // too wide: its beginning shows, where a spin box keeps its cursor
+        else if (align & Qt::AlignRight)
+            scroll = widthUsed - lineRect.width() + 1;
+        else if (align & Qt::AlignHCenter)
+            scroll = (widthUsed - lineRect.width()) / 2;
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        p.drawGlyphRun(QPointF(lineRect.x() - scroll, lineRect.y() + ascent_), run);
+    }
+
+    QAbstractSpinBox* box_;
+    QLineEdit* edit_;
+    QString text_;
+    QImage back_;
+    bool opaque_ = false;
+    QFont glyphsFont_;
+    QRawFont raw_;
+    bool haveGlyphs_ = false;
+    qreal ascent_ = 0;
+    int lineHeight_ = 0;
+    std::array<Glyph, kLastGlyph - kFirstGlyph + 1> glyphs_{};
+};
+
+DisplayPainter* PainterOf(const CtrlRec& c) {
+    return static_cast<DisplayPainter*>(c.display);
+}
+
+} // namespace
+
+void AttachDisplayPainter(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    auto* box = qobject_cast<QAbstractSpinBox*>(c.w);
+    if (box == nullptr || !c.indicator) return;
+    auto* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (edit == nullptr) return;
+    c.display = new DisplayPainter(box, edit);
+}
+
+bool DisplayPaints(const CtrlRec& c) {
+    return c.display != nullptr && c.indicator && PainterOf(c)->active;
+}
+
+// The number as the spin box would show it: rounded to its decimals, within its
+// range, with its prefix and suffix.
+void ShowDisplayText(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    QString text;
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
+        const double v = std::clamp(QString::number(DisplayValue(c.value), 'f', d->decimals()).toDouble(),
+                                    d->minimum(), d->maximum());
+        c.shown = v;
+        text = !d->specialValueText().isEmpty() && v == d->minimum()
+                   ? d->specialValueText()
+                   : d->prefix() + d->textFromValue(v) + d->suffix();
+    } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
+        const double t = std::isfinite(c.value) ? std::trunc(c.value) : 0.0;
+        const int v = static_cast<int>(std::clamp(t, static_cast<double>(s->minimum()),
+                                                  static_cast<double>(s->maximum())));
+        c.shown = v;
+        QString number = s->locale().toString(v);
+        if (!s->isGroupSeparatorShown() && std::abs(v) >= 1000) number.remove(s->locale().groupSeparator());
+        text = !s->specialValueText().isEmpty() && v == s->minimum() ? s->specialValueText()
+                                                                      : s->prefix() + number + s->suffix();
+    }
+    PainterOf(c)->Show(text);
+    // A screen reader reads the spin box itself: while one listens, it holds
+    // the number too.
+    if (QAccessible::isActive()) SyncDisplayWidget(ci);
+}
+
+void SyncDisplayWidget(int ci) {
+    CtrlRec& c = gCtrl[ci];
+    if (c.display == nullptr) return;
+    QSignalBlocker block(c.w);
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
+        if (d->value() != c.shown) d->setValue(c.shown);
+    } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
+        if (s->value() != static_cast<int>(c.shown)) s->setValue(static_cast<int>(c.shown));
+    }
+}
+
+void SetDisplayPainting(int ci, bool on) {
+    CtrlRec& c = gCtrl[ci];
+    if (c.display == nullptr) return;
+    if (!on) SyncDisplayWidget(ci); // the spin box shows the number before it draws itself again
+    PainterOf(c)->SetActive(on);
+    if (on) ShowDisplayText(ci);
+}
+
+void SyncDisplayWidgets() {
+    for (int ci = 0; ci < kMaxCtrls; ci++)
+        if (gCtrl[ci].used && DisplayPaints(gCtrl[ci])) SyncDisplayWidget(ci);
+}
+
+QString DisplayShownText(int ci) {
+    const CtrlRec& c = gCtrl[ci];
+    if (DisplayPaints(c)) return PainterOf(c)->Text();
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(c.w)) return box->text();
+    return QString();
+}
