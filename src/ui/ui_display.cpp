@@ -23,12 +23,18 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace {
+
+// The style option a spin box paints itself with.
+struct SpinBoxAccess : QAbstractSpinBox {
+    static auto InitStyleOption() { return &SpinBoxAccess::initStyleOption; }
+};
 
 constexpr int kFirstGlyph = 0x20; // the characters a number is written with, and a few more
 constexpr int kLastGlyph = 0x7E;
@@ -89,14 +95,22 @@ class DisplayPainter : public QObject {
         bool known = false;
     };
 
-    // What the spin box draws where its field lies: frame and background. Opaque
-    // when it fills the field wholly; the field then paints alone.
+    // What the spin box draws where its field lies: its background and frame,
+    // drawn by its style as the spin box draws them. Opaque when they fill the
+    // field wholly; the field then paints alone.
     void TakeBackground() {
         const qreal ratio = edit_->devicePixelRatioF();
         back_ = QImage((QSizeF(edit_->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         back_.setDevicePixelRatio(ratio);
         back_.fill(Qt::transparent);
-        box_->render(&back_, QPoint(), QRegion(edit_->geometry()), QWidget::DrawWindowBackground);
+        {
+            QPainter p(&back_);
+            p.translate(-edit_->pos());
+            if (box_->autoFillBackground()) p.fillRect(box_->rect(), box_->palette().brush(box_->backgroundRole()));
+            QStyleOptionSpinBox opt;
+            (box_->*SpinBoxAccess::InitStyleOption())(&opt);
+            box_->style()->drawComplexControl(QStyle::CC_SpinBox, &opt, &p, box_);
+        }
         opaque_ = true;
         for (int y = 0; y < back_.height() && opaque_; y++) {
             const auto* line = reinterpret_cast<const QRgb*>(back_.constScanLine(y));
