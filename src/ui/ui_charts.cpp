@@ -143,6 +143,11 @@ class Plot : public QCustomPlot {
         mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
             new OpaquePaintBuffer(viewport().size(), bufferDevicePixelRatio(), white)));
         connect(this, &QCustomPlot::beforeReplot, this, [this] { Invalidate(); });
+        // The plot draws itself when it is painted. The library's replot draws
+        // into buffers the plot never shows: the one it queues at its birth is
+        // taken back, and a new size only marks the plot for its next paint.
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        mReplotQueued = false;
     }
     // The next drawing draws the whole picture anew.
     void Invalidate() { pictureValid_ = false; }
@@ -157,6 +162,11 @@ class Plot : public QCustomPlot {
     }
 
   protected:
+    void resizeEvent(QResizeEvent*) override {
+        setViewport(rect());
+        Invalidate();
+        update();
+    }
     bool event(QEvent* event) override {
         if (event->type() == QEvent::Hide) {
             picture_ = QImage(); // a hidden plot keeps no picture; shown again, it is drawn whole
