@@ -278,7 +278,13 @@ void SyncDisplayWidget(int ci) {
 void SetDisplayPainting(int ci, bool on) {
     CtrlRec& c = gCtrl[ci];
     if (c.display == nullptr) return;
-    if (!on) SyncDisplayWidget(ci); // the spin box shows the number before it draws itself again
+    if (!on) {
+        // The spin box shows the last number, also one still waiting for the
+        // next drawing, before it draws itself again and the operator edits it.
+        ShowDisplayText(ci);
+        c.showPending = 0;
+        SyncDisplayWidget(ci);
+    }
     PainterOf(c)->SetActive(on);
     if (on) ShowDisplayText(ci);
 }

@@ -389,3 +389,26 @@ TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
         EXPECT_EQ(differ, 0) << "pixels that differ from the spin box's own drawing";
     }
 }
+
+// A display made editable shows its last number in its own spin box, where the
+// operator types; made a display again, it draws the numbers that follow.
+TEST_F(UiTest, ADisplayMadeEditableHoldsItsLastNumber) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    auto* box = static_cast<QAbstractSpinBox*>(UiTest_PanelWidget(p)->findChild<QWidget*>("TESTP_IND"));
+    ASSERT_NE(box, nullptr);
+    for (int frame = 1; frame <= 20; frame++)
+        ASSERT_EQ(SetCtrlVal(p, TESTP_IND, frame + 0.5), 0);
+    ASSERT_EQ(SetCtrlAttribute(p, TESTP_IND, ATTR_CTRL_MODE, VAL_HOT), 0);
+    EXPECT_EQ(box->text(), QStringLiteral("20.50")) << "the operator would edit an old number";
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "20.50");
+    ASSERT_EQ(UiTest_UserSetValue(p, TESTP_IND, 3.25), 1);
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "3.25");
+
+    ASSERT_EQ(SetCtrlAttribute(p, TESTP_IND, ATTR_CTRL_MODE, VAL_INDICATOR), 0);
+    ASSERT_EQ(SetCtrlVal(p, TESTP_IND, 7.75), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (UiTest_ShownText(p, TESTP_IND) != "7.75" && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "7.75");
+}
