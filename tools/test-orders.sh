@@ -6,8 +6,10 @@
 # Usage: tools/test-orders.sh [BIN_DIR] [SEEDS...]   (default seeds: 1 2 3)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bin=$(cd "${1:-build/bin}" && pwd)
+bin=$(cd "${1:-build/bin}" 2>/dev/null && pwd) || { echo "FAIL: no folder ${1:-build/bin}"; exit 1; }
 shift || true
+programs=("$bin"/test_*)
+[ -x "${programs[0]}" ] || { echo "FAIL: no test program in $bin"; exit 1; }
 seeds=("$@")
 [ ${#seeds[@]} -gt 0 ] || seeds=(1 2 3)
 export QT_QPA_PLATFORM=offscreen
@@ -38,7 +40,11 @@ check_program() {
 }
 export -f check_program
 
-report=$(ls "$bin"/test_* | xargs -P "$parallel" -I{} bash -c 'check_program "$@"' _ {} "${seeds[@]}")
+report=$(printf '%s\n' "${programs[@]}" | xargs -P "$parallel" -I{} bash -c 'check_program "$@"' _ {} "${seeds[@]}")
 echo "$report"
 if echo "$report" | grep -q '^FAIL'; then exit 1; fi
+if [ "$(echo "$report" | grep -c ': done$')" -ne ${#programs[@]} ]; then
+  echo "FAIL: not every test program ran to its end"
+  exit 1
+fi
 echo "every test program passes whole, shuffled (seeds ${seeds[*]}) and one test per process"
