@@ -6,6 +6,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifndef _WIN32
+#include <poll.h>
+#endif
+
 namespace {
 
 constexpr double kMsPerSecond = 1000.0;
@@ -243,13 +247,28 @@ int ClientTCPRead(unsigned handle, void* buffer, size_t count, unsigned timeoutM
     return got < 0 ? TCP_ERR_READ_FAILED : static_cast<int>(got);
 }
 
+// The system holds bytes the socket has not taken in yet, or the end of the
+// connection. Asked before each request, where nothing usually waits: the
+// socket's own zero wait would report a time-out each time.
+static bool SystemHoldsInput(QTcpSocket* socket) {
+#ifndef _WIN32
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0) return false;
+    pollfd p{static_cast<int>(fd), POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0; // an error too: the socket's wait tells
+#else
+    (void)socket;
+    return true;
+#endif
+}
+
 int ClientTCPDiscard(unsigned handle) {
     TcpSlot* s = FindSlot(handle);
     if (!s) return TCP_ERR_INVALID_PARAMETER;
     QTcpSocket* socket = s->socket;
     ++s->inLayerCall;
     // Bytes the system has received but the socket has not yet taken in count too.
-    if (socket->state() == QAbstractSocket::ConnectedState) socket->waitForReadyRead(0);
+    if (socket->state() == QAbstractSocket::ConnectedState && SystemHoldsInput(socket)) socket->waitForReadyRead(0);
     qint64 dropped = 0;
     char scratch[kDiscardChunkBytes];
     for (;;) {
