@@ -331,7 +331,8 @@ TEST_F(UiTest, ADisplayDiscardedBeforeTheNextDrawingIsForgotten) {
 
 // A display draws its number itself. It looks exactly as its spin box showing
 // that number would: in another font and alignment, with a minus sign or a
-// thousands figure, dimmed, and also when the number is wider than its field.
+// thousands figure, dimmed, grey as an old value, and also when the number is
+// wider than its field.
 TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
     int p = LoadTestPanel();
     DisplayPanel(p);
@@ -344,14 +345,15 @@ TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
         bool bold;
         Qt::Alignment align;
         int width;
-        bool dimmed;
+        bool dimmed, stale;
     } cases[] = {
-        {12.5, "12.50", false, Qt::AlignLeft | Qt::AlignVCenter, 100, false},
-        {0, "0.00", true, Qt::AlignRight | Qt::AlignVCenter, 100, false},
-        {-7.25, "-7.25", true, Qt::AlignRight | Qt::AlignVCenter, 100, false},
-        {1234.5, "1234.50", true, Qt::AlignHCenter | Qt::AlignVCenter, 100, false},
-        {3.5, "3.50", true, Qt::AlignRight | Qt::AlignVCenter, 100, true},
-        {98765.43, "98765.43", true, Qt::AlignRight | Qt::AlignVCenter, 40, false}, // wider than its field
+        {12.5, "12.50", false, Qt::AlignLeft | Qt::AlignVCenter, 100, false, false},
+        {0, "0.00", true, Qt::AlignRight | Qt::AlignVCenter, 100, false, false},
+        {-7.25, "-7.25", true, Qt::AlignRight | Qt::AlignVCenter, 100, false, false},
+        {1234.5, "1234.50", true, Qt::AlignHCenter | Qt::AlignVCenter, 100, false, false},
+        {3.5, "3.50", true, Qt::AlignRight | Qt::AlignVCenter, 100, true, false},
+        {8.75, "8.75", true, Qt::AlignRight | Qt::AlignVCenter, 100, false, true},
+        {98765.43, "98765.43", true, Qt::AlignRight | Qt::AlignVCenter, 40, false, false}, // wider than its field
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
@@ -361,12 +363,14 @@ TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
         display->setAlignment(k.align);
         display->resize(k.width, display->height());
         display->setEnabled(!k.dimmed);
+        ASSERT_EQ(SetCtrlAttribute(p, TESTP_IND, ATTR_STALE, k.stale ? 1 : 0), 0);
         ASSERT_EQ(SetCtrlVal(p, TESTP_IND, k.value), 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (UiTest_ShownText(p, TESTP_IND) != k.text && std::chrono::steady_clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_EQ(UiTest_ShownText(p, TESTP_IND), k.text);
         const QImage drawn = display->grab().toImage();
+        ASSERT_EQ(display->palette().color(QPalette::Text) == QColor(0x9A, 0x9A, 0x9A), k.stale);
 
         QDoubleSpinBox twin; // the spin box as Qt draws it, showing the same number
         twin.setPalette(display->palette());
