@@ -129,7 +129,6 @@ static void SetLabelText(int ci, const char* text) {
 
 static void SetIndicator(int ci, int indicator) {
     CtrlRec& c = gCtrl[ci];
-    if (!indicator) SetDisplayPainting(ci, false); // the spin box shows the number before it is edited
     c.indicator = indicator;
     if (auto* sb = qobject_cast<QAbstractSpinBox*>(c.w)) {
         sb->setReadOnly(indicator != 0);
@@ -142,7 +141,7 @@ static void SetIndicator(int ci, int indicator) {
                                      : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                            QAbstractItemView::AnyKeyPressed);
     }
-    if (indicator) SetDisplayPainting(ci, true);
+    SetDisplayPainting(ci, indicator != 0); // a display draws its number, a field its spin box
 }
 
 int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {

@@ -329,6 +329,7 @@ class Plot : public QCustomPlot {
     void DrawBandsFromLayers(const QRegion& bands) {
         QPaintEngine* engine = picture_.paintEngine();
         const double ratio = picture_.devicePixelRatio();
+        const QRect openPixels = DevicePixels(seeThrough_, ratio);
         QRegion beyond; // bands beyond the axis rect: drawn with all their layers
         for (const QRect& band : MergedBands(bands)) {
             const QRect pixels = DevicePixels(band, ratio);
@@ -347,7 +348,7 @@ class Plot : public QCustomPlot {
                 for (int i = lineLayers_[0]; i <= lineLayers_[1]; i++)
                     (mLayers.at(i)->*LayerAccess::Draw())(&painter);
             }
-            const QRegion over = overPixels_.intersected(pixels).subtracted(DevicePixels(seeThrough_, ratio));
+            const QRegion over = overPixels_.intersected(pixels).subtracted(openPixels);
             if (!over.isEmpty()) {
                 QPainter lay(&picture_);
                 for (const QRect& r : over) {

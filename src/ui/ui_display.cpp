@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
@@ -77,11 +76,6 @@ class DisplayPainter : public QObject {
         case QEvent::StyleChange:
             back_ = QImage(); // the picture under the text is taken again
             break;
-        case QEvent::FontChange:
-            back_ = QImage();
-            glyphsFont_ = QFont();
-            haveGlyphs_ = false;
-            break;
         default:
             break;
         }
@@ -127,12 +121,10 @@ class DisplayPainter : public QObject {
         glyphsFont_ = edit_->font();
         raw_ = QRawFont::fromFont(glyphsFont_);
         glyphs_ = {};
-        const QFontMetricsF fm(glyphsFont_);
-        ascent_ = fm.ascent();
+        ascent_ = QFontMetricsF(glyphsFont_).ascent();
         // the height a line edit gives its line: the font's, or its text's when taller
-        const int fmHeight = std::max(QFontMetrics(glyphsFont_).boundingRect(QStringLiteral("0123456789.-")).height(),
-                                      QFontMetrics(glyphsFont_).height());
-        lineHeight_ = fmHeight;
+        const QFontMetrics fm(glyphsFont_);
+        lineHeight_ = std::max(fm.boundingRect(QStringLiteral("0123456789.-")).height(), fm.height());
         haveGlyphs_ = true;
     }
 
@@ -225,7 +217,7 @@ DisplayPainter* PainterOf(const CtrlRec& c) {
 
 void AttachDisplayPainter(int ci) {
     CtrlRec& c = gCtrl[ci];
-    auto* box = qobject_cast<QAbstractSpinBox*>(c.w);
+    auto* box = qobject_cast<QDoubleSpinBox*>(c.w); // the panels' displays; others draw themselves
     if (box == nullptr || !c.indicator) return;
     auto* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
     if (edit == nullptr) return;
@@ -233,32 +225,20 @@ void AttachDisplayPainter(int ci) {
 }
 
 bool DisplayPaints(const CtrlRec& c) {
-    return c.display != nullptr && c.indicator && PainterOf(c)->active;
+    return c.display != nullptr && PainterOf(c)->active;
 }
 
-// The number as the spin box would show it: rounded to its decimals, within its
-// range, with its prefix and suffix.
+// The number as the spin box would show it: rounded to its decimals and within
+// its range as its setValue takes it, in its own words.
 void ShowDisplayText(int ci) {
     CtrlRec& c = gCtrl[ci];
-    QString text;
-    if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
-        const double v = std::clamp(QString::number(DisplayValue(c.value), 'f', d->decimals()).toDouble(),
-                                    d->minimum(), d->maximum());
-        c.shown = v;
-        text = !d->specialValueText().isEmpty() && v == d->minimum()
-                   ? d->specialValueText()
-                   : d->prefix() + d->textFromValue(v) + d->suffix();
-    } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
-        const double t = std::isfinite(c.value) ? std::trunc(c.value) : 0.0;
-        const int v = static_cast<int>(std::clamp(t, static_cast<double>(s->minimum()),
-                                                  static_cast<double>(s->maximum())));
-        c.shown = v;
-        QString number = s->locale().toString(v);
-        if (!s->isGroupSeparatorShown() && std::abs(v) >= 1000) number.remove(s->locale().groupSeparator());
-        text = !s->specialValueText().isEmpty() && v == s->minimum() ? s->specialValueText()
-                                                                      : s->prefix() + number + s->suffix();
-    }
-    PainterOf(c)->Show(text);
+    auto* d = static_cast<QDoubleSpinBox*>(c.w);
+    const double v = std::clamp(QString::number(DisplayValue(c.value), 'f', d->decimals()).toDouble(),
+                                d->minimum(), d->maximum());
+    c.shown = v;
+    PainterOf(c)->Show(!d->specialValueText().isEmpty() && v == d->minimum()
+                           ? d->specialValueText()
+                           : d->prefix() + d->textFromValue(v) + d->suffix());
     // A screen reader reads the spin box itself: while one listens, it holds
     // the number too.
     if (QAccessible::isActive()) SyncDisplayWidget(ci);
@@ -266,27 +246,22 @@ void ShowDisplayText(int ci) {
 
 void SyncDisplayWidget(int ci) {
     CtrlRec& c = gCtrl[ci];
-    if (c.display == nullptr) return;
-    QSignalBlocker block(c.w);
-    if (auto* d = qobject_cast<QDoubleSpinBox*>(c.w)) {
-        if (d->value() != c.shown) d->setValue(c.shown);
-    } else if (auto* s = qobject_cast<QSpinBox*>(c.w)) {
-        if (s->value() != static_cast<int>(c.shown)) s->setValue(static_cast<int>(c.shown));
-    }
+    auto* d = static_cast<QDoubleSpinBox*>(c.w);
+    if (c.display == nullptr || d->value() == c.shown) return;
+    QSignalBlocker block(d);
+    d->setValue(c.shown);
 }
 
 void SetDisplayPainting(int ci, bool on) {
     CtrlRec& c = gCtrl[ci];
     if (c.display == nullptr) return;
+    ShowDisplayText(ci); // also a number that still waits for the next drawing
     if (!on) {
-        // The spin box shows the last number, also one still waiting for the
-        // next drawing, before it draws itself again and the operator edits it.
-        ShowDisplayText(ci);
+        // the spin box shows it before it draws itself again and the operator edits it
         c.showPending = 0;
         SyncDisplayWidget(ci);
     }
     PainterOf(c)->SetActive(on);
-    if (on) ShowDisplayText(ci);
 }
 
 void SyncDisplayWidgets() {

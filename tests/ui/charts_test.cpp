@@ -432,11 +432,7 @@ TEST_F(UiTest, StripChartDrawnInBandsShowsWhatAWholeDrawingShows) {
         SetTraceAttribute(p, TESTP_STRIP, 1, ATTR_TRACE_COLOR, colour); // a replot: drawn whole
         const QImage drawnWhole = plot->grab().toImage();
         ASSERT_EQ(shown.size(), drawnWhole.size());
-        int differ = 0;
-        for (int y = 0; y < shown.height(); y++)
-            for (int x = 0; x < shown.width(); x++)
-                differ += shown.pixel(x, y) != drawnWhole.pixel(x, y) ? 1 : 0;
-        EXPECT_EQ(differ, 0) << "pixels that differ from a whole drawing";
+        EXPECT_EQ(DifferingPixels(shown, drawnWhole), 0) << "pixels that differ from a whole drawing";
         plot->removeEventFilter(&painted);
         DiscardPanel(p);
     }

@@ -1,7 +1,9 @@
 #include "ui_fixture.h"
 
 #include <QApplication>
+#include <QImage>
 
+#include <chrono>
 #include <cstdlib>
 
 std::vector<Ev> gEvents;
@@ -56,6 +58,20 @@ std::string FixtureUir() {
     const char* bin = std::getenv("KORVEX_BIN_DIR");
     std::string dir = bin != nullptr ? bin : QCoreApplication::applicationDirPath().toStdString();
     return dir + "/ui_fixture.uir";
+}
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+    int differ = 0;
+    for (int y = 0; y < a.height(); y++)
+        for (int x = 0; x < a.width(); x++)
+            differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return differ;
+}
+
+void WaitUntilShown(int panel, int ctrl, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (UiTest_ShownText(panel, ctrl) != text && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 int LoadTestPanel() {

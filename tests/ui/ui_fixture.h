@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 enum { TESTP = 1, CHILDP = 2, BADCBP = 3, NOFILEP = 4 };
 enum {
     TESTP_BUTTON = 1,
@@ -42,6 +44,11 @@ extern std::vector<Ev> gEvents;
 void RegisterFixtureTables();
 std::string FixtureUir(); // full path of ui_fixture.uir
 int LoadTestPanel();      // loads TESTP (top-level), asserts success
+
+// Pixels in which two pictures of the same size differ.
+int DifferingPixels(const QImage& a, const QImage& b);
+// Processes events until the number field shows that text (or 5 s passed).
+void WaitUntilShown(int panel, int ctrl, const std::string& text);
 
 // Events of one control (0: the panel), in order.
 std::vector<int> EventsOf(int control);

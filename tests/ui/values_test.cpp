@@ -322,9 +322,7 @@ TEST_F(UiTest, ADisplayDiscardedBeforeTheNextDrawingIsForgotten) {
     int p = LoadTestPanel();
     DisplayPanel(p);
     ASSERT_EQ(SetCtrlVal(p, TESTP_IND, 7.25), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (UiTest_ShownText(p, TESTP_IND) != "7.25" && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitUntilShown(p, TESTP_IND, "7.25");
     EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "7.25");
     DiscardPanel(p);
 }
@@ -365,9 +363,7 @@ TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
         display->setEnabled(!k.dimmed);
         ASSERT_EQ(SetCtrlAttribute(p, TESTP_IND, ATTR_STALE, k.stale ? 1 : 0), 0);
         ASSERT_EQ(SetCtrlVal(p, TESTP_IND, k.value), 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (UiTest_ShownText(p, TESTP_IND) != k.text && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        WaitUntilShown(p, TESTP_IND, k.text);
         ASSERT_EQ(UiTest_ShownText(p, TESTP_IND), k.text);
         const QImage drawn = display->grab().toImage();
         ASSERT_EQ(display->palette().color(QPalette::Text) == QColor(0x9A, 0x9A, 0x9A), k.stale);
@@ -386,11 +382,7 @@ TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
         twin.setValue(k.value);
         const QImage expected = twin.grab().toImage();
         ASSERT_EQ(drawn.size(), expected.size());
-        int differ = 0;
-        for (int y = 0; y < drawn.height(); y++)
-            for (int x = 0; x < drawn.width(); x++)
-                differ += drawn.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(differ, 0) << "pixels that differ from the spin box's own drawing";
+        EXPECT_EQ(DifferingPixels(drawn, expected), 0) << "pixels that differ from the spin box's own drawing";
     }
 }
 
@@ -411,8 +403,6 @@ TEST_F(UiTest, ADisplayMadeEditableHoldsItsLastNumber) {
 
     ASSERT_EQ(SetCtrlAttribute(p, TESTP_IND, ATTR_CTRL_MODE, VAL_INDICATOR), 0);
     ASSERT_EQ(SetCtrlVal(p, TESTP_IND, 7.75), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (UiTest_ShownText(p, TESTP_IND) != "7.75" && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitUntilShown(p, TESTP_IND, "7.75");
     EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "7.75");
 }
