@@ -16,6 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(Q_OS_LINUX)
+#include <dlfcn.h>
+#include <system_error>
+#include <thread>
+#endif
+
 constexpr int kMaxPendingDeletes = 64;
 
 PanelRec gPanel[kMaxPanels];
@@ -61,10 +67,43 @@ static void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, con
     std::_Exit(kPlatformFailureStatus);
 }
 
+#if defined(Q_OS_LINUX)
+// The font configuration (the system's fontconfig files) is read at the first
+// text a panel measures: about 9 ms on the main thread, while connecting to the
+// display is mostly waiting. So it is read on a thread of its own while the
+// application object starts, and waited for before anything else is done: no
+// panel is built and no process ends (other than by _Exit) while it runs. Where
+// the platform does not use fontconfig, or no thread can be made, nothing is
+// read ahead and the first panel reads it as before.
+class FontConfigReadAhead {
+  public:
+    FontConfigReadAhead() {
+        using InitFn = int (*)();
+        auto* init = reinterpret_cast<InitFn>(dlsym(RTLD_DEFAULT, "FcInit"));
+        if (init == nullptr) return;
+        try {
+            thread_ = std::thread(init);
+        } catch (const std::system_error&) {
+        }
+    }
+    ~FontConfigReadAhead() {
+        if (thread_.joinable()) thread_.join();
+    }
+    FontConfigReadAhead(const FontConfigReadAhead&) = delete;
+    FontConfigReadAhead& operator=(const FontConfigReadAhead&) = delete;
+
+  private:
+    std::thread thread_;
+};
+#else
+struct FontConfigReadAhead {};
+#endif
+
 int InitUserInterface(int argc, char** argv) {
     if (gApp != nullptr || QApplication::instance() != nullptr) {
         return 0;
     }
+    FontConfigReadAhead fonts; // ends before this function does
     const QtMessageHandler before = qInstallMessageHandler(StartupMessageHandler);
     if (argc <= 0 || argv == nullptr) {
         gApp = new QApplication(gOwnArgc, gOwnArgv);
