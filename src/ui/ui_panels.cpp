@@ -40,16 +40,64 @@ static int gResourceCount = 0;
 
 void DeferDelete(QWidget* w);
 
-// QUiLoader knows only Qt's own classes; the chart widget has to be made here.
+// A ring whose list of choices is made when it is first needed. Qt makes a
+// combo box's popup list (a window with a list view, its model and scroll bars)
+// at the box's first change of font, to give the list the same font; every ring
+// of a panel file takes its own font while the panel is built, so every ring
+// made its list at start although most lists never open. Here the font change
+// reaches the list when the list opens, or when the box's size is asked for, and
+// the box itself redraws in its new font at once. No Q_OBJECT: the ring is a
+// QComboBox to the style, the accessibility and every cast.
+class Ring : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        CatchUpFont();
+        QComboBox::showPopup();
+    }
+    QSize sizeHint() const override {
+        const_cast<Ring*>(this)->CatchUpFont();
+        return QComboBox::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        const_cast<Ring*>(this)->CatchUpFont();
+        return QComboBox::minimumSizeHint();
+    }
+
+  protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange && !isEditable()) {
+            fontDue_ = true;
+            QWidget::changeEvent(e); // the box redraws and lays out anew
+            return;
+        }
+        QComboBox::changeEvent(e);
+    }
+
+  private:
+    void CatchUpFont() {
+        if (!fontDue_) return;
+        fontDue_ = false;
+        QEvent change(QEvent::FontChange);
+        QComboBox::changeEvent(&change);
+    }
+    bool fontDue_ = false;
+};
+
+// QUiLoader knows only Qt's own classes; the chart widget has to be made here,
+// and the rings, which make their lists late.
 class PanelLoader : public QUiLoader {
   public:
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
-        if (className == QLatin1String("QCustomPlot")) {
-            QWidget* w = NewPlotWidget(parent);
-            w->setObjectName(name);
-            return w;
-        }
-        return QUiLoader::createWidget(className, parent, name);
+        QWidget* w = nullptr;
+        if (className == QLatin1String("QCustomPlot"))
+            w = NewPlotWidget(parent);
+        else if (className == QLatin1String("QComboBox"))
+            w = new Ring(parent);
+        else
+            return QUiLoader::createWidget(className, parent, name);
+        w->setObjectName(name);
+        return w;
     }
 };
 

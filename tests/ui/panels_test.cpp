@@ -1,7 +1,10 @@
 // Loading panels: resource file lookup and failures, callbacks, constants, child panels.
 #include "ui_fixture.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -156,4 +159,27 @@ TEST_F(UiTest, PanelImageIsWrittenOffscreen) {
     EXPECT_TRUE(redNear(0.5, 0.5));
     EXPECT_TRUE(redNear(2.5, 0.5));
     EXPECT_FALSE(redNear(1.5, 0.5)); // the plots are not joined
+}
+
+// A ring given a font of its own makes its list of choices only when the list
+// opens, not at the change of font nor when shown; the list then shows the
+// ring's font, also when something asked for the list before it opened (a
+// screen reader does) and when the font changes after.
+TEST_F(UiTest, ARingMakesItsListWhenTheListOpensInTheRingsFont) {
+    const int p = LoadTestPanel();
+    auto* ring = qobject_cast<QComboBox*>(UiTest_Widget(p, TESTP_RING));
+    ASSERT_NE(ring, nullptr);
+    ASSERT_EQ(SetCtrlAttribute(p, TESTP_RING, ATTR_TEXT_POINT_SIZE, 15), 0);
+    EXPECT_EQ(ring->font().pointSize(), 15);
+    DisplayPanel(p);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ring->findChild<QAbstractItemView*>(), nullptr) << "the list was made before it opened";
+    QAbstractItemView* list = ring->view(); // made now, before it opens
+    for (int size : {15, 11}) {
+        ASSERT_EQ(SetCtrlAttribute(p, TESTP_RING, ATTR_TEXT_POINT_SIZE, size), 0);
+        ring->showPopup();
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->font().pointSize(), size);
+        ring->hidePopup();
+    }
 }
