@@ -103,7 +103,7 @@ int InitUserInterface(int argc, char** argv) {
     if (gApp != nullptr || QApplication::instance() != nullptr) {
         return 0;
     }
-    FontConfigReadAhead fonts; // ends before this function does
+    [[maybe_unused]] FontConfigReadAhead fonts; // ends before this function does
     const QtMessageHandler before = qInstallMessageHandler(StartupMessageHandler);
     if (argc <= 0 || argv == nullptr) {
         gApp = new QApplication(gOwnArgc, gOwnArgv);
