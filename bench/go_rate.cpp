@@ -49,6 +49,7 @@
 #include "live/acquisition.h"
 #include "shell/connectpanel.h"
 #include "shell/navigation.h"
+#include "shell/paths.h"
 #include "shell/startup.h"
 #include "sim_process.h"
 #include "ui/childpanels.h"
@@ -412,6 +413,13 @@ class FirstDrawing : public QObject {
         static_cast<QObject*>(window)->event(e); // the window draws itself
         std::printf("exposed %.6f\n", Monotonic());
         std::fflush(stdout);
+        // The program's own end removes its instance lock; this end skips that, and
+        // the next start would find a lock left behind and take the slower way of
+        // a start after a crash. So the lock goes as at the program's own end.
+        if (DataDir[0] != '\0') {
+            char lock[kPathBufferBytes];
+            if (JoinPath(lock, sizeof lock, DataDir, kInstanceLockFile)) std::remove(lock);
+        }
         _exit(0);
     }
 };
