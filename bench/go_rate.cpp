@@ -22,6 +22,9 @@
 //   --rss-minutes M                           GO for M minutes; RSS after 1 minute and at the end
 //   --hidden                                  panels not shown: GO without any painting
 //   --startup R                               only the start-up, R rounds
+//   --against OTHER/bench_go_rate             with --startup: another build's program in
+//                                             the same rounds (a change against the build
+//                                             before it)
 //
 // CPU per frame is this process's (the program's) processor time.
 #include <QApplication>
@@ -441,33 +444,57 @@ int FirstWindow(int argc, char** argv, bool minimal) {
     return app.exec();
 }
 
-// Start-up to the first window, program and minimal Qt window alternated.
-void StartUp(int rounds) {
-    std::vector<double> program, minimal, ratio;
+// One start of a program's first window (--first-window, with --minimal the
+// bare window) from the given binary: seconds from the start to the end of the
+// first drawing, 0 when it did not draw. No lock is left beside the binary
+// (an older benchmark's child left one), so each start is one after a normal end.
+double FirstWindowSeconds(const std::string& binary, const char* home, bool minimal) {
+    const size_t slash = binary.rfind('/');
+    const std::string lock =
+        (slash == std::string::npos ? std::string(".") : binary.substr(0, slash)) + "/" + kInstanceLockFile;
+    std::remove(lock.c_str());
+    const double t0 = Monotonic();
+    char cmd[2048];
+    std::snprintf(cmd, sizeof cmd, "HOME='%s' XDG_CONFIG_HOME= XDG_DATA_HOME= '%s' --first-window%s 2>/dev/null", home,
+                  binary.c_str(), minimal ? " --minimal" : "");
+    const std::string out = bench::RunCommand(cmd);
+    double exposed = 0;
+    if (std::sscanf(out.c_str(), "exposed %lf", &exposed) != 1) return 0;
+    return exposed - t0;
+}
+
+// Start-up to the first window, program and minimal Qt window alternated; with
+// another build's benchmark (--against), its program takes its turn too, so
+// that a change is timed against the build before it in the same rounds.
+void StartUp(int rounds, const std::string& against = std::string()) {
+    std::vector<double> program, minimal, ratio, other, otherRatio, change;
     char home[] = "/tmp/korvex-bench-home-XXXXXX"; // the program's settings and files, none at first
     if (mkdtemp(home) == nullptr) return;
     for (int i = 0; i < rounds; ++i) {
-        double t[2] = {0, 0};
-        for (int k = 0; k < 2; ++k) {
-            const double t0 = Monotonic();
-            char cmd[1024];
-            std::snprintf(cmd, sizeof cmd,
-                          "HOME='%s' XDG_CONFIG_HOME= XDG_DATA_HOME= '%s' --first-window%s 2>/dev/null", home,
-                          gSelf.c_str(), k == 1 ? " --minimal" : "");
-            const std::string out = bench::RunCommand(cmd);
-            double exposed = 0;
-            if (std::sscanf(out.c_str(), "exposed %lf", &exposed) == 1) t[k] = exposed - t0;
-        }
-        if (t[0] <= 0 || t[1] <= 0) continue;
-        program.push_back(t[0]);
-        minimal.push_back(t[1]);
-        ratio.push_back(t[0] / t[1]);
+        double p = 0, o = 0; // the two builds in turn, each first every other round
+        if (i % 2 == 0) p = FirstWindowSeconds(gSelf, home, false);
+        if (!against.empty()) o = FirstWindowSeconds(against, home, false);
+        if (i % 2 == 1) p = FirstWindowSeconds(gSelf, home, false);
+        const double m = FirstWindowSeconds(gSelf, home, true);
+        if (p <= 0 || m <= 0 || (!against.empty() && o <= 0)) continue;
+        program.push_back(p);
+        minimal.push_back(m);
+        ratio.push_back(p / m);
+        if (against.empty()) continue;
+        other.push_back(o);
+        otherRatio.push_back(o / m);
+        change.push_back(p / o);
     }
     bench::RunCommand(std::string("rm -rf '") + home + "'");
     std::printf("start-up to the first window (the program's start, with no settings), %d rounds:\n", rounds);
     bench::PrintSpread("program", program, " s");
     bench::PrintSpread("minimal Qt window", minimal, " s");
     bench::PrintSpread("program / minimal", ratio, "  ");
+    if (against.empty()) return;
+    std::printf("against %s:\n", against.c_str());
+    bench::PrintSpread("its program", other, " s");
+    bench::PrintSpread("its program / minimal", otherRatio, "  ");
+    bench::PrintSpread("program / its program", change, "  ");
 }
 
 // An X server of the given size with openbox, for one child run of this benchmark.
@@ -537,6 +564,7 @@ int main(int argc, char** argv) {
     const char* screens = nullptr;
     bool firstWindow = false, minimal = false;
     int startupOnly = 0;
+    std::string against; // another build's bench_go_rate, for --startup
     std::vector<std::string> childArgs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hidden") == 0) gHidden = true;
@@ -560,6 +588,8 @@ int main(int argc, char** argv) {
             limitPercent = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--startup") == 0)
             startupOnly = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--against") == 0)
+            against = argv[i + 1];
     }
     gSelf = argv[0];
     if (firstWindow) return FirstWindow(argc, argv, minimal);
@@ -576,7 +606,7 @@ int main(int argc, char** argv) {
         return result;
     }
     if (startupOnly > 0) {
-        StartUp(startupOnly);
+        StartUp(startupOnly, against);
         return 0;
     }
     gSim = sim::SimProgramPath(argv[0]);
