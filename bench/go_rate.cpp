@@ -52,7 +52,6 @@
 #include "live/acquisition.h"
 #include "shell/connectpanel.h"
 #include "shell/navigation.h"
-#include "shell/paths.h"
 #include "shell/startup.h"
 #include "sim_process.h"
 #include "ui/childpanels.h"
@@ -416,13 +415,6 @@ class FirstDrawing : public QObject {
         static_cast<QObject*>(window)->event(e); // the window draws itself
         std::printf("exposed %.6f\n", Monotonic());
         std::fflush(stdout);
-        // The program's own end removes its instance lock; this end skips that, and
-        // the next start would find a lock left behind and take the slower way of
-        // a start after a crash. So the lock goes as at the program's own end.
-        if (DataDir[0] != '\0') {
-            char lock[kPathBufferBytes];
-            if (JoinPath(lock, sizeof lock, DataDir, kInstanceLockFile)) std::remove(lock);
-        }
         _exit(0);
     }
 };
@@ -446,8 +438,10 @@ int FirstWindow(int argc, char** argv, bool minimal) {
 
 // One start of a program's first window (--first-window, with --minimal the
 // bare window) from the given binary: seconds from the start to the end of the
-// first drawing, 0 when it did not draw. No lock is left beside the binary
-// (an older benchmark's child left one), so each start is one after a normal end.
+// first drawing, 0 when it did not draw. The child ends at once after that
+// drawing, without the static destruction that removes the program's instance
+// lock beside it (its data folder here); the lock goes before and after each
+// start, so that every start is one after a normal end, not after a crash.
 double FirstWindowSeconds(const std::string& binary, const char* home, bool minimal) {
     const size_t slash = binary.rfind('/');
     const std::string lock =
@@ -458,6 +452,7 @@ double FirstWindowSeconds(const std::string& binary, const char* home, bool mini
     std::snprintf(cmd, sizeof cmd, "HOME='%s' XDG_CONFIG_HOME= XDG_DATA_HOME= '%s' --first-window%s 2>/dev/null", home,
                   binary.c_str(), minimal ? " --minimal" : "");
     const std::string out = bench::RunCommand(cmd);
+    std::remove(lock.c_str());
     double exposed = 0;
     if (std::sscanf(out.c_str(), "exposed %lf", &exposed) != 1) return 0;
     return exposed - t0;
