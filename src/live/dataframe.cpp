@@ -30,3 +30,31 @@ void DecodeAnswerWords(const uint16_t* words, MeasuredFrame* frame) {
 void DecodeDataAnswer() {
     DecodeAnswerWords(AnswerWords, &MeasuredValues);
 }
+
+namespace {
+FrameConsumer gConsumers[kMaxFrameConsumers] = {};
+int gConsumerCount = 0;
+} // namespace
+
+int AddFrameConsumer(FrameConsumer fn) {
+    for (int i = 0; i < gConsumerCount; ++i)
+        if (gConsumers[i] == fn) return 0;
+    if (fn == nullptr || gConsumerCount >= kMaxFrameConsumers) return -1;
+    gConsumers[gConsumerCount++] = fn;
+    return 0;
+}
+
+void RemoveFrameConsumer(FrameConsumer fn) {
+    for (int i = 0; i < gConsumerCount; ++i) {
+        if (gConsumers[i] != fn) continue;
+        for (int j = i + 1; j < gConsumerCount; ++j)
+            gConsumers[j - 1] = gConsumers[j];
+        gConsumers[--gConsumerCount] = nullptr;
+        return;
+    }
+}
+
+void HandFrameToConsumers(const MeasuredFrame& frame) {
+    for (int i = 0; i < gConsumerCount; ++i)
+        gConsumers[i](frame);
+}

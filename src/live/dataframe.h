@@ -30,3 +30,11 @@ extern MeasuredFrame MeasuredValues;
 void DecodeAnswerWords(const uint16_t* words, MeasuredFrame* frame);
 // AnswerWords (already unpacked) into MeasuredValues.
 void DecodeDataAnswer();
+
+// Every frame the program shows, and every frame korvex takes, is handed to a
+// short list of consumers (publisher, Modbus server, ...), in the order added.
+using FrameConsumer = void (*)(const MeasuredFrame& frame);
+constexpr int kMaxFrameConsumers = 8;
+int AddFrameConsumer(FrameConsumer fn); // 0; -1 when the list is full; a second add is ignored
+void RemoveFrameConsumer(FrameConsumer fn);
+void HandFrameToConsumers(const MeasuredFrame& frame);

@@ -57,4 +57,5 @@ void ShowDataFrame() {
 
     AppendChartFrame();
     NoteLiveFrame(); // the values are new: drawn in their colours again
+    HandFrameToConsumers(m);
 }

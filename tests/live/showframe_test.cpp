@@ -108,6 +108,41 @@ TEST_F(ShowDataFrameTest, BandFromTheRowOfNoIntoTheSelectedBuffer) {
     }
 }
 
+// What the consumers were handed, in order.
+uint16_t gHandedGf[4] = {};
+int gHanded = 0;
+void NoteHanded(const MeasuredFrame& frame) {
+    if (gHanded < 4) gHandedGf[gHanded] = frame.gfWord;
+    ++gHanded;
+}
+int gSecondHanded = 0;
+void NoteSecond(const MeasuredFrame&) {
+    ++gSecondHanded;
+}
+
+TEST_F(ShowDataFrameTest, EveryShownFrameGoesOnceToEachConsumer) {
+    gHanded = 0;
+    gSecondHanded = 0;
+    ASSERT_EQ(AddFrameConsumer(NoteHanded), 0);
+    ASSERT_EQ(AddFrameConsumer(NoteHanded), 0); // a second add is not a second consumer
+    ASSERT_EQ(AddFrameConsumer(NoteSecond), 0);
+    for (uint16_t gf : {851, 852, 853}) {
+        uint16_t f[11] = {};
+        f[5] = gf;
+        DecodeWords(f);
+        ShowDataFrame();
+    }
+    RemoveFrameConsumer(NoteHanded);
+    uint16_t f[11] = {};
+    DecodeWords(f);
+    ShowDataFrame();
+    RemoveFrameConsumer(NoteSecond);
+    EXPECT_EQ(gHanded, 3);
+    EXPECT_EQ(gHandedGf[0], 851);
+    EXPECT_EQ(gHandedGf[2], 853);
+    EXPECT_EQ(gSecondHanded, 4);
+}
+
 TEST_F(ShowDataFrameTest, BuffersKeepTheLastHundredFramesOldestFirst) {
     SetSource(kSourceRaw);
     for (int k = 1; k <= 103; ++k) {
