@@ -362,6 +362,7 @@ void ShowQuality(const double* window, const MonitorStats& stats, double gf0, do
 void ResetQualityChart() {
     AppendedAtReset = GfHistoryAppended;
     MonitorPartNo = 0;
+    RulePartCount = 0; // the rules look back no further than the trend shows
     MarkCount = 0;
     SetChartMarks(hMONITORP, MONITORP_CHART, MarkX, MarkY, 0, "ALARM");
     ClearStripChart(hMONITORP, MONITORP_MRCHART);

@@ -12,6 +12,8 @@ constexpr double kCapabilityHalf = 3.0; // Cpk and Ppk: each side against three 
 constexpr int kRule2Window = 3, kRule2Needed = 2;
 constexpr int kRule3Window = 5, kRule3Needed = 4;
 constexpr int kRule4Run = 8;
+constexpr double kRule2Zone = 2.0; // sigma
+constexpr double kRule3Zone = 1.0;
 
 // How far a part lies from the centre, in sigma of its own side (+ above, - below).
 double Zone(double v, const ControlLimits& l) {
@@ -98,9 +100,9 @@ uint32_t FiringRules(const double* parts, int32_t count, const ControlLimits* li
     const ControlLimits& l = *limits;
     if (enabled[kRuleBeyond3Sigma] && (newest > l.upper || newest < l.lower))
         fired |= 1u << kRuleBeyond3Sigma;
-    if (enabled[kRule2Of3Beyond2Sigma] && SomeBeyond(last, count, l, kRule2Window, kRule2Needed, 2.0))
+    if (enabled[kRule2Of3Beyond2Sigma] && SomeBeyond(last, count, l, kRule2Window, kRule2Needed, kRule2Zone))
         fired |= 1u << kRule2Of3Beyond2Sigma;
-    if (enabled[kRule4Of5Beyond1Sigma] && SomeBeyond(last, count, l, kRule3Window, kRule3Needed, 1.0))
+    if (enabled[kRule4Of5Beyond1Sigma] && SomeBeyond(last, count, l, kRule3Window, kRule3Needed, kRule3Zone))
         fired |= 1u << kRule4Of5Beyond1Sigma;
     if (enabled[kRule8OnOneSide] && count >= kRule4Run) {
         int above = 0, below = 0;

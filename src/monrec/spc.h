@@ -7,9 +7,11 @@
 #include <cstdint>
 
 // Moving ranges of two: sigma = MR bar / d2; the individuals limits lie
-// 3 sigma = 2.66 MR bar from the centre, the MR chart's upper limit at D4 MR bar.
+// 3 sigma = 3 / 1.128 MR bar (2.66 MR bar) from the centre, the MR chart's upper
+// limit at D4 MR bar. The factor is kept unrounded, so that the limits, the
+// zones of the run rules and Cp all use the one sigma.
 constexpr double kMovingRangeD2 = 1.128;
-constexpr double kIndividualsLimitFactor = 2.66;
+constexpr double kIndividualsLimitFactor = 3.0 / kMovingRangeD2;
 constexpr double kMovingRangeD4 = 3.267;
 
 struct ControlLimits {

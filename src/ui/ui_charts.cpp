@@ -1322,8 +1322,13 @@ constexpr const char* kMarksProperty = "korvexMarks";
 class SampleLegendItem : public QCPAbstractLegendItem {
   public:
     SampleLegendItem(QCPLegend* legend, const QString& text, const QPen& pen, bool ring)
-        : QCPAbstractLegendItem(legend), text_(text), pen_(pen), ring_(ring) {}
-    void SetText(const QString& text) { text_ = text; }
+        : QCPAbstractLegendItem(legend), text_(text), pen_(pen), ring_(ring) {
+        setObjectName(text); // what a screen reader or a test reads
+    }
+    void SetText(const QString& text) {
+        text_ = text;
+        setObjectName(text);
+    }
 
   protected:
     void draw(QCPPainter* painter) override {
@@ -1359,6 +1364,10 @@ class SampleLegendItem : public QCPAbstractLegendItem {
 };
 
 static void ShowOwnLegend(QCustomPlot* p) {
+    // traces without names of their own (the library calls them "Graph 1") are not listed
+    for (int i = p->legend->itemCount() - 1; i >= 0 && !p->property("traceNames").isValid(); i--) {
+        if (qobject_cast<QCPPlottableLegendItem*>(p->legend->item(i)) != nullptr) p->legend->removeItem(i);
+    }
     if (p->legend->itemCount() == 0) {
         p->legend->setVisible(false);
         return;
