@@ -310,8 +310,8 @@ TEST_F(Quality, LimitsAreLearntFromTheFirstPartsThenFrozenAndCapabilityFollows) 
         if (auto* l = qobject_cast<QCPItemStraightLine*>(p->item(i))) {
             EXPECT_NE(l->pen().color().rgb(), band->pen().color().rgb());
             EXPECT_NE(l->pen().color().rgb(), band->brush().color().rgb());
-            if (std::fabs(l->point1->coords().y() - MonitorLimits.centre) > 1e-9)
-                EXPECT_EQ(l->pen().style(), Qt::DashLine);
+            const bool centre = std::fabs(l->point1->coords().y() - MonitorLimits.centre) < 1e-9;
+            EXPECT_EQ(l->pen().style(), centre ? Qt::SolidLine : Qt::DashLine);
         }
     std::vector<std::string> legend;
     for (int i = 0; i < p->legend->itemCount(); ++i)
