@@ -401,6 +401,13 @@ def panel_scaleaxisp():
     ], child_panel=False)
 
 
+def scrolls(box):
+    """A text box that may hold more lines than it shows: a scroll bar when it does."""
+    box.props = [p for p in box.props if p[0] != "verticalScrollBarPolicy"]
+    box.prop("verticalScrollBarPolicy", x_enum("Qt::ScrollBarAsNeeded"))
+    return box
+
+
 def panel_monitorp():
     chart = group("GF TREND", (6, 4, 700, 672), [
         strip("MONITORP_CHART", (8, 24, 684, 474), "CBF_GraphMonitor", 1, 100, 0, 200, "GF", "PARTS"),
@@ -463,7 +470,7 @@ def panel_monitorp():
     alarms = group("ALARMS", (1024, 452, 306, 224), [
         display_label("MONITORP_ALARMCOUNT", (10, 26, 128, 34), "OPEN ALARMS: 0", size=9),
         cmd("MONITORP_ACK", "ACKNOWLEDGE  [F8]", (144, 26, 152, 34), "CBF_ButtonAcknowledgeAlarms", shortcut="F8"),
-        textbox("MONITORP_ALARMS", (10, 66, 286, 148), "CBF_TextAlarms", "No open alarm."),
+        scrolls(textbox("MONITORP_ALARMS", (10, 66, 286, 148), "CBF_TextAlarms", "No open alarm.")),
     ])
     return Panel(14, "MONITORP", "MONITOR", (1336, 680), "CBF_MONITORP", [
         chart, limits, capability, rules, alarms,
