@@ -401,6 +401,12 @@ def panel_scaleaxisp():
     ], child_panel=False)
 
 
+def reads(label):
+    """A text display whose text a screen reader reads beside its name."""
+    label.prop("readsText", x_bool(True), stdset=False)
+    return label
+
+
 def scrolls(box):
     """A text box that may hold more lines than it shows: a scroll bar when it does."""
     box.props = [p for p in box.props if p[0] != "verticalScrollBarPolicy"]
@@ -440,7 +446,7 @@ def panel_monitorp():
     limits = group("CONTROL LIMITS", (1024, 4, 306, 176), flat([
         labelled("LIMITS FROM PARTS", (10, 26, 150, 26),
                  num("MONITORP_LIMITPARTS", (164, 26, 132, 26), "CBF_EditLimitParts", 0, 20, 1000, 25)),
-        display_label("MONITORP_PHASE", (10, 56, 286, 24), "PHASE 1: LEARNING 0 OF 25 PARTS", size=8),
+        reads(display_label("MONITORP_PHASE", (10, 56, 286, 24), "PHASE 1: LEARNING 0 OF 25 PARTS", size=8)),
         labelled("UCL", (10, 86, 36, 26), num("MONITORP_UCL", (46, 86, 96, 26), "CBF_EditControlLimit", 2, 0,
                                               6553.5, 0)),
         labelled("CL", (154, 86, 40, 26), num("MONITORP_CL", (196, 86, 100, 26), "CBF_EditControlLimit", 2, 0,
@@ -454,11 +460,11 @@ def panel_monitorp():
         cmd("MONITORP_SETLIMITS", "SET TYPED", (214, 144, 82, 26), "CBF_ButtonSetLimits"),
     ]))
     capability = group("CAPABILITY", (1024, 184, 306, 112), flat([
-        labelled("Cp", (10, 26, 36, 24), display_label("MONITORP_CAP_CP", (46, 26, 96, 24), "", size=10)),
-        labelled("Cpk", (154, 26, 40, 24), display_label("MONITORP_CAP_CPK", (196, 26, 100, 24), "", size=10)),
-        labelled("Pp", (10, 54, 36, 24), display_label("MONITORP_CAP_PP", (46, 54, 96, 24), "", size=10)),
-        labelled("Ppk", (154, 54, 40, 24), display_label("MONITORP_CAP_PPK", (196, 54, 100, 24), "", size=10)),
-        display_label("MONITORP_CAP_N", (10, 82, 286, 24), "", size=8),
+        labelled("Cp", (10, 26, 36, 24), reads(display_label("MONITORP_CAP_CP", (46, 26, 96, 24), "", size=10))),
+        labelled("Cpk", (154, 26, 40, 24), reads(display_label("MONITORP_CAP_CPK", (196, 26, 100, 24), "", size=10))),
+        labelled("Pp", (10, 54, 36, 24), reads(display_label("MONITORP_CAP_PP", (46, 54, 96, 24), "", size=10))),
+        labelled("Ppk", (154, 54, 40, 24), reads(display_label("MONITORP_CAP_PPK", (196, 54, 100, 24), "", size=10))),
+        reads(display_label("MONITORP_CAP_N", (10, 82, 286, 24), "", size=8)),
     ]))
     rules = group("RUN RULES", (1024, 300, 306, 148), [
         switch("MONITORP_RULE1", "1 PART BEYOND 3 SIGMA", (10, 22, 286, 24), "CBF_SwitchRunRule", True),
@@ -468,7 +474,7 @@ def panel_monitorp():
         switch("MONITORP_RULE5", "PART OUTSIDE GF0 \u00B1 TOL", (10, 118, 286, 24), "CBF_SwitchRunRule", True),
     ])
     alarms = group("ALARMS", (1024, 452, 306, 224), [
-        display_label("MONITORP_ALARMCOUNT", (10, 26, 128, 34), "OPEN ALARMS: 0", size=9),
+        reads(display_label("MONITORP_ALARMCOUNT", (10, 26, 128, 34), "OPEN ALARMS: 0", size=9)),
         cmd("MONITORP_ACK", "ACKNOWLEDGE  [F8]", (144, 26, 152, 34), "CBF_ButtonAcknowledgeAlarms", shortcut="F8"),
         scrolls(textbox("MONITORP_ALARMS", (10, 66, 286, 148), "CBF_TextAlarms", "No open alarm.")),
     ])

@@ -2,7 +2,9 @@
 // freezes or types, on the loaded panels.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdio>
 #include <fstream>
@@ -155,6 +157,27 @@ TEST_F(QualityPanel, FreezeAndTypedLimitsThatCannotBeTakenAreSaid) {
     ASSERT_EQ(UiTest_Popups().size(), 1u);
     EXPECT_EQ(UiTest_Popups()[0].title, "INFO!");
     EXPECT_EQ(MonitorLimits.upper, 88.0);
+}
+
+// The text displays of the window read what they show to a screen reader,
+// named by their captions: the count of open alarms in words, not its colour.
+TEST_F(QualityPanel, TextDisplaysReadTheirTextBesideTheirName) {
+    AcknowledgeAlarms();
+    ResetControlLimits();
+    const struct {
+        int ctrl;
+        const char* name;
+        const char* value;
+    } cases[] = {{MONITORP_ALARMCOUNT, "OPEN ALARMS", "OPEN ALARMS: 0"},
+                 {MONITORP_PHASE, "limits phase", "PHASE 1: LEARNING 0 OF 25 PARTS"}};
+    for (const auto& c : cases) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(UiTest_Widget(hMONITORP, c.ctrl));
+        ASSERT_NE(a, nullptr) << c.name;
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(a->text(QAccessible::Value).toStdString(), c.value);
+        ASSERT_NE(a->textInterface(), nullptr) << c.name;
+        EXPECT_EQ(a->textInterface()->text(0, -1).toStdString(), c.value);
+    }
 }
 
 } // namespace
