@@ -152,9 +152,7 @@ void SimModel::MakeDataFrame(uint8_t* answer) {
     const uint16_t intensity = static_cast<uint16_t>(sum / 2);
     const double glossTenths = target.gloss * 10.0;
     MakeProfile(glossTenths);
-    // rounded: 87.1 is 870.99... tenths as a double
-    const uint16_t gfRaw =
-        static_cast<uint16_t>(Clip(static_cast<int>(std::lround(glossTenths)) + Noise(), 0, 0xFFFF));
+    const uint16_t gfRaw = static_cast<uint16_t>(Clip(static_cast<int>(glossTenths) + Noise(), 0, 0xFFFF));
     const uint16_t gf = CorrectedGf(gfRaw);
     const uint16_t pp = static_cast<uint16_t>(profileMax - profileMin);
     const uint16_t vec = MatchVector(norm, intensity, gf, pp);

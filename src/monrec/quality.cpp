@@ -132,7 +132,7 @@ void RaiseAlarm(int rule, double gf) {
     char text[kAlarmTextBytes];
     Fmt(text, sizeof text, "Monitor alarm: %s at part %d, GF %.1f", RunRuleText(rule),
         static_cast<int>(a.part), gf);
-    MonrecLogEvent(text);
+    MonrecShowStatusLine(text); // the main window says it too, and the event log keeps it
 }
 
 void MarkPart(double gf) {
@@ -328,7 +328,7 @@ void TakeQualityPart(double gf) {
     uint32_t fired = 0;
     if (MonitorPhase == kPhaseLearning) {
         fired = FiringRules(&gf, 1, nullptr, gf0, tol, RuleEnabled);
-        LearnValues[LearntParts++] = gf;
+        if (LearntParts < kLimitPartsMax) LearnValues[LearntParts++] = gf;
         if (LearntParts >= LimitParts && LearnControlLimits(LearnValues, LearntParts, &MonitorLimits)) {
             char how[kTextBytes];
             Fmt(how, sizeof how, "learnt from %d parts", static_cast<int>(LearntParts));
@@ -424,7 +424,7 @@ void AcknowledgeAlarms() {
         char text[kAlarmTextBytes];
         Fmt(text, sizeof text, "Monitor alarm acknowledged: %s, raised %s at part %d, %d parts",
             RunRuleText(a.rule), a.time, static_cast<int>(a.part), static_cast<int>(a.parts));
-        MonrecLogEvent(text);
+        MonrecShowStatusLine(text);
     }
     const bool any = OpenAlarmCount > 0;
     OpenAlarmCount = 0;

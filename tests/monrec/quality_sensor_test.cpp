@@ -198,6 +198,8 @@ TEST_F(Quality, AnAlarmStaysUntilAcknowledgedAndGoesIntoTheEventLog) {
     const auto raised =
         EventsWith("Monitor alarm: 1 PART BEYOND 3 SIGMA (OUTSIDE UCL / LCL) at part 2, GF 88.1");
     EXPECT_EQ(raised.size(), 1u);
+    EXPECT_EQ(CtrlText(hMAINP, MAINP_STATUSLINE).rfind("Monitor alarm: 1 PART BEYOND 3 SIGMA", 0), 0u)
+        << "the main window tells it as well: " << CtrlText(hMAINP, MAINP_STATUSLINE);
 
     // STOP has ended the run; RESET clears the trend, not the alarm
     ASSERT_EQ(UiTest_Commit(hMONITORP, MONITORP_RESET), 1);
