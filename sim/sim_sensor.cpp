@@ -357,6 +357,10 @@ void SimSensor::UpdateStreamTimer() {
 
 void SimSensor::OnStreamTick() {
     if (!model_.streaming || !HasClient()) return;
+    if (!options_.streamGloss.empty()) {
+        if (streamGlossAt_ >= options_.streamGloss.size()) return;
+        model_.target.gloss = options_.streamGloss[streamGlossAt_++];
+    }
     uint8_t frame[kFrameBytes];
     model_.MakeDataFrame(frame);
     SendFrame(frame, TraceKind::Stream, 5);

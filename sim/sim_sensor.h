@@ -30,6 +30,9 @@ struct SimOptions {
     SimTarget target;
     std::string idText = "KORVEX-2DEV SIM V4.8"; // answer to command 7, padded to 36 bytes with zero bytes
     int streamIntervalMs = 100;                  // one streamed frame per evaluated part, ms apart
+    // When not empty: the GF RAW of the streamed parts in turn (in GF units, taken
+    // to the tenth); after the last one the stream sends no more parts.
+    std::vector<double> streamGloss;
 
     // Faults
     bool silent = false;   // never answer
@@ -141,10 +144,11 @@ class SimSensor : public QObject {
     FILE* traceFile_ = nullptr;
     int requests_ = 0;
     int framesSent_ = 0;
-    bool closed_ = false;     // the close-after fault has fired
-    qint64 busyUntilMs_ = 0;  // storing the EEPROM until then (clock_ ms)
-    qint64 lastWriteMs_ = -1; // when bytes last went out (clock_ ms)
-    QByteArray heldRest_;     // restWithNextRequest: the rest of the last answer
+    size_t streamGlossAt_ = 0; // the next part of options_.streamGloss
+    bool closed_ = false;      // the close-after fault has fired
+    qint64 busyUntilMs_ = 0;   // storing the EEPROM until then (clock_ ms)
+    qint64 lastWriteMs_ = -1;  // when bytes last went out (clock_ ms)
+    QByteArray heldRest_;      // restWithNextRequest: the rest of the last answer
     uint16_t heldCommand_ = 0;
 };
 

@@ -401,9 +401,23 @@ def panel_scaleaxisp():
     ], child_panel=False)
 
 
+def reads(label):
+    """A text display whose text a screen reader reads beside its name."""
+    label.prop("readsText", x_bool(True), stdset=False)
+    return label
+
+
+def scrolls(box):
+    """A text box that may hold more lines than it shows: a scroll bar when it does."""
+    box.props = [p for p in box.props if p[0] != "verticalScrollBarPolicy"]
+    box.prop("verticalScrollBarPolicy", x_enum("Qt::ScrollBarAsNeeded"))
+    return box
+
+
 def panel_monitorp():
-    chart = group("GF TREND", (6, 4, 700, 632), [
-        strip("MONITORP_CHART", (8, 24, 684, 600), "CBF_GraphMonitor", 1, 100, 0, 200, "GF", "PARTS"),
+    chart = group("GF TREND", (6, 4, 700, 672), [
+        strip("MONITORP_CHART", (8, 24, 684, 474), "CBF_GraphMonitor", 1, 100, 0, 200, "GF", "PARTS"),
+        strip("MONITORP_MRCHART", (8, 504, 684, 160), "CBF_GraphMovingRange", 1, 100, 0, 10, "MR", "PARTS"),
     ])
 
     def st(k, text, name, cb, dec):
@@ -428,8 +442,44 @@ def panel_monitorp():
         caption("Close this window to return to the main window.", (10, 166, 286, 36), wrap=True, size=8,
                 color="#3c4650"),
     ])
-    return Panel(14, "MONITORP", "MONITOR", (1024, 640), "CBF_MONITORP", [
-        chart,
+    # Statistical process control: limits, capability, run rules and alarms.
+    limits = group("CONTROL LIMITS", (1024, 4, 306, 176), flat([
+        labelled("LIMITS FROM PARTS", (10, 26, 150, 26),
+                 num("MONITORP_LIMITPARTS", (164, 26, 132, 26), "CBF_EditLimitParts", 0, 20, 1000, 25)),
+        reads(display_label("MONITORP_PHASE", (10, 56, 286, 24), "PHASE 1: LEARNING 0 OF 25 PARTS", size=8)),
+        labelled("UCL", (10, 86, 36, 26), num("MONITORP_UCL", (46, 86, 96, 26), "CBF_EditControlLimit", 2, 0,
+                                              6553.5, 0)),
+        labelled("CL", (154, 86, 40, 26), num("MONITORP_CL", (196, 86, 100, 26), "CBF_EditControlLimit", 2, 0,
+                                              6553.5, 0)),
+        labelled("LCL", (10, 114, 36, 26), num("MONITORP_LCL", (46, 114, 96, 26), "CBF_EditControlLimit", 2, 0,
+                                               6553.5, 0)),
+        labelled("MR BAR", (154, 114, 48, 26), num("MONITORP_MRBAR", (204, 114, 92, 26), "CBF_DispMrBar", 3, 0,
+                                                   1e6, 0, ind=True)),
+        cmd("MONITORP_FREEZE", "FREEZE", (10, 144, 88, 26), "CBF_ButtonFreezeLimits"),
+        cmd("MONITORP_RELEARN", "RESET LIMITS", (104, 144, 104, 26), "CBF_ButtonResetLimits"),
+        cmd("MONITORP_SETLIMITS", "SET TYPED", (214, 144, 82, 26), "CBF_ButtonSetLimits"),
+    ]))
+    capability = group("CAPABILITY", (1024, 184, 306, 112), flat([
+        labelled("Cp", (10, 26, 36, 24), reads(display_label("MONITORP_CAP_CP", (46, 26, 96, 24), "", size=10))),
+        labelled("Cpk", (154, 26, 40, 24), reads(display_label("MONITORP_CAP_CPK", (196, 26, 100, 24), "", size=10))),
+        labelled("Pp", (10, 54, 36, 24), reads(display_label("MONITORP_CAP_PP", (46, 54, 96, 24), "", size=10))),
+        labelled("Ppk", (154, 54, 40, 24), reads(display_label("MONITORP_CAP_PPK", (196, 54, 100, 24), "", size=10))),
+        reads(display_label("MONITORP_CAP_N", (10, 82, 286, 24), "", size=8)),
+    ]))
+    rules = group("RUN RULES", (1024, 300, 306, 148), [
+        switch("MONITORP_RULE1", "1 PART BEYOND 3 SIGMA", (10, 22, 286, 24), "CBF_SwitchRunRule", True),
+        switch("MONITORP_RULE2", "2 OF 3 BEYOND 2 SIGMA, ONE SIDE", (10, 46, 286, 24), "CBF_SwitchRunRule", True),
+        switch("MONITORP_RULE3", "4 OF 5 BEYOND 1 SIGMA, ONE SIDE", (10, 70, 286, 24), "CBF_SwitchRunRule", True),
+        switch("MONITORP_RULE4", "8 IN A ROW ON ONE SIDE", (10, 94, 286, 24), "CBF_SwitchRunRule", True),
+        switch("MONITORP_RULE5", "PART OUTSIDE GF0 \u00B1 TOL", (10, 118, 286, 24), "CBF_SwitchRunRule", True),
+    ])
+    alarms = group("ALARMS", (1024, 452, 306, 224), [
+        reads(display_label("MONITORP_ALARMCOUNT", (10, 26, 128, 34), "OPEN ALARMS: 0", size=9)),
+        cmd("MONITORP_ACK", "ACKNOWLEDGE  [F8]", (144, 26, 152, 34), "CBF_ButtonAcknowledgeAlarms", shortcut="F8"),
+        scrolls(textbox("MONITORP_ALARMS", (10, 66, 286, 148), "CBF_TextAlarms", "No open alarm.")),
+    ])
+    return Panel(14, "MONITORP", "MONITOR", (1336, 680), "CBF_MONITORP", [
+        chart, limits, capability, rules, alarms,
         group("SENSOR ID", (712, 4, 306, 62), [display_label("MONITORP_ID", (10, 26, 286, 26), "", size=9)]),
         group("TREND", (712, 70, 306, 62), flat([
             labelled("NUMBER OF SCANS", (10, 26, 150, 26),
@@ -457,8 +507,9 @@ GROWTH = {
     "GRAPHP": dict([("", "wh"), ("^GRAPHP_SIGNAL", "wh"), ("^GRAPHP_GF", "x"), ("GRAPHP_CLOSE", "x")]
                    + [("GRAPHP_GRAPH_" + s, "wh") for (s, _, _, _) in GRAPH_SIGNALS]),
     "CALIBP3": {"": "wh", "^CALIBP3_GRAPH": "wh", "CALIBP3_GRAPH": "wh", "^CALIBP3_SENDREF1": "yw"},
-    "MONITORP": {"^MONITORP_CHART": "wh", "MONITORP_CHART": "wh", "^MONITORP_ID": "x", "^MONITORP_SCANS": "x",
-                 "^MONITORP_GF": "x", "^MONITORP_START": "x"},
+    "MONITORP": {"^MONITORP_CHART": "wh", "MONITORP_CHART": "wh", "MONITORP_MRCHART": "yw", "^MONITORP_ID": "x",
+                 "^MONITORP_SCANS": "x", "^MONITORP_GF": "x", "^MONITORP_START": "x", "^MONITORP_LIMITPARTS": "x",
+                 "^MONITORP_CAP_CP": "x", "^MONITORP_RULE1": "x", "^MONITORP_ALARMCOUNT": "x"},
 }
 
 
@@ -474,4 +525,6 @@ ACCESSIBLE_NAMES = {
     "PARAP_ANALOGBEGIN": "ANALOG OUTPUT RANGE begin", "PARAP_ANALOGEND": "ANALOG OUTPUT RANGE end",
     "CALIBP2_GFRAW": "GF RAW", "RECP_RECFILE": "RECORD FILE", "RECP_TIMEFRAME": "TIME FRAME",
     "VECPANEL_VEC": "V-No:", "MAINP_BANNER": "brand area", "MONITORP_CHART": "GF TREND chart",
+    "MONITORP_MRCHART": "MOVING RANGE chart", "MONITORP_PHASE": "limits phase",
+    "MONITORP_CAP_N": "capability parts", "MONITORP_ALARMCOUNT": "OPEN ALARMS", "MONITORP_ALARMS": "open alarms",
 }

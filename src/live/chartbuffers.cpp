@@ -21,6 +21,7 @@ double NormChartBuffer[kChartBufferLen] = {};
 double IntChartBuffer[kChartBufferLen] = {};
 double GfChartBuffer[kChartBufferLen] = {};
 double GfHistory[kGfHistoryLen] = {};
+uint32_t GfHistoryAppended = 0;
 double ChartFrameTimes[kChartFrames];
 static FrameTimesAtStart frameTimesAtStart;
 
@@ -34,6 +35,7 @@ void AppendTriple(double* buffer, double first, double second, double third) {
 void AppendGfHistory(double gf) {
     Shift(GfHistory, kGfHistoryLen, -1, GfHistory);
     GfHistory[kGfHistoryLen - 1] = gf;
+    ++GfHistoryAppended;
 }
 
 void AppendChartFrame() {

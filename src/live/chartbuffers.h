@@ -18,6 +18,9 @@ extern double GfChartBuffer[kChartBufferLen];   // GF, upper, lower band limit
 // GF of the last 1000 frames, oldest first, newest in element 999.
 // The monitor reads it and its RESET clears it.
 extern double GfHistory[kGfHistoryLen];
+// How many GF were ever appended to GfHistory: tells which of its values are
+// the parts that came since a moment (the monitor's RESET, an alarm's part).
+extern uint32_t GfHistoryAppended;
 // Timer() of each of the last 100 frames, oldest first, the same frames as the
 // chart buffers; -1.0 where no frame has been received yet.
 extern double ChartFrameTimes[kChartFrames];

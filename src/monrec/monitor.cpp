@@ -8,6 +8,7 @@
 #include "link/reconnect.h"
 #include "live/acquisition.h"
 #include "monrec/monitorstats.h"
+#include "monrec/quality.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -59,6 +60,7 @@ void RunMonitor() {
     BuildRequest(kCmdStream, kStreamOn, 0, 0);
     WriteRequest();
     DroppedAnswers = 0;
+    BeginQualityRun();
     RunFlag = 1;
     while (RunFlag == 1) {
         const int got = AwaitStreamAnswer();
@@ -66,6 +68,7 @@ void RunMonitor() {
         if (got == 0) continue;
         DecodeDataAnswer();
         ShowDataFrame();
+        TakeQualityPart(MeasuredValues.gf);
         UpdateMonitor();
     }
 }
@@ -97,6 +100,7 @@ void UpdateMonitor() {
     // The whole window is drawn anew: its x axis counts the parts of the window.
     ClearStripChart(hMONITORP, MONITORP_CHART);
     PlotStripChart(hMONITORP, MONITORP_CHART, MonitorWindow, s.n, 0, 0, VAL_DOUBLE);
+    ShowQuality(MonitorWindow, s, gf0, tol);
 }
 
 void ResetMonitor() {
@@ -108,6 +112,7 @@ void ResetMonitor() {
     SetCtrlAttribute(hMONITORP, MONITORP_CHART, ATTR_POINTS_PER_SCREEN, static_cast<int>(n));
     ClearStripChart(hMONITORP, MONITORP_CHART);
     PlotStripChart(hMONITORP, MONITORP_CHART, GfHistory, n, 0, 0, VAL_DOUBLE);
+    ResetQualityChart();
 
     SetCtrlVal(hMONITORP, MONITORP_GF, 0.0);
     SetCtrlVal(hMONITORP, MONITORP_PP, 0.0);

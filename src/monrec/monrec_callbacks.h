@@ -15,6 +15,18 @@ int CBF_DispGfTrend(int panel, int control, int event, int eventData1, int event
 int CBF_DispStdDev(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_DispBad(int panel, int control, int event, int eventData1, int eventData2);
 
+// Control limits, capability, run rules and alarms of the monitor window (qualitycallbacks.cpp)
+int CBF_GraphMovingRange(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_EditLimitParts(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_EditControlLimit(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_DispMrBar(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_ButtonFreezeLimits(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_ButtonResetLimits(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_ButtonSetLimits(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_SwitchRunRule(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_ButtonAcknowledgeAlarms(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_TextAlarms(int panel, int control, int event, int eventData1, int eventData2);
+
 // The recorder panel and the RECORDER button (recordcallbacks.cpp)
 int CBF_ButtonRecorder(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_EditSelectDataRec(int panel, int control, int event, int eventData1, int eventData2);

@@ -8,8 +8,10 @@ extern void (*MonrecBusyReaction)(int on);
 extern void (*MonrecShowPanelReaction)(int n, int restore);
 extern void (*MonrecReturnReaction)();
 extern void (*MonrecStatusReaction)(const char* text);
+extern void (*MonrecEventReaction)(const char* text); // a line of the event log
 
 void MonrecSetBusy(int on);
 void MonrecShowChildPanel(int n, int restore);
 void MonrecReturnToMainWindow();
 void MonrecShowStatusLine(const char* text); // ShowFmt(MonrecShowStatusLine, ...) formats first
+void MonrecLogEvent(const char* text);       // into the event log, not the status line

@@ -113,6 +113,16 @@ const HelpEntry kHelp[] = {
     {"CBF_ButtonMonitorGfBig", "INFO!", " Opens the big display of the gloss factor."},
     {"CBF_ButtonMonitorVecBig", "INFO!", " Opens the big display of the vector number."},
     {"CBF_EditTrendValues", "INFO!", " Select the number of scans used for the graph and the statistics (1-1000)."},
+    {"CBF_GraphMovingRange", "INFO!", " The moving ranges of the parts: the difference of each part's GF to the part before, \n with MR BAR and its upper limit once the limits are in force."},
+    {"CBF_EditLimitParts", "INFO!", " Select from how many parts after START or RESET LIMITS the control limits are learnt (20-1000). \n They are then frozen. Kept in MonitorQuality.cfg."},
+    {"CBF_EditControlLimit", "INFO!", " The control limits in force: UCL = CL + 2.66 MR BAR, LCL = CL - 2.66 MR BAR. \n Type other limits and press SET TYPED to use them."},
+    {"CBF_DispMrBar", "INFO!", " Displays MR BAR: the mean moving range of the parts the limits were learnt from."},
+    {"CBF_ButtonFreezeLimits", "INFO!", " Freezes the control limits from the parts learnt so far (at least 2)."},
+    {"CBF_ButtonResetLimits", "INFO!", " Drops the control limits: they are learnt anew from the next parts (phase 1)."},
+    {"CBF_ButtonSetLimits", "INFO!", " Puts the typed UCL, CL and LCL in force (phase 2)."},
+    {"CBF_SwitchRunRule", "INFO!", " Switches a run rule on or off; a rule that fires raises an alarm. \n Kept in MonitorQuality.cfg."},
+    {"CBF_ButtonAcknowledgeAlarms", "INFO!", " Acknowledges the open alarms (key F8); each acknowledgement goes into the event log."},
+    {"CBF_TextAlarms", "INFO!", " The open alarms: when, at which part, and which rule fired. \n They stay until acknowledged."},
     {"CBF_ButtonSendRef2CalibData", "INFO!", " Saves the calibration curve of REF2 to the EEPROM of the sensor."},
     {"CBF_EditScaleAxis", "INFO!", " Enter the lowest and highest value of the X-AXIS and the Y-AXIS of the graph."},
     {"CBF_ButtonScaleReset", "INFO!", " Sets the X-AXIS and the Y-AXIS of the graph back to their default range."},
@@ -147,6 +157,13 @@ const HelpEntry kHelp[] = {
     {"CALIBP2_SOURCE", "INFO!", " Select the source or the target of the calibration table: \n a file, or calibration table 1 or 2 of the sensor."},
     {"MONITORP_GF", "INFO!", " Displays the gloss factor of the last part."},
     {"MONITORP_PP", "INFO!", " Displays the peak-to-peak value (PP) of the last part's profile."},
+    {"MONITORP_PHASE", "INFO!", " Phase 1: the control limits are being learnt from the parts. \n Phase 2: the limits are frozen (learnt or typed) and the run rules judge each part."},
+    {"MONITORP_CAP_CP", "INFO!", " Cp of the parts of the window against GF0 \u00B1 GF TOL of teach row 1: \n the band's width over 6 sigma, sigma = MR BAR / 1.128 of the window."},
+    {"MONITORP_CAP_CPK", "INFO!", " Cpk of the parts of the window against GF0 \u00B1 GF TOL of teach row 1: \n the mean's distance to the nearer band limit over 3 sigma, sigma = MR BAR / 1.128."},
+    {"MONITORP_CAP_PP", "INFO!", " Pp of the parts of the window against GF0 \u00B1 GF TOL of teach row 1: \n the band's width over 6 STD DEV."},
+    {"MONITORP_CAP_PPK", "INFO!", " Ppk of the parts of the window against GF0 \u00B1 GF TOL of teach row 1: \n the mean's distance to the nearer band limit over 3 STD DEV."},
+    {"MONITORP_CAP_N", "INFO!", " The parts the capability is worked out from, or why there are too few."},
+    {"MONITORP_ALARMCOUNT", "INFO!", " Displays how many alarms are open (not yet acknowledged)."},
 };
 // clang-format on
 
@@ -187,6 +204,13 @@ const ShownOnly kShownOnly[] = {
     {&hCALIBP2, CALIBP2_SOURCE, "CALIBP2_SOURCE"},
     {&hMONITORP, MONITORP_GF, "MONITORP_GF"},
     {&hMONITORP, MONITORP_PP, "MONITORP_PP"},
+    {&hMONITORP, MONITORP_PHASE, "MONITORP_PHASE"},
+    {&hMONITORP, MONITORP_CAP_CP, "MONITORP_CAP_CP"},
+    {&hMONITORP, MONITORP_CAP_CPK, "MONITORP_CAP_CPK"},
+    {&hMONITORP, MONITORP_CAP_PP, "MONITORP_CAP_PP"},
+    {&hMONITORP, MONITORP_CAP_PPK, "MONITORP_CAP_PPK"},
+    {&hMONITORP, MONITORP_CAP_N, "MONITORP_CAP_N"},
+    {&hMONITORP, MONITORP_ALARMCOUNT, "MONITORP_ALARMCOUNT"},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/paths.h"
 
+#include "monrec/quality.h"
 #include "shell/connectpanel.h"
 #include "shell/eventlog.h"
 
@@ -26,6 +27,7 @@ int BuildFilePaths() {
     fits &= JoinPath(ComSettingsPath, sizeof ComSettingsPath, DataDir, "ComSettings.cfg");
     fits &= JoinPath(RecordFilePath, sizeof RecordFilePath, DataDir, "RecordFile.dat");
     fits &= JoinPath(ReconnectSettingsPath, sizeof ReconnectSettingsPath, DataDir, "Reconnect.cfg");
+    fits &= JoinPath(MonitorSettingsPath, sizeof MonitorSettingsPath, DataDir, "MonitorQuality.cfg");
     CopyBounded(ParameterFilePath, DataDir);
     CopyBounded(EventLogDir, DataDir);
     CopyBounded(CalibFilePath, DataDir);

@@ -7,6 +7,8 @@
 // line) goes to the navigation, the parameter view and the status line.
 #include "shell/reactions.h"
 
+#include "shell/eventlog.h"
+
 #include <cstring>
 
 #include "calib/calib_state.h"
@@ -161,4 +163,5 @@ void InstallProgramReactions() {
     MonrecShowPanelReaction = ShowChildPanel;
     MonrecReturnReaction = ReturnToMainWindow;
     MonrecStatusReaction = ShowStatusLine;
+    MonrecEventReaction = LogEvent;
 }

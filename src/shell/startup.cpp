@@ -1,4 +1,6 @@
 #include "shell/startup.h"
+
+#include "monrec/quality.h"
 #include "shell/statusline.h"
 
 #include <cstdio>
@@ -63,6 +65,7 @@ void InitApplication() {
     LoadServerHistory();
     LoadComSettings();
     LoadReconnectSetting();
+    LoadMonitorSettings();
     ApplyLinkKindView();
 
     SetBusy(1);

@@ -186,18 +186,41 @@ constexpr int SCALEAXISP_CLOSE = 1306; // command_button
 
 // MONITORP (MONITOR)
 constexpr int MONITORP_CHART = 1401; // strip_chart
-constexpr int MONITORP_ID = 1402; // text_msg
-constexpr int MONITORP_SCANS = 1403; // numeric
-constexpr int MONITORP_GF = 1404; // numeric
-constexpr int MONITORP_PP = 1405; // numeric
-constexpr int MONITORP_GFTREND = 1406; // numeric
-constexpr int MONITORP_STDDEV = 1407; // numeric
-constexpr int MONITORP_BAD = 1408; // numeric
-constexpr int MONITORP_START = 1409; // command_button
-constexpr int MONITORP_STOP = 1410; // command_button
-constexpr int MONITORP_RESET = 1411; // command_button
-constexpr int MONITORP_GFBIG = 1412; // command_button
-constexpr int MONITORP_VECBIG = 1413; // command_button
+constexpr int MONITORP_MRCHART = 1402; // strip_chart
+constexpr int MONITORP_LIMITPARTS = 1403; // numeric
+constexpr int MONITORP_PHASE = 1404; // text_msg
+constexpr int MONITORP_UCL = 1405; // numeric
+constexpr int MONITORP_CL = 1406; // numeric
+constexpr int MONITORP_LCL = 1407; // numeric
+constexpr int MONITORP_MRBAR = 1408; // numeric
+constexpr int MONITORP_FREEZE = 1409; // command_button
+constexpr int MONITORP_RELEARN = 1410; // command_button
+constexpr int MONITORP_SETLIMITS = 1411; // command_button
+constexpr int MONITORP_CAP_CP = 1412; // text_msg
+constexpr int MONITORP_CAP_CPK = 1413; // text_msg
+constexpr int MONITORP_CAP_PP = 1414; // text_msg
+constexpr int MONITORP_CAP_PPK = 1415; // text_msg
+constexpr int MONITORP_CAP_N = 1416; // text_msg
+constexpr int MONITORP_RULE1 = 1417; // binary_switch
+constexpr int MONITORP_RULE2 = 1418; // binary_switch
+constexpr int MONITORP_RULE3 = 1419; // binary_switch
+constexpr int MONITORP_RULE4 = 1420; // binary_switch
+constexpr int MONITORP_RULE5 = 1421; // binary_switch
+constexpr int MONITORP_ALARMCOUNT = 1422; // text_msg
+constexpr int MONITORP_ACK = 1423; // command_button
+constexpr int MONITORP_ALARMS = 1424; // text_box
+constexpr int MONITORP_ID = 1425; // text_msg
+constexpr int MONITORP_SCANS = 1426; // numeric
+constexpr int MONITORP_GF = 1427; // numeric
+constexpr int MONITORP_PP = 1428; // numeric
+constexpr int MONITORP_GFTREND = 1429; // numeric
+constexpr int MONITORP_STDDEV = 1430; // numeric
+constexpr int MONITORP_BAD = 1431; // numeric
+constexpr int MONITORP_START = 1432; // command_button
+constexpr int MONITORP_STOP = 1433; // command_button
+constexpr int MONITORP_RESET = 1434; // command_button
+constexpr int MONITORP_GFBIG = 1435; // command_button
+constexpr int MONITORP_VECBIG = 1436; // command_button
 
 extern const PanelDef kPanelDefs[];
 extern const int kPanelDefCount;

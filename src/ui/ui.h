@@ -282,6 +282,14 @@ int SetTraceAttribute(int panel, int ctrl, int trace, int attr, int value);
 // A band wholly above or below the Y axis shows as a mark at that edge instead.
 int SetChartBand(int panel, int ctrl, int visible, double centre, double low, double high);
 int GetTraceAttribute(int panel, int ctrl, int trace, int attr, int* value);
+// Control limits over a strip chart's traces, apart from its band: a thin line at
+// centre and dashed lines at low and high (a NaN limit is not drawn), each named
+// in the chart's legend (centreName, limitsName). visible 0 removes them.
+int SetChartLimits(int panel, int ctrl, int visible, double centre, double low, double high,
+                   const char* centreName, const char* limitsName);
+// Rings around count points of a strip chart (x as the chart counts its points
+// since it was cleared, from 0), named in the legend; count 0 removes them.
+int SetChartMarks(int panel, int ctrl, const double* x, const double* y, int count, const char* name);
 
 // ---------------------------------------------------------------------------
 // Created controls and pictures

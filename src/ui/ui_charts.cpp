@@ -1304,3 +1304,168 @@ void ReplotAll(QWidget* panelWidget) {
     }
     FlushPacedDrawing();
 }
+
+// ---------------------------------------------------------------------------
+// Control limits and marked points: their own colour and line style, apart from
+// the band, and a line each in the chart's legend.
+constexpr int kLimitColor = 0x7030A0; // control limits: violet, apart from the green band
+constexpr double kLimitPenPx = 1.5;
+constexpr int kMarkColor = 0xE00000; // a ring around a part that raised an alarm
+constexpr double kMarkRingPx = 13.0; // diameter of the ring
+constexpr double kMarkPenPx = 2.0;
+constexpr int kLegendSampleWidthPx = 28; // the line or ring drawn before a legend text
+constexpr const char* kLimitLinesProperty = "korvexLimitLines";
+constexpr const char* kMarksProperty = "korvexMarks";
+
+// A legend line that stands for items rather than a plottable: a sample of
+// their pen (a line or a ring) and a text.
+class SampleLegendItem : public QCPAbstractLegendItem {
+  public:
+    SampleLegendItem(QCPLegend* legend, const QString& text, const QPen& pen, bool ring)
+        : QCPAbstractLegendItem(legend), text_(text), pen_(pen), ring_(ring) {
+        setObjectName(text); // what a screen reader or a test reads
+    }
+    void SetText(const QString& text) {
+        text_ = text;
+        setObjectName(text);
+    }
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        const QRect r = mRect;
+        painter->setPen(pen_);
+        painter->setBrush(Qt::NoBrush);
+        const int mid = r.top() + r.height() / 2;
+        if (ring_) {
+            const int d = qMin(r.height(), kLegendSampleWidthPx) - 2;
+            painter->drawEllipse(QRect(r.left() + (kLegendSampleWidthPx - d) / 2, mid - d / 2, d, d));
+        } else {
+            painter->drawLine(QPointF(r.left(), mid), QPointF(r.left() + kLegendSampleWidthPx, mid));
+        }
+        painter->setFont(mFont);
+        painter->setPen(QPen(mTextColor));
+        painter->drawText(QRect(r.left() + kLegendSampleWidthPx + mParentLegend->iconTextPadding(), r.top(),
+                                r.width(), r.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+    QSize minimumOuterSizeHint() const override {
+        const QFontMetrics metrics(mFont);
+        const QSize text = metrics.size(Qt::TextSingleLine, text_);
+        return QSize(kLegendSampleWidthPx + mParentLegend->iconTextPadding() + text.width() +
+                         mMargins.left() + mMargins.right(),
+                     qMax(text.height(), mParentLegend->iconSize().height()) + mMargins.top() +
+                         mMargins.bottom());
+    }
+
+  private:
+    QString text_;
+    QPen pen_;
+    bool ring_;
+};
+
+static void ShowOwnLegend(QCustomPlot* p) {
+    // traces without names of their own (the library calls them "Graph 1") are not listed
+    for (int i = p->legend->itemCount() - 1; i >= 0 && !p->property("traceNames").isValid(); i--) {
+        if (qobject_cast<QCPPlottableLegendItem*>(p->legend->item(i)) != nullptr) p->legend->removeItem(i);
+    }
+    if (p->legend->itemCount() == 0) {
+        p->legend->setVisible(false);
+        return;
+    }
+    if (!p->legend->visible()) {
+        QFont small = p->font();
+        small.setPointSize(qMax(6, small.pointSize() - 1));
+        p->legend->setFont(small);
+        p->legend->setBrush(QColor(255, 255, 255, 220));
+        p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+        p->legend->setVisible(true);
+    }
+}
+
+// The legend line named by a property of the plot, added when it is wanted
+// and removed when it is not.
+static void OwnLegendLine(QCustomPlot* p, const char* property, bool wanted, const QString& text,
+                          const QPen& pen, bool ring) {
+    auto* item = dynamic_cast<SampleLegendItem*>(p->property(property).value<QObject*>());
+    if (!wanted) {
+        if (item != nullptr) p->legend->removeItem(item);
+        p->setProperty(property, QVariant());
+        return;
+    }
+    if (item == nullptr) {
+        item = new SampleLegendItem(p->legend, text, pen, ring);
+        p->legend->addItem(item);
+        p->setProperty(property, QVariant::fromValue<QObject*>(item));
+    }
+    item->SetText(text);
+}
+
+int SetChartLimits(int panel, int ctrl, int visible, double centre, double low, double high,
+                   const char* centreName, const char* limitsName) {
+    int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
+    if (ci < 0) {
+        return ci;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    QList<QCPItemStraightLine*> lines;
+    for (QObject* o : p->property(kLimitLinesProperty).value<QList<QObject*>>())
+        lines.append(qobject_cast<QCPItemStraightLine*>(o));
+    const QPen centrePen(ToQColor(kLimitColor), kLimitPenPx, Qt::SolidLine);
+    const QPen limitPen(ToQColor(kLimitColor), kLimitPenPx, Qt::DashLine);
+    if (lines.isEmpty()) {
+        QList<QObject*> keep;
+        for (int i = 0; i < 3; i++) {
+            auto* line = new QCPItemStraightLine(p);
+            line->setPen(i == 0 ? centrePen : limitPen);
+            line->setLayer(QStringLiteral("grid")); // over the band, under the traces
+            line->setClipToAxisRect(true);
+            lines.append(line);
+            keep.append(line);
+        }
+        p->setProperty(kLimitLinesProperty, QVariant::fromValue(keep));
+    }
+    const double at[3] = {centre, low, high};
+    for (int i = 0; i < 3; i++) {
+        lines[i]->setVisible(visible != 0 && std::isfinite(at[i]));
+        lines[i]->point1->setCoords(0.0, at[i]);
+        lines[i]->point2->setCoords(1.0, at[i]);
+    }
+    OwnLegendLine(p, "korvexLimitCentreLegend", visible != 0, QString::fromUtf8(centreName ? centreName : ""),
+                  centrePen, false);
+    OwnLegendLine(p, "korvexLimitsLegend", visible != 0, QString::fromUtf8(limitsName ? limitsName : ""),
+                  limitPen, false);
+    ShowOwnLegend(p);
+    Replot(p);
+    return 0;
+}
+
+int SetChartMarks(int panel, int ctrl, const double* x, const double* y, int count, const char* name) {
+    int ci = ChartCtrl(panel, ctrl, KIND_STRIP_CHART);
+    if (ci < 0) {
+        return ci;
+    }
+    if (count < 0 || (count > 0 && (x == nullptr || y == nullptr))) {
+        return UIE_BAD_INDEX;
+    }
+    QCustomPlot* p = PlotOf(ci);
+    auto* rings = qobject_cast<QCPCurve*>(p->property(kMarksProperty).value<QObject*>());
+    const QPen pen(ToQColor(kMarkColor), kMarkPenPx);
+    if (rings == nullptr) {
+        rings = new QCPCurve(p->xAxis, p->yAxis);
+        rings->setLineStyle(QCPCurve::lsNone);
+        rings->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, pen, Qt::NoBrush, kMarkRingPx));
+        rings->removeFromLegend();
+        p->setProperty(kMarksProperty, QVariant::fromValue<QObject*>(rings));
+    }
+    QVector<double> t, keys, values;
+    for (int i = 0; i < count; i++) {
+        t.append(i);
+        keys.append(x[i]);
+        values.append(y[i]);
+    }
+    rings->setData(t, keys, values, true);
+    OwnLegendLine(p, "korvexMarksLegend", count > 0, QString::fromUtf8(name ? name : ""), pen, true);
+    ShowOwnLegend(p);
+    Replot(p);
+    return 0;
+}

@@ -30,6 +30,7 @@ constexpr const char* kDesignSizeProp = "_designSize";
 constexpr const char* kChildAreaProp = "childArea";
 constexpr const char* kFittedProp = "_fittedToScreen";
 constexpr const char* kStatusBarProp = "statusBar";
+constexpr const char* kReadsTextProp = "readsText";
 constexpr int kMinGrownSide = 40; // pixels: a shrinking widget keeps at least this much
 // Room for a window manager's frame not yet known: its title bar and lower edge,
 // and its border on each side.
@@ -154,6 +155,25 @@ class StatusBarAccessible : public QAccessibleWidget, public ShownText {
     }
 };
 
+// A text display (the property "readsText") is named by its caption, as every
+// control, and its text is what it shows: a screen reader reads "OPEN ALARMS: 2",
+// not the caption alone, and hears when it changes.
+class DisplayTextAccessible : public QAccessibleWidget, public ShownText {
+  public:
+    explicit DisplayTextAccessible(QLabel* line) : QAccessibleWidget(line, QAccessible::StaticText) {}
+    QString Shown() const override { return static_cast<QLabel*>(widget())->text(); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return Shown();
+        if (t == QAccessible::Name && !widget()->accessibleName().isEmpty())
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+};
+
 // The help key: F1, or the menu key that would open a context menu.
 class HelpKeyFilter : public QObject {
   public:
@@ -199,6 +219,9 @@ void InitPanelLayout(QWidget* panelWidget) {
         auto* line = qobject_cast<QLabel*>(w);
         if (line != nullptr && line->property(kStatusBarProp).toBool()) {
             QAccessible::registerAccessibleInterface(new StatusBarAccessible(line));
+        }
+        if (line != nullptr && line->property(kReadsTextProp).toBool()) {
+            QAccessible::registerAccessibleInterface(new DisplayTextAccessible(line));
         }
         if (w->property(kChildAreaProp).toBool()) {
             w->setMinimumSize(w->size()); // scrolls rather than shrinks

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kPythonMs = 30000;
-constexpr int kLocaledefMs = 240000; // well within the test run's time-out of 300 s
+constexpr int kLocaledefMs = 240000;                      // well within the test run's time-out of 300 s
 constexpr long long kBerlinSummerEnd0030Utc = 1792888200; // 2026-10-25 00:30 UTC, 02:30 summer time
 constexpr int kHalfHourS = 1800;
 
