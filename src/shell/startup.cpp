@@ -2,10 +2,12 @@
 #include "shell/statusline.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "link/com232.h"
 #include "link/frame.h"
 #include "link/trace.h"
+#include "link/version.h"
 #include "live/acquisition.h"
 #include "live/livedisplay.h"
 #include "params/params.h"
@@ -82,7 +84,31 @@ int ShowStartWindows(const char* resourceFile) {
     return 0;
 }
 
+namespace {
+
+// --version and --help are answered before any window or display is needed.
+int AnswerInfoOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Korvex2RefV48 %s\n%s", KORVEX_VERSION, kLicenceText);
+            return 1;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: Korvex2RefV48 [--trace FILE]\n"
+                        "The operator program of the KORVEX gloss sensor (man Korvex2RefV48).\n"
+                        "  --trace FILE   every request and answer into FILE (also KORVEX_TRACE=FILE)\n"
+                        "  --version      the version and the licence\n"
+                        "  --help         this text\n");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 int KorvexMain(int argc, char** argv) {
+    if (AnswerInfoOption(argc, argv)) return 0;
     if (InitUserInterface(argc, argv) < 0) {
         StartFailure("the windowing platform cannot start");
         return kExitFailure;
