@@ -129,6 +129,19 @@ int TakeInterval(const char*, const char* value) {
 
 char Password[kPasswordBytes];
 
+#if !defined(_WIN32)
+// A credential systemd hands the service (LoadCredential=, in $CREDENTIALS_DIRECTORY)
+// is readable by the service's user alone, though its mode may show the mask of the
+// access list that grants it: its mode is not held against it.
+bool IsServiceCredential(const char* path) {
+    const char* dir = std::getenv("CREDENTIALS_DIRECTORY");
+    if (dir == nullptr || dir[0] == '\0') return false;
+    const size_t n = std::strlen(dir);
+    return std::strncmp(path, dir, n) == 0 && path[n] == '/' && path[n + 1] != '\0' &&
+           std::strchr(path + n + 1, '/') == nullptr;
+}
+#endif
+
 // The password from the first line of its file. The file is the owner's secret, as
 // ssh holds its keys: one that its group or others may read or write, or that belongs
 // to another user than the one korvex runs as (or root), is refused with the mend.
@@ -148,7 +161,7 @@ int ReadPassword() {
         return kExitUsage;
     }
     const unsigned mode = static_cast<unsigned>(st.st_mode) & kModeBits;
-    if ((mode & kGroupOtherBits) != 0) {
+    if ((mode & kGroupOtherBits) != 0 && !IsServiceCredential(Pub.passwordFile)) {
         CliError("the password file %s is open to others than its owner (mode %04o); make it its owner's "
                  "alone: chmod 600 %s",
                  Pub.passwordFile, mode, Pub.passwordFile);

@@ -567,11 +567,22 @@ TEST(PublishUsage, FilesAreCheckedBeforeAnythingIsConnected) {
     const auto login = [&](const std::string& path) {
         return base + QStringList{"--username", "u", "--password-file", QString::fromStdString(path)};
     };
+    // systemd's credential: its mode may show the mask of the access list that lets the
+    // service's user read it, and it stays the service's alone
+    const std::string credentials = d + "/credentials";
+    QDir().mkpath(QString::fromStdString(credentials));
+    const std::string credential = credentials + "/mqtt-password";
+    std::ofstream(credential) << "s3cret\n";
+    QFile::setPermissions(QString::fromStdString(credential), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     struct Case {
         QStringList args;
         int status;
         std::string message;
+        std::string credentialsDirectory = ""; // $CREDENTIALS_DIRECTORY, as systemd sets it
     };
+    const std::string taken =
+        "korvex: warning: without --cafile (TLS) the password goes to the broker 127.0.0.1:1 unencrypted\n"
+        "korvex: cannot connect to 127.0.0.1:1: connection refused\n";
     std::vector<Case> cases = {
         {base + QStringList{"--cafile", "/nonexistent/ca.pem"}, 2,
          "korvex: cannot read the CA file /nonexistent/ca.pem (--cafile): No such file or directory\n"},
@@ -587,9 +598,13 @@ TEST(PublishUsage, FilesAreCheckedBeforeAnythingIsConnected) {
          "owner's alone: chmod 600 " + link + "\n"},
         {login(d), 2, "korvex: the password file " + d + " is not a file\n"},
         // taken: the command goes on to the sensor, with the word about the missing TLS
-        {login(own), 1,
-         "korvex: warning: without --cafile (TLS) the password goes to the broker 127.0.0.1:1 unencrypted\n"
-         "korvex: cannot connect to 127.0.0.1:1: connection refused\n"},
+        {login(own), 1, taken},
+        {login(credential), 1, taken, credentials},
+        // elsewhere the same mode is refused
+        {login(credential), 2,
+         "korvex: the password file " + credential + " is open to others than its owner (mode 0440); make it "
+         "its owner's alone: chmod 600 " + credential + "\n",
+         d},
     };
     if (geteuid() == 0) { // root reads every file: another user's stays that user's
         const std::string other = file("other.pw", owner);
@@ -600,8 +615,13 @@ TEST(PublishUsage, FilesAreCheckedBeforeAnythingIsConnected) {
                              "runs as (uid 0) or of root\n"});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " " + c.credentialsDirectory);
         QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("CREDENTIALS_DIRECTORY");
+        if (!c.credentialsDirectory.empty())
+            env.insert("CREDENTIALS_DIRECTORY", QString::fromStdString(c.credentialsDirectory));
+        p.setProcessEnvironment(env);
         p.start(QString::fromStdString(BinDir() + "/korvex"), c.args);
         ASSERT_TRUE(p.waitForFinished(kRunMs));
         EXPECT_EQ(p.exitCode(), c.status);
