@@ -105,8 +105,8 @@ int Connect() {
         else if (ComPortDeviceName(ComPort, device, sizeof device))
             CliError("cannot open COM%u (%s): %s", ComPort, device, cause);
         else
-            CliError("cannot open COM%u: no device stands behind it here (KORVEX_COM%u=DEVICE puts one)", ComPort,
-                     ComPort);
+            CliError("cannot open COM%u: no device stands behind it here (KORVEX_COM%u=DEVICE puts one)",
+                     ComPort, ComPort);
         return kExitSensor;
     }
     IdentifySensor();

@@ -230,8 +230,9 @@ int CheckPublishRequest() {
         return kExitUsage;
     }
     if (std::strpbrk(Pub.topic, "+#") != nullptr) {
-        CliError("publish: the topic prefix \"%s\" holds a wildcard (+ or #); a topic to publish on holds none",
-                 Pub.topic);
+        CliError(
+            "publish: the topic prefix \"%s\" holds a wildcard (+ or #); a topic to publish on holds none",
+            Pub.topic);
         return kExitUsage;
     }
     if (Pub.passwordFile[0] != '\0' && Pub.username[0] == '\0') {
@@ -240,8 +241,8 @@ int CheckPublishRequest() {
     }
     if (CheckCaFile() != kExitOk || ReadPassword() != kExitOk) return kExitUsage;
     if (Pub.passwordFile[0] != '\0' && Pub.cafile[0] == '\0')
-        CliError("warning: without --cafile (TLS) the password goes to the broker %s:%d unencrypted", Pub.host,
-                 static_cast<int>(Pub.port));
+        CliError("warning: without --cafile (TLS) the password goes to the broker %s:%d unencrypted",
+                 Pub.host, static_cast<int>(Pub.port));
     return kExitOk;
 }
 

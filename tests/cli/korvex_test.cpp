@@ -463,11 +463,13 @@ TEST(KorvexFile, BadFileIsRefusedBeforeAnythingIsSent) {
         full += "    1\r\n";
     const Case cases[] = {
         {"short", "  600\r\n    0\r\n", ": the parameter file holds only 2 of 140 values; nothing was sent"},
-        {"letters", full.substr(0, 7 * 20) + "  abc\r\n" + full, ", line 21: \"abc\" is not a number; nothing was sent"},
+        {"letters", full.substr(0, 7 * 20) + "  abc\r\n" + full,
+         ", line 21: \"abc\" is not a number; nothing was sent"},
         {"above 65535", "70000\r\n" + full, ", line 1: \"70000\" is above 65535; nothing was sent"},
         {"a fraction", full.substr(0, 7 * 2) + "  1.5\r\n" + full,
          ", line 3: \"1.5\" is not a whole number 0 to 65535; nothing was sent"},
-        {"below 0", "   -1\r\n" + full, ", line 1: \"-1\" is not a whole number 0 to 65535; nothing was sent"},
+        {"below 0", "   -1\r\n" + full,
+         ", line 1: \"-1\" is not a whole number 0 to 65535; nothing was sent"},
         {"empty", "", ": the parameter file holds no value; nothing was sent"},
         {"missing", "", ": No such file or directory; nothing was sent"},
         {"a folder", "", ": Is a directory; nothing was sent"},
@@ -487,7 +489,8 @@ TEST(KorvexFile, BadFileIsRefusedBeforeAnythingIsSent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
-        const std::string path = dir.path().toStdString() + "/" + (name == "a folder" ? "folder.ini" : "bad.ini");
+        const std::string path =
+            dir.path().toStdString() + "/" + (name == "a folder" ? "folder.ini" : "bad.ini");
         QFile::remove(QString::fromStdString(path));
         if (name == "a folder")
             QDir().mkpath(QString::fromStdString(path));
@@ -498,7 +501,8 @@ TEST(KorvexFile, BadFileIsRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(r.out, "");
         // a file that cannot be opened or read is said as such, the others by their content
         const bool unreadable = name == "missing" || name == "a folder";
-        EXPECT_EQ(r.err, (unreadable ? "korvex: cannot read the parameter file " : "korvex: ") + path + c.message + "\n");
+        EXPECT_EQ(r.err, (unreadable ? "korvex: cannot read the parameter file " : "korvex: ") + path +
+                             c.message + "\n");
     }
     EXPECT_EQ(ReadAll(sim.TracePath()).find("client connected"), std::string::npos);
 }

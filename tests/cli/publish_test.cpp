@@ -520,7 +520,8 @@ TEST(PublishUsage, BadUsageIsStatusTwoAndNamesTheOption) {
         {{"--tcp", "h:1", "--mqtt", "nohost", "--topic", "t"}, "--mqtt wants HOST:PORT, not \"nohost\""},
         {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t", "--qos", "2"}, "--qos wants 0 or 1"},
         {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t/#"},
-         "korvex: publish: the topic prefix \"t/#\" holds a wildcard (+ or #); a topic to publish on holds none\n"},
+         "korvex: publish: the topic prefix \"t/#\" holds a wildcard (+ or #); a topic to publish on holds "
+         "none\n"},
         {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t/+/x"},
          "korvex: publish: the topic prefix \"t/+/x\" holds a wildcard (+ or #); a topic to publish on holds "
          "none\n"},
@@ -573,7 +574,8 @@ TEST(PublishUsage, FilesAreCheckedBeforeAnythingIsConnected) {
     QDir().mkpath(QString::fromStdString(credentials));
     const std::string credential = credentials + "/mqtt-password";
     std::ofstream(credential) << "s3cret\n";
-    QFile::setPermissions(QString::fromStdString(credential), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    QFile::setPermissions(QString::fromStdString(credential),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     struct Case {
         QStringList args;
         int status;
@@ -586,24 +588,33 @@ TEST(PublishUsage, FilesAreCheckedBeforeAnythingIsConnected) {
     std::vector<Case> cases = {
         {base + QStringList{"--cafile", "/nonexistent/ca.pem"}, 2,
          "korvex: cannot read the CA file /nonexistent/ca.pem (--cafile): No such file or directory\n"},
-        {base + QStringList{"--cafile", dir.path()}, 2, "korvex: the CA file " + d + " (--cafile) is not a file\n"},
+        {base + QStringList{"--cafile", dir.path()}, 2,
+         "korvex: the CA file " + d + " (--cafile) is not a file\n"},
         {login(open), 2,
-         "korvex: the password file " + open + " is open to others than its owner (mode 0644); make it its "
-         "owner's alone: chmod 600 " + open + "\n"},
+         "korvex: the password file " + open +
+             " is open to others than its owner (mode 0644); make it its "
+             "owner's alone: chmod 600 " +
+             open + "\n"},
         {login(group), 2,
-         "korvex: the password file " + group + " is open to others than its owner (mode 0640); make it its "
-         "owner's alone: chmod 600 " + group + "\n"},
+         "korvex: the password file " + group +
+             " is open to others than its owner (mode 0640); make it its "
+             "owner's alone: chmod 600 " +
+             group + "\n"},
         {login(link), 2,
-         "korvex: the password file " + link + " is open to others than its owner (mode 0640); make it its "
-         "owner's alone: chmod 600 " + link + "\n"},
+         "korvex: the password file " + link +
+             " is open to others than its owner (mode 0640); make it its "
+             "owner's alone: chmod 600 " +
+             link + "\n"},
         {login(d), 2, "korvex: the password file " + d + " is not a file\n"},
         // taken: the command goes on to the sensor, with the word about the missing TLS
         {login(own), 1, taken},
         {login(credential), 1, taken, credentials},
         // elsewhere the same mode is refused
         {login(credential), 2,
-         "korvex: the password file " + credential + " is open to others than its owner (mode 0440); make it "
-         "its owner's alone: chmod 600 " + credential + "\n",
+         "korvex: the password file " + credential +
+             " is open to others than its owner (mode 0440); make it "
+             "its owner's alone: chmod 600 " +
+             credential + "\n",
          d},
     };
     if (geteuid() == 0) { // root reads every file: another user's stays that user's
