@@ -7,6 +7,7 @@
 // line) goes to the navigation, the parameter view and the status line.
 #include "shell/reactions.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "calib/calib_state.h"
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr int kShownWordBytes = 64;
+constexpr int kTraceNameShown = 200; // characters of the trace file's name in its message
+constexpr int kTraceMessageBytes = 400;
 
 // Writes text into the status displays of DATAP and INTERFACEP.
 void ShowStatusOnPanels(const char* text) {
@@ -128,11 +131,6 @@ void ReportDroppedAnswers() {
         ShowStatusLineUnlogged(text);
 }
 
-// The same words as when the trace file cannot be opened at start.
-void ReportTraceFailed() {
-    MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
-}
-
 void SetWaitCursorOn(int on) {
     SetWaitCursor(on);
 }
@@ -161,4 +159,12 @@ void InstallProgramReactions() {
     MonrecShowPanelReaction = ShowChildPanel;
     MonrecReturnReaction = ReturnToMainWindow;
     MonrecStatusReaction = ShowStatusLine;
+}
+
+void ReportTraceFailed() {
+    char text[kTraceMessageBytes];
+    std::snprintf(text, sizeof text,
+                  " The trace file %.*s cannot be written: %s. \n The program runs without a trace.",
+                  kTraceNameShown, LinkTracePath, std::strerror(LinkTraceError));
+    MessagePopup("ATTENTION!", text);
 }

@@ -17,6 +17,7 @@
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
+#include "shell/reactions.h"
 #include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/tcp.h"
@@ -120,8 +121,7 @@ int KorvexMain(int argc, char** argv) {
     if (!TakeInstanceLock()) return kExitFailure;                 // it has said why
     if (ShowStartWindows(kResourceFile) < 0) return kExitFailure; // it has said why
     const int traceResult = OpenLinkTraceFromArgs(argc, argv);    // --trace FILE or KORVEX_TRACE
-    if (traceResult < 0)
-        MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
+    if (traceResult < 0) ReportTraceFailed();
     InitApplication();
 
     RunUserInterface();
