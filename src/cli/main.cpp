@@ -103,9 +103,8 @@ const char kOverview[] = "Usage: korvex COMMAND [options]\n"
                          "  publish    data frames on an MQTT broker\n"
                          "\n"
                          "korvex COMMAND --help shows a command's options, korvex --version the version\n"
-                         "and the licence. Exit status: 0 done,\n"
-                         "1 the sensor did not answer or refused (the step on stderr), 2 bad usage or a\n"
-                         "bad file.\n";
+                         "and the licence. Exit status: 0 done, 1 the sensor (or the broker) did not\n"
+                         "answer or refused (the step on stderr), 2 bad usage or a bad file.\n";
 
 const CommandHelp* FindCommand(const char* name) {
     for (const CommandHelp& c : kCommands)
@@ -196,7 +195,7 @@ int TakeBaud(const char*, const char* value) {
 
 int TakeTrace(const char*, const char* value) {
     if (CopyArg(Cli.trace, sizeof Cli.trace, value)) return kExitOk;
-    CliError("the trace file name is too long");
+    CliError("--trace: the file name is longer than %d bytes", kCliPathBytes - 1);
     return kExitUsage;
 }
 
@@ -205,9 +204,10 @@ int TakeEeprom(const char*, const char*) {
     return kExitOk;
 }
 
-int TakeOutput(const char*, const char* value) {
+int TakeOutput(const char* arg, const char* value) {
     if (CopyArg(Cli.file, sizeof Cli.file, value)) return kExitOk;
-    CliError("the file name is too long");
+    CliError("%s: the file name is longer than %d bytes", arg != nullptr ? arg : Cli.command,
+             kCliPathBytes - 1);
     return kExitUsage;
 }
 

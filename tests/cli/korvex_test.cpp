@@ -547,8 +547,8 @@ TEST(KorvexUsage, BadUsageIsStatusTwoAndHelpIsPerCommand) {
     EXPECT_EQ(Korvex({"--help"}).status, 0);
 }
 
-// What is wrong with a link option is said as it is: a port beyond the range is not
-// a wrong form. Each message whole, with the status.
+// What is wrong with an option is said as it is: a port beyond the range is not a
+// wrong form, a name too long says which. Each message whole, with the status.
 TEST(KorvexUsage, LinkOptionsSayWhatIsWrong) {
     struct Case {
         QStringList args;
@@ -560,6 +560,13 @@ TEST(KorvexUsage, LinkOptionsSayWhatIsWrong) {
         {{"identify", "--tcp", "h:0"}, "korvex: --tcp: the port 0 is out of range (1 to 65535) in \"h:0\"\n"},
         {{"identify", "--tcp", "h:port"}, "korvex: --tcp wants HOST:PORT, not \"h:port\"\n"},
         {{"identify", "--tcp", ":5000"}, "korvex: --tcp wants HOST:PORT, not \":5000\"\n"},
+        // a file name beyond what a path may be, named by its option
+        {{"get", "--tcp", "h:1", "-o", QString(4096, 'x')},
+         "korvex: -o: the file name is longer than 4095 bytes\n"},
+        {{"send", "--tcp", "h:1", QString(4096, 'x')},
+         "korvex: send: the file name is longer than 4095 bytes\n"},
+        {{"read", "--tcp", "h:1", "--trace", QString(4096, 'x')},
+         "korvex: --trace: the file name is longer than 4095 bytes\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
