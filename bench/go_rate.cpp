@@ -167,7 +167,7 @@ struct CpuLimit {
         if (pid == 0) {
             const std::string self = std::to_string(getppid());
             const std::string limit = std::to_string(percent);
-            freopen("/dev/null", "w", stdout);
+            (void)!freopen("/dev/null", "w", stdout); // a child about to exec: nothing to tell
             execlp("cpulimit", "cpulimit", "-q", "-p", self.c_str(), "-l", limit.c_str(), nullptr);
             _exit(127);
         }
@@ -189,7 +189,7 @@ struct PollCount {
         pid = fork();
         if (pid == 0) {
             const std::string self = std::to_string(getppid());
-            freopen("/dev/null", "w", stderr);
+            (void)!freopen("/dev/null", "w", stderr);
             execlp("perf", "perf", "stat", "-x,", "-o", out.c_str(), "-e",
                    "syscalls:sys_enter_poll,syscalls:sys_enter_ppoll", "-p", self.c_str(), nullptr);
             _exit(127);

@@ -4,8 +4,15 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
+
+#include "link/version.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("korvex-sim %s\n%s", KORVEX_VERSION, kLicenceText);
+        return 0;
+    }
     sim::SimCommandLine cl;
     std::string error;
     if (sim::ParseSimCommandLine(argc, argv, &cl, &error) != 0) {

@@ -84,7 +84,8 @@ const char* SimUsage() {
            "\n"
            "Other:\n"
            "  --trace FILE          write every request and answer to FILE, one line each\n"
-           "  --help                show this text\n";
+           "  --help                show this text\n"
+           "  --version             the version and the licence\n";
 }
 
 namespace {

@@ -166,7 +166,22 @@ CHECK = "--check" in sys.argv
 STALE = []
 
 
+SPDX_LINE = "SPDX-License-Identifier: GPL-3.0-or-later"
+
+
+def licensed(path, text):
+    """The text with the licence line on top, in the comment of the file's kind
+    (after the XML declaration, which must stay first)."""
+    if path.endswith((".h", ".cpp")):
+        return "// %s\n%s" % (SPDX_LINE, text)
+    head, sep, rest = text.partition("\n")
+    if head.startswith("<?xml"):
+        return "%s\n<!-- %s -->\n%s" % (head, SPDX_LINE, rest)
+    return "<!-- %s -->\n%s" % (SPDX_LINE, text)
+
+
 def write(path, text):
+    text = licensed(path, text)
     if CHECK:
         try:
             with open(path, encoding="utf-8", newline="") as f:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the demo need, when missing
 # (dpkg-dev for the package's dependencies, MinGW-w64 for the Windows syntax check,
-# lintian, help2man and man-db for the package's check and its manual pages, the MQTT
-# client library of korvex publish, and the broker and its clients for its tests).
+# lintian, help2man and man-db for the package's check and its manual pages,
+# devscripts for its hardening-check, systemd for the publisher unit's offline check, the
+# MQTT client library of korvex publish, and the broker and its clients for its tests).
 set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
@@ -15,7 +16,7 @@ pkgs=(
   fonts-dejavu-core
   openbox python3-pyatspi at-spi2-core dbus-daemon
   dpkg-dev g++-mingw-w64-x86-64-posix
-  lintian help2man man-db file
+  lintian help2man man-db file devscripts systemd
   libmosquitto-dev mosquitto mosquitto-clients
 )
 missing=()

@@ -1,7 +1,10 @@
 // The four commands of korvex, each the program's own sequence: the connect and
 // identification, GET, SEND, and the data request of a record.
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/korvex.h"
@@ -24,6 +27,8 @@ constexpr int kRangeTextBytes = 160;            // the longest list of codes: AV
 constexpr int kHeldTextBytes = 512;             // what a stopped SEND left in the sensor
 constexpr unsigned char kFirstPrintable = 0x20; // ASCII space
 constexpr unsigned char kLastPrintable = 0x7E;  // ASCII tilde
+constexpr int kTokenBytes = 32;                 // a value of a parameter file shown in a message
+constexpr double kMaxWord = 65535.0;            // a parameter file's values are 16-bit words
 
 // Names what went wrong with the exchange that just failed.
 void ReportFailedExchange(const char* step, bool identification) {
@@ -39,16 +44,69 @@ void ReportFailedExchange(const char* step, bool identification) {
         CliError("no answer to %s after %.1f s", step, waitS);
 }
 
+// Why a parameter file was not taken: it cannot be opened, or the first value that is
+// no whole number 0 to 65535, by its line (values stand between blanks, line ends or commas).
+void SayUnreadableParameterFile(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) {
+        CliError("cannot read the parameter file %s: %s; nothing was sent", path, std::strerror(errno));
+        return;
+    }
+    char token[kTokenBytes];
+    int length = 0;
+    int line = 1;
+    int tokenLine = 1;
+    const char* fault = nullptr;
+    for (int c = std::getc(f); fault == nullptr; c = std::getc(f)) {
+        const bool separator = c == EOF || std::strchr(" \t\r\n,\f\v", c) != nullptr;
+        if (!separator) {
+            if (length == 0) tokenLine = line;
+            if (length < kTokenBytes - 1) token[length] = static_cast<char>(c);
+            ++length;
+            continue;
+        }
+        if (length > 0) {
+            token[length < kTokenBytes ? length : kTokenBytes - 1] = '\0';
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(token, &end);
+            if (length >= kTokenBytes || end == token || *end != '\0' || errno == ERANGE)
+                fault = "is not a number";
+            else if (v > kMaxWord)
+                fault = "is above 65535";
+            else if (v < 0.0 || v != std::trunc(v))
+                fault = "is not a whole number 0 to 65535";
+            length = 0;
+        }
+        if (c == '\n') ++line;
+        if (c == EOF) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int readError = errno;
+    std::fclose(f);
+    if (fault != nullptr)
+        CliError("%s, line %d: \"%s\" %s; nothing was sent", path, tokenLine, token, fault);
+    else if (failed)
+        CliError("cannot read the parameter file %s: %s; nothing was sent", path, std::strerror(readError));
+    else
+        CliError("%s: the parameter file holds no value; nothing was sent", path);
+}
+
 // Opens the link and identifies the sensor, as the connect of the program does.
 int Connect() {
     // a serial port refused for want of permission: the hint goes to stderr before the failure
     LinkPermissionReaction = [](const char* hint) { CliError("%s", hint); };
     if (!OpenLink()) {
+        // the cause in words; the status display's code names are for the program's panels
         const char* cause = LinkCauseText(LinkFailureCause());
+        char device[kCliPathBytes];
         if (LinkKind == kLinkKindTcp)
-            CliError("cannot connect to %s:%d: %s (%s)", ServerName, TcpPort, cause, StatusText);
+            CliError("cannot connect to %s:%d: %s", ServerName, TcpPort, cause);
+        else if (ComPortDeviceName(ComPort, device, sizeof device))
+            CliError("cannot open COM%u (%s): %s", ComPort, device, cause);
         else
-            CliError("cannot open COM%u: %s (%s)", ComPort, cause, StatusText);
+            CliError("cannot open COM%u: no device stands behind it here (KORVEX_COM%u=DEVICE puts one)",
+                     ComPort, ComPort);
         return kExitSensor;
     }
     IdentifySensor();
@@ -129,16 +187,17 @@ int RunSend() {
     // The file first: a bad one is refused before the link is opened.
     int count = 0;
     const int result = ReadParameterFile(Cli.file, &count);
+    if (result == PARAMFILE_SHORT && count == 0) { // empty, or a folder
+        SayUnreadableParameterFile(Cli.file);
+        return kExitUsage;
+    }
     if (result == PARAMFILE_SHORT) {
         CliError("%s: the parameter file holds only %d of %d values; nothing was sent", Cli.file, count,
                  ParameterBlockWords);
         return kExitUsage;
     }
     if (result != PARAMFILE_OK) {
-        CliError(
-            "%s: the parameter file cannot be read, is damaged or holds a value above 65535; nothing was "
-            "sent",
-            Cli.file);
+        SayUnreadableParameterFile(Cli.file);
         return kExitUsage;
     }
     // Words the panels would not take are not sent either: the sensor stores

@@ -43,6 +43,8 @@ void CliError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool ParseLong(const char* text, long lo, long hi, long* out);
 // Seconds from 0 to one day, a decimal number; false for anything else.
 bool ParseSeconds(const char* text, double* out);
+// Says why value is no HOST:PORT for the option arg: a port out of range, or the form.
+void SayBadHostPort(const char* arg, const char* value, long maxPort);
 // text into out when it fits with its end; false (out untouched) when it does not.
 bool CopyArg(char* out, size_t size, const char* text);
 

@@ -13,6 +13,7 @@
 #include "cli/publish.h"
 #include "link/com232.h"
 #include "link/trace.h"
+#include "link/version.h"
 #include "monrec/dataformats.h"
 
 namespace {
@@ -101,9 +102,9 @@ const char kOverview[] = "Usage: korvex COMMAND [options]\n"
                          "  read       data frames as record-file lines\n"
                          "  publish    data frames on an MQTT broker\n"
                          "\n"
-                         "korvex COMMAND --help shows a command's options. Exit status: 0 done,\n"
-                         "1 the sensor did not answer or refused (the step on stderr), 2 bad usage or a\n"
-                         "bad file.\n";
+                         "korvex COMMAND --help shows a command's options, korvex --version the version\n"
+                         "and the licence. Exit status: 0 done, 1 the sensor (or the broker) did not\n"
+                         "answer or refused (the step on stderr), 2 bad usage or a bad file.\n";
 
 const CommandHelp* FindCommand(const char* name) {
     for (const CommandHelp& c : kCommands)
@@ -155,9 +156,13 @@ int TakeHelp(const char*, const char*) {
     return kHelpShown;
 }
 
-int TakeTcp(const char*, const char* value) {
-    if (gHaveLink || !ParseTcp(value)) {
-        CliError(gHaveLink ? "give one link: --tcp or --com" : "--tcp wants HOST:PORT, not \"%s\"", value);
+int TakeTcp(const char* arg, const char* value) {
+    if (gHaveLink) {
+        CliError("give one link: --tcp or --com");
+        return kExitUsage;
+    }
+    if (!ParseTcp(value)) {
+        SayBadHostPort(arg, value, kMaxTcpPortNumber);
         return kExitUsage;
     }
     LinkKind = kLinkKindTcp;
@@ -190,7 +195,7 @@ int TakeBaud(const char*, const char* value) {
 
 int TakeTrace(const char*, const char* value) {
     if (CopyArg(Cli.trace, sizeof Cli.trace, value)) return kExitOk;
-    CliError("the trace file name is too long");
+    CliError("--trace: the file name is longer than %d bytes", kCliPathBytes - 1);
     return kExitUsage;
 }
 
@@ -199,9 +204,10 @@ int TakeEeprom(const char*, const char*) {
     return kExitOk;
 }
 
-int TakeOutput(const char*, const char* value) {
+int TakeOutput(const char* arg, const char* value) {
     if (CopyArg(Cli.file, sizeof Cli.file, value)) return kExitOk;
-    CliError("the file name is too long");
+    CliError("%s: the file name is longer than %d bytes", arg != nullptr ? arg : Cli.command,
+             kCliPathBytes - 1);
     return kExitUsage;
 }
 
@@ -419,6 +425,17 @@ bool CopyArg(char* out, size_t size, const char* text) {
     return true;
 }
 
+void SayBadHostPort(const char* arg, const char* value, long maxPort) {
+    const char* colon = std::strrchr(value, ':');
+    long port = 0;
+    char* end = nullptr;
+    if (colon != nullptr && colon != value && colon[1] != '\0') port = std::strtol(colon + 1, &end, 10);
+    if (end != nullptr && *end == '\0' && (port < 1 || port > maxPort))
+        CliError("%s: the port %s is out of range (1 to %ld) in \"%s\"", arg, colon + 1, maxPort, value);
+    else
+        CliError("%s wants HOST:PORT, not \"%s\"", arg, value);
+}
+
 bool ParseLong(const char* text, long lo, long hi, long* out) {
     if (text == nullptr || *text == '\0') return false;
     errno = 0;
@@ -433,6 +450,10 @@ int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kOverview, argc < 2 ? stderr : stdout);
         return argc < 2 ? kExitUsage : kExitOk;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("korvex %s\n%s", KORVEX_VERSION, kLicenceText);
+        return kExitOk;
     }
     const CommandHelp* command = FindCommand(argv[1]);
     if (command == nullptr) {

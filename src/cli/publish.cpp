@@ -14,6 +14,11 @@
 #include <iterator>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "link/com232.h"
 #include "link/frame.h"
 #include "live/dataframe.h"
@@ -33,6 +38,8 @@ constexpr long kMaxPort = 65535;
 constexpr long kMaxQueueFrames = 1000000;
 constexpr long kMaxCount = 2000000000;
 constexpr int kPasswordBytes = 256;
+constexpr unsigned kModeBits = 07777;
+constexpr unsigned kGroupOtherBits = 0077; // any access for the file's group or others
 
 } // namespace
 
@@ -69,13 +76,13 @@ int TakeReconnect(const char*, const char*) {
     return kExitOk;
 }
 
-int TakeBroker(const char*, const char* value) {
+int TakeBroker(const char* arg, const char* value) {
     const char* colon = std::strrchr(value, ':');
     const size_t hostLen = colon != nullptr ? static_cast<size_t>(colon - value) : 0;
     long n = 0;
     if (colon == nullptr || hostLen == 0 || hostLen >= sizeof Pub.host ||
         !ParseLong(colon + 1, 1, kMaxPort, &n)) {
-        CliError("--mqtt wants HOST:PORT, not \"%s\"", value);
+        SayBadHostPort(arg, value, kMaxPort);
         return kExitUsage;
     }
     std::memcpy(Pub.host, value, hostLen);
@@ -120,6 +127,86 @@ int TakeInterval(const char*, const char* value) {
     return kExitUsage;
 }
 
+char Password[kPasswordBytes];
+
+#if !defined(_WIN32)
+// A credential systemd hands the service (LoadCredential=, in $CREDENTIALS_DIRECTORY)
+// is readable by the service's user alone, though its mode may show the mask of the
+// access list that grants it: its mode is not held against it.
+bool IsServiceCredential(const char* path) {
+    const char* dir = std::getenv("CREDENTIALS_DIRECTORY");
+    if (dir == nullptr || dir[0] == '\0') return false;
+    const size_t n = std::strlen(dir);
+    return std::strncmp(path, dir, n) == 0 && path[n] == '/' && path[n + 1] != '\0' &&
+           std::strchr(path + n + 1, '/') == nullptr;
+}
+#endif
+
+// The password from the first line of its file. The file is the owner's secret, as
+// ssh holds its keys: one that its group or others may read or write, or that belongs
+// to another user than the one korvex runs as (or root), is refused with the mend.
+int ReadPassword() {
+    if (Pub.passwordFile[0] == '\0') return kExitOk;
+    std::FILE* f = std::fopen(Pub.passwordFile, "rb");
+    if (f == nullptr) {
+        CliError("cannot read the password file %s: %s", Pub.passwordFile, std::strerror(errno));
+        return kExitUsage;
+    }
+#if !defined(_WIN32)
+    struct stat st {};
+    const bool stated = fstat(fileno(f), &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        CliError("the password file %s is not a file", Pub.passwordFile);
+        std::fclose(f);
+        return kExitUsage;
+    }
+    const unsigned mode = static_cast<unsigned>(st.st_mode) & kModeBits;
+    if ((mode & kGroupOtherBits) != 0 && !IsServiceCredential(Pub.passwordFile)) {
+        CliError("the password file %s is open to others than its owner (mode %04o); make it its owner's "
+                 "alone: chmod 600 %s",
+                 Pub.passwordFile, mode, Pub.passwordFile);
+        std::fclose(f);
+        return kExitUsage;
+    }
+    if (st.st_uid != geteuid() && st.st_uid != 0) {
+        CliError("the password file %s belongs to another user (uid %u); it must be the file of the user "
+                 "korvex runs as (uid %u) or of root",
+                 Pub.passwordFile, static_cast<unsigned>(st.st_uid), static_cast<unsigned>(geteuid()));
+        std::fclose(f);
+        return kExitUsage;
+    }
+#endif
+    const bool got = std::fgets(Password, sizeof Password, f) != nullptr;
+    std::fclose(f);
+    Password[got ? std::strcspn(Password, "\r\n") : 0] = '\0';
+    if (Password[0] == '\0') {
+        CliError("the password file %s holds no password on its first line", Pub.passwordFile);
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+// A CA file that cannot be read is said before anything is connected (the TLS
+// library would only call it an invalid argument).
+int CheckCaFile() {
+    if (Pub.cafile[0] == '\0') return kExitOk;
+    std::FILE* f = std::fopen(Pub.cafile, "rb");
+    if (f == nullptr) {
+        CliError("cannot read the CA file %s (--cafile): %s", Pub.cafile, std::strerror(errno));
+        return kExitUsage;
+    }
+#if !defined(_WIN32)
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        CliError("the CA file %s (--cafile) is not a file", Pub.cafile);
+        std::fclose(f);
+        return kExitUsage;
+    }
+#endif
+    std::fclose(f);
+    return kExitOk;
+}
+
 } // namespace
 
 const CliOption kPublishOptions[] = {
@@ -143,13 +230,19 @@ int CheckPublishRequest() {
         return kExitUsage;
     }
     if (std::strpbrk(Pub.topic, "+#") != nullptr) {
-        CliError("publish: the topic prefix holds no wildcard (+ or #), not \"%s\"", Pub.topic);
+        CliError(
+            "publish: the topic prefix \"%s\" holds a wildcard (+ or #); a topic to publish on holds none",
+            Pub.topic);
         return kExitUsage;
     }
     if (Pub.passwordFile[0] != '\0' && Pub.username[0] == '\0') {
         CliError("publish: --password-file goes with --username");
         return kExitUsage;
     }
+    if (CheckCaFile() != kExitOk || ReadPassword() != kExitOk) return kExitUsage;
+    if (Pub.passwordFile[0] != '\0' && Pub.cafile[0] == '\0')
+        CliError("warning: without --cafile (TLS) the password goes to the broker %s:%d unencrypted",
+                 Pub.host, static_cast<int>(Pub.port));
     return kExitOk;
 }
 
@@ -209,7 +302,6 @@ int OfflineAcked = 0;
 char TopicData[kTopicRoomBytes];
 char TopicStatus[kTopicRoomBytes];
 char TopicIdentity[kTopicRoomBytes];
-char Password[kPasswordBytes];
 
 volatile std::sig_atomic_t StopRequested = 0;
 
@@ -254,8 +346,12 @@ void OnPublish(mosquitto*, void*, int mid) {
     }
 }
 
+// The library's failure in the words of the sensor's link where it has its own
+// terse ones ("Lookup error."); a system error by its text.
 const char* ErrorText(int rc) {
-    return rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
+    if (rc == MOSQ_ERR_ERRNO) return errno != 0 ? std::strerror(errno) : "the connection was closed";
+    if (rc == MOSQ_ERR_EAI) return "host not found";
+    return mosquitto_strerror(rc);
 }
 
 void DropClient() {
@@ -387,23 +483,6 @@ void WaitServing(double seconds) {
     } while (Timer() < end && !StopRequested);
 }
 
-int ReadPassword() {
-    if (Pub.passwordFile[0] == '\0') return kExitOk;
-    std::FILE* f = std::fopen(Pub.passwordFile, "rb");
-    if (f == nullptr) {
-        CliError("cannot read the password file %s: %s", Pub.passwordFile, std::strerror(errno));
-        return kExitUsage;
-    }
-    const bool got = std::fgets(Password, sizeof Password, f) != nullptr;
-    std::fclose(f);
-    Password[got ? std::strcspn(Password, "\r\n") : 0] = '\0';
-    if (Password[0] == '\0') {
-        CliError("the password file %s holds no password on its first line", Pub.passwordFile);
-        return kExitUsage;
-    }
-    return kExitOk;
-}
-
 // The first connection: a broker that is not there or refuses ends the command.
 int ConnectBroker() {
     const int rc = StartConnection();
@@ -416,8 +495,13 @@ int ConnectBroker() {
     while (ConnackCode < 0 && Timer() < deadline) {
         const int loop = mosquitto_loop(Client, kSliceMs, 1);
         if (loop != MOSQ_ERR_SUCCESS && ConnackCode < 0) {
-            CliError("the broker %s:%d closed the connection: %s", Pub.host, static_cast<int>(Pub.port),
-                     ErrorText(loop));
+            if (loop == MOSQ_ERR_ERRNO && errno == 0)
+                CliError("the broker %s:%d closed the connection before it answered: is it an MQTT broker, "
+                         "with TLS (--cafile) where it wants TLS?",
+                         Pub.host, static_cast<int>(Pub.port));
+            else
+                CliError("the broker %s:%d closed the connection: %s", Pub.host, static_cast<int>(Pub.port),
+                         ErrorText(loop));
             DropClient();
             return kExitSensor;
         }
@@ -475,7 +559,6 @@ void ReconnectSensor() {
 } // namespace
 
 int RunPublish() {
-    if (ReadPassword() != kExitOk) return kExitUsage;
     std::snprintf(TopicData, sizeof TopicData, "%s/data", Pub.topic);
     std::snprintf(TopicStatus, sizeof TopicStatus, "%s/status", Pub.topic);
     std::snprintf(TopicIdentity, sizeof TopicIdentity, "%s/identity", Pub.topic);

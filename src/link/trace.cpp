@@ -66,13 +66,18 @@ const char* KindName(LinkTraceKind kind) {
 FILE* LinkTraceFile = nullptr;
 uint16_t LinkTraceFailed = 0;
 int LinkTraceError = 0;
+char LinkTracePath[kLinkTracePathBytes];
 void (*LinkTraceFailedReaction)() = nullptr;
 
 int OpenLinkTrace(const char* path) {
     CloseLinkTrace();
     if (path == nullptr || path[0] == '\0') return -1;
+    std::snprintf(LinkTracePath, sizeof LinkTracePath, "%s", path);
     LinkTraceFile = std::fopen(path, "w");
-    if (LinkTraceFile == nullptr) return -1;
+    if (LinkTraceFile == nullptr) {
+        LinkTraceError = errno;
+        return -1;
+    }
     LinkTraceFailed = 0;
     gTraceStartS = Timer();
     return 0;

@@ -23,7 +23,9 @@ extern FILE* LinkTraceFile; // null while the trace is off
 // 1 once a line could not be written (a full disk, /dev/full): the trace is
 // then closed and stays off; the reaction, when installed, tells the user.
 extern uint16_t LinkTraceFailed;
-extern int LinkTraceError; // errno of the failed write
+extern int LinkTraceError; // errno of the failed open or write
+constexpr int kLinkTracePathBytes = 4096;
+extern char LinkTracePath[kLinkTracePathBytes]; // the trace file last asked for
 extern void (*LinkTraceFailedReaction)();
 
 // Opens (truncates) the trace file; 0, or -1 when it cannot be written. The

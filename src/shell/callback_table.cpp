@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The callback table of the program: every callback by the name its widget or
 // panel carries, panel by panel. Written by tools/gen_panels.py.
 #include "shell/callbacks.h"

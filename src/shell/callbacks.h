@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every callback the panels bind by name, and the table that binds them.
 // Written by tools/gen_panels.py: each callback is declared in the header of
 // the feature that defines it, and those headers are the ones included here.

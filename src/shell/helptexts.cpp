@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "link/version.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -128,7 +129,11 @@ const HelpEntry kHelp[] = {
     {"CBF_ButtonScaleReset", "INFO!", " Sets the X-AXIS and the Y-AXIS of the graph back to their default range."},
     {"CBF_ButtonCloseScaleAxis", "INFO!", " Closes the axis scaling."},
     // controls without a callback of their own: named by their control
-    {"MAINP_BANNER", "INFO!", " The maker of the sensor with its phone number and web address."},
+    {"MAINP_BANNER", "INFO!",
+     " The maker of the sensor with its phone number and web address. \n \n"
+     " Korvex2RefV48 " KORVEX_VERSION ", free software under the GNU General Public License, \n"
+     " version 3 or later (GPL-3.0-or-later), WITHOUT ANY WARRANTY. \n"
+     " The licence text: LICENSE in the source, /usr/share/common-licenses/GPL-3 on Debian."},
     {"MAINP_LOGO", "INFO!", " The logo of the maker of the sensor."},
     {"MAINP_STATUSLINE", "INFO!", " Shows what the last parameter transfer, record or connection did, \n with the time of day when it ended."},
     {"TTP_TABLE", "INFO!", " The TEACH TABLE: the reference vectors of rows 0-30. \n Rows are written by TEACH DATA TO or typed in; SEND transfers them to the sensor. \n The columns follow EVALMODE: NORM and INT, or GF with its tolerances."},

@@ -9,6 +9,7 @@
 
 #include "shell/eventlog.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "calib/calib_state.h"
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr int kShownWordBytes = 64;
+constexpr int kTraceNameShown = 200; // characters of the trace file's name in its message
+constexpr int kTraceMessageBytes = 400;
 
 // Writes text into the status displays of DATAP and INTERFACEP.
 void ShowStatusOnPanels(const char* text) {
@@ -130,11 +133,6 @@ void ReportDroppedAnswers() {
         ShowStatusLineUnlogged(text);
 }
 
-// The same words as when the trace file cannot be opened at start.
-void ReportTraceFailed() {
-    MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
-}
-
 void SetWaitCursorOn(int on) {
     SetWaitCursor(on);
 }
@@ -164,4 +162,12 @@ void InstallProgramReactions() {
     MonrecReturnReaction = ReturnToMainWindow;
     MonrecStatusReaction = ShowStatusLine;
     MonrecEventReaction = LogEvent;
+}
+
+void ReportTraceFailed() {
+    char text[kTraceMessageBytes];
+    std::snprintf(text, sizeof text,
+                  " The trace file %.*s cannot be written: %s. \n The program runs without a trace.",
+                  kTraceNameShown, LinkTracePath, std::strerror(LinkTraceError));
+    MessagePopup("ATTENTION!", text);
 }

@@ -3,3 +3,6 @@
 
 // Installs them; LoadAllPanels does it before the first panel is loaded.
 void InstallProgramReactions();
+// Says that the trace file cannot be written (which file, why) and that the program
+// goes on without it; at start and when a write fails.
+void ReportTraceFailed();

@@ -4,10 +4,12 @@
 #include "shell/statusline.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "link/com232.h"
 #include "link/frame.h"
 #include "link/trace.h"
+#include "link/version.h"
 #include "live/acquisition.h"
 #include "live/livedisplay.h"
 #include "params/params.h"
@@ -17,6 +19,7 @@
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
+#include "shell/reactions.h"
 #include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/tcp.h"
@@ -85,7 +88,31 @@ int ShowStartWindows(const char* resourceFile) {
     return 0;
 }
 
+namespace {
+
+// --version and --help are answered before any window or display is needed.
+int AnswerInfoOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Korvex2RefV48 %s\n%s", KORVEX_VERSION, kLicenceText);
+            return 1;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: Korvex2RefV48 [--trace FILE]\n"
+                        "The operator program of the KORVEX gloss sensor (man Korvex2RefV48).\n"
+                        "  --trace FILE   every request and answer into FILE (also KORVEX_TRACE=FILE)\n"
+                        "  --version      the version and the licence\n"
+                        "  --help         this text\n");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 int KorvexMain(int argc, char** argv) {
+    if (AnswerInfoOption(argc, argv)) return 0;
     if (InitUserInterface(argc, argv) < 0) {
         StartFailure("the windowing platform cannot start");
         return kExitFailure;
@@ -97,8 +124,7 @@ int KorvexMain(int argc, char** argv) {
     if (!TakeInstanceLock()) return kExitFailure;                 // it has said why
     if (ShowStartWindows(kResourceFile) < 0) return kExitFailure; // it has said why
     const int traceResult = OpenLinkTraceFromArgs(argc, argv);    // --trace FILE or KORVEX_TRACE
-    if (traceResult < 0)
-        MessagePopup("ATTENTION!", " The trace file cannot be written. \n The program runs without a trace.");
+    if (traceResult < 0) ReportTraceFailed();
     InitApplication();
 
     RunUserInterface();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of the panels and controls of Korvex2RefV48.uir (see panels.h).
 #include "ui/panels.h"
 

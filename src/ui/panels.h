@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Panels of the resource file Korvex2RefV48.uir and the controls the program
 // addresses. Each control constant names the object of its widget in the
 // panel's .ui. Written by tools/gen_panels.py together with the .ui files.

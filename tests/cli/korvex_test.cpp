@@ -2,7 +2,9 @@
 // process, over TCP and over a pseudo-terminal; exit status, stdout and stderr.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -448,43 +450,59 @@ INSTANTIATE_TEST_SUITE_P(Lines, KorvexOverLine, ::testing::Values(Line::Tcp, Lin
                          [](const auto& info) { return info.param == Line::Tcp ? "Tcp" : "Pty"; });
 
 // A file that is no whole parameter file never reaches the sensor: korvex does
-// not even connect.
+// not even connect, and says what is wrong with it: which file cannot be read and
+// why, or which value on which line the sensor could not take.
 TEST(KorvexFile, BadFileIsRefusedBeforeAnythingIsSent) {
     struct Case {
         const char* name;
         std::string text;
-        const char* message;
+        std::string message; // after "korvex: " and the file's path
     };
     std::string full;
     for (int i = 0; i < kParameterLines; ++i)
         full += "    1\r\n";
     const Case cases[] = {
-        {"short", "  600\r\n    0\r\n", "holds only 2 of 140 values; nothing was sent"},
-        {"letters", full.substr(0, 7 * 20) + "  abc\r\n" + full, "cannot be read"},
-        {"above 65535", "70000\r\n" + full, "cannot be read"},
-        {"missing", "", "cannot be read"},
+        {"short", "  600\r\n    0\r\n", ": the parameter file holds only 2 of 140 values; nothing was sent"},
+        {"letters", full.substr(0, 7 * 20) + "  abc\r\n" + full,
+         ", line 21: \"abc\" is not a number; nothing was sent"},
+        {"above 65535", "70000\r\n" + full, ", line 1: \"70000\" is above 65535; nothing was sent"},
+        {"a fraction", full.substr(0, 7 * 2) + "  1.5\r\n" + full,
+         ", line 3: \"1.5\" is not a whole number 0 to 65535; nothing was sent"},
+        {"below 0", "   -1\r\n" + full,
+         ", line 1: \"-1\" is not a whole number 0 to 65535; nothing was sent"},
+        {"empty", "", ": the parameter file holds no value; nothing was sent"},
+        {"missing", "", ": No such file or directory; nothing was sent"},
+        {"a folder", "", ": Is a directory; nothing was sent"},
         // words the panels would not take
         {"POWER beyond the slider", "5000\r\n" + full.substr(7),
-         "POWER is 5000, the panels take 0 to 1000; nothing was sent"},
+         ": POWER is 5000, the panels take 0 to 1000; nothing was sent"},
         {"AVERAGE no item has", full.substr(0, 7 * 2) + "    3\r\n" + full.substr(7 * 3),
-         "AVERAGE is 3, the panels take 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, "
+         ": AVERAGE is 3, the panels take 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, "
          "16384, "
          "32768; nothing was sent"},
         {"MAXVEC-No. beyond 31", full.substr(0, 7 * 6) + "   40\r\n" + full.substr(7 * 7),
-         "MAXVEC-No. is 40, the panels take 0 to 31; nothing was sent"},
+         ": MAXVEC-No. is 40, the panels take 0 to 31; nothing was sent"},
     };
     QTemporaryDir dir;
     SimProcess sim;
     ASSERT_TRUE(sim.Start(Line::Tcp, {}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.path().toStdString() + "/bad.ini";
+        const std::string name = c.name;
+        const std::string path =
+            dir.path().toStdString() + "/" + (name == "a folder" ? "folder.ini" : "bad.ini");
         QFile::remove(QString::fromStdString(path));
-        if (std::string(c.name) != "missing") WriteAll(path, c.text);
+        if (name == "a folder")
+            QDir().mkpath(QString::fromStdString(path));
+        else if (name != "missing")
+            WriteAll(path, c.text);
         Result r = Korvex(QStringList{"send"} + sim.Link() + QStringList{QString::fromStdString(path)});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        // a file that cannot be opened or read is said as such, the others by their content
+        const bool unreadable = name == "missing" || name == "a folder";
+        EXPECT_EQ(r.err, (unreadable ? "korvex: cannot read the parameter file " : "korvex: ") + path +
+                             c.message + "\n");
     }
     EXPECT_EQ(ReadAll(sim.TracePath()).find("client connected"), std::string::npos);
 }
@@ -529,6 +547,47 @@ TEST(KorvexUsage, BadUsageIsStatusTwoAndHelpIsPerCommand) {
     EXPECT_EQ(Korvex({"--help"}).status, 0);
 }
 
+// What is wrong with an option is said as it is: a port beyond the range is not a
+// wrong form, a name too long says which. Each message whole, with the status.
+TEST(KorvexUsage, LinkOptionsSayWhatIsWrong) {
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"identify", "--tcp", "127.0.0.1:99999"},
+         "korvex: --tcp: the port 99999 is out of range (1 to 65535) in \"127.0.0.1:99999\"\n"},
+        {{"identify", "--tcp", "h:0"}, "korvex: --tcp: the port 0 is out of range (1 to 65535) in \"h:0\"\n"},
+        {{"identify", "--tcp", "h:port"}, "korvex: --tcp wants HOST:PORT, not \"h:port\"\n"},
+        {{"identify", "--tcp", ":5000"}, "korvex: --tcp wants HOST:PORT, not \":5000\"\n"},
+        // a file name beyond what a path may be, named by its option
+        {{"get", "--tcp", "h:1", "-o", QString(4096, 'x')},
+         "korvex: -o: the file name is longer than 4095 bytes\n"},
+        {{"send", "--tcp", "h:1", QString(4096, 'x')},
+         "korvex: send: the file name is longer than 4095 bytes\n"},
+        {{"read", "--tcp", "h:1", "--trace", QString(4096, 'x')},
+         "korvex: --trace: the file name is longer than 4095 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Result r = Korvex(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+// --version: the version and the licence, on stdout, status 0, whatever comes after.
+TEST(KorvexUsage, VersionNamesTheLicence) {
+    Result r = Korvex({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(std::string("korvex ") + KORVEX_VERSION + "\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("License GPL-3.0-or-later"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("NO WARRANTY"), std::string::npos) << r.out;
+    EXPECT_NE(Korvex({"--help"}).out.find("korvex --version"), std::string::npos);
+}
+
 // A link that cannot be opened is the sensor's failure (status 1), with its
 // cause and the platform's text for it.
 TEST(KorvexLink, LinkThatCannotBeOpenedIsStatusOne) {
@@ -540,15 +599,18 @@ TEST(KorvexLink, LinkThatCannotBeOpenedIsStatusOne) {
         QStringList args;
         std::string message;
     };
+    // the cause in words, the device behind a port; no code names of the status display
     const Case cases[] = {
         {{"identify", "--tcp", "127.0.0.1:" + port},
-         "korvex: cannot connect to 127.0.0.1:" + port.toStdString() +
-             ": connection refused (UnableToEstablishConnection)\n"},
-        {{"read", "--com", "64"}, "korvex: cannot open COM64: no such port (No serial port found)\n"},
+         "korvex: cannot connect to 127.0.0.1:" + port.toStdString() + ": connection refused\n"},
+        {{"read", "--com", "64"},
+         "korvex: cannot open COM64: no device stands behind it here (KORVEX_COM64=DEVICE puts one)\n"},
+        {{"read", "--com", QString::number(kPtyComPort)},
+         "korvex: cannot open COM" + std::to_string(kPtyComPort) + " (/nonexistent/tty): no such port\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        Result r = Korvex(c.args);
+        Result r = Korvex(c.args, "/nonexistent/tty");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.message);

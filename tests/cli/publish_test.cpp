@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app_fixture.h"
 
 namespace {
@@ -486,18 +488,22 @@ TEST_F(Publish, LoginWithThePasswordFromItsFile) {
     const std::string bad = Dir() + "/bad.pw";
     std::ofstream(good) << "s3cret pass\r\n";
     std::ofstream(bad) << "guessed\n";
+    // without TLS the password crosses the network readable: said, and the login goes on
+    const std::string clear = "korvex: warning: without --cafile (TLS) the password goes to the broker " +
+                              broker.Address().toStdString() + " unencrypted\n";
     for (const std::string& file : {good, bad}) {
         SCOPED_TRACE(file);
+        QFile::setPermissions(QString::fromStdString(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         StartPublisher(broker, {"--count", "2", "--interval", "0", "--username", "line1", "--password-file",
                                 QString::fromStdString(file)});
         std::string err;
         const int status = Finish(&err);
         if (file == good) {
             EXPECT_EQ(status, 0) << err;
-            EXPECT_EQ(err, "");
+            EXPECT_EQ(err, clear);
         } else {
             EXPECT_EQ(status, 1);
-            EXPECT_EQ(err, "korvex: the broker " + broker.Address().toStdString() +
+            EXPECT_EQ(err, clear + "korvex: the broker " + broker.Address().toStdString() +
                                " refused the connection: Connection Refused: not authorised.\n");
         }
         EXPECT_EQ(err.find("s3cret"), std::string::npos);
@@ -513,7 +519,14 @@ TEST(PublishUsage, BadUsageIsStatusTwoAndNamesTheOption) {
         {{"--tcp", "h:1", "--mqtt", "b:1"}, "give the broker and the topic"},
         {{"--tcp", "h:1", "--mqtt", "nohost", "--topic", "t"}, "--mqtt wants HOST:PORT, not \"nohost\""},
         {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t", "--qos", "2"}, "--qos wants 0 or 1"},
-        {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t/#"}, "no wildcard"},
+        {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t/#"},
+         "korvex: publish: the topic prefix \"t/#\" holds a wildcard (+ or #); a topic to publish on holds "
+         "none\n"},
+        {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t/+/x"},
+         "korvex: publish: the topic prefix \"t/+/x\" holds a wildcard (+ or #); a topic to publish on holds "
+         "none\n"},
+        {{"--tcp", "h:1", "--mqtt", "b:65536", "--topic", "t"},
+         "korvex: --mqtt: the port 65536 is out of range (1 to 65535) in \"b:65536\"\n"},
         {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t", "--queue", "0"}, "--queue wants"},
         {{"--tcp", "h:1", "--mqtt", "b:1", "--topic", "t", "--password-file", "f"}, "goes with --username"},
         // a password has no option: it never stands on a command line
@@ -529,6 +542,101 @@ TEST(PublishUsage, BadUsageIsStatusTwoAndNamesTheOption) {
         EXPECT_EQ(p.exitCode(), 2);
         const std::string err = p.readAllStandardError().toStdString();
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+// The files named by options are looked at with the other options, before the sensor
+// or the broker is connected (neither is there: a command that got that far would say
+// so, status 1). A password file is its owner's secret, as ssh keeps its keys: one its
+// group or others may read, or another user's, is refused with the mend; 0600 is taken.
+TEST(PublishUsage, FilesAreCheckedBeforeAnythingIsConnected) {
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    const auto file = [&](const std::string& name, QFileDevice::Permissions mode) {
+        const std::string path = d + "/" + name;
+        std::ofstream(path) << "s3cret\n";
+        QFile::setPermissions(QString::fromStdString(path), mode);
+        return path;
+    };
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const std::string open = file("open.pw", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const std::string group = file("group.pw", owner | QFileDevice::ReadGroup);
+    const std::string own = file("own.pw", owner);
+    const std::string link = d + "/link.pw"; // a link is judged by the file it leads to
+    ASSERT_TRUE(QFile::link(QString::fromStdString(group), QString::fromStdString(link)));
+    const QStringList base{"publish", "--tcp", "127.0.0.1:1", "--mqtt", "127.0.0.1:1", "--topic", "t"};
+    const auto login = [&](const std::string& path) {
+        return base + QStringList{"--username", "u", "--password-file", QString::fromStdString(path)};
+    };
+    // systemd's credential: its mode may show the mask of the access list that lets the
+    // service's user read it, and it stays the service's alone
+    const std::string credentials = d + "/credentials";
+    QDir().mkpath(QString::fromStdString(credentials));
+    const std::string credential = credentials + "/mqtt-password";
+    std::ofstream(credential) << "s3cret\n";
+    QFile::setPermissions(QString::fromStdString(credential),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    struct Case {
+        QStringList args;
+        int status;
+        std::string message;
+        std::string credentialsDirectory = ""; // $CREDENTIALS_DIRECTORY, as systemd sets it
+    };
+    const std::string taken =
+        "korvex: warning: without --cafile (TLS) the password goes to the broker 127.0.0.1:1 unencrypted\n"
+        "korvex: cannot connect to 127.0.0.1:1: connection refused\n";
+    std::vector<Case> cases = {
+        {base + QStringList{"--cafile", "/nonexistent/ca.pem"}, 2,
+         "korvex: cannot read the CA file /nonexistent/ca.pem (--cafile): No such file or directory\n"},
+        {base + QStringList{"--cafile", dir.path()}, 2,
+         "korvex: the CA file " + d + " (--cafile) is not a file\n"},
+        {login(open), 2,
+         "korvex: the password file " + open +
+             " is open to others than its owner (mode 0644); make it its "
+             "owner's alone: chmod 600 " +
+             open + "\n"},
+        {login(group), 2,
+         "korvex: the password file " + group +
+             " is open to others than its owner (mode 0640); make it its "
+             "owner's alone: chmod 600 " +
+             group + "\n"},
+        {login(link), 2,
+         "korvex: the password file " + link +
+             " is open to others than its owner (mode 0640); make it its "
+             "owner's alone: chmod 600 " +
+             link + "\n"},
+        {login(d), 2, "korvex: the password file " + d + " is not a file\n"},
+        // taken: the command goes on to the sensor, with the word about the missing TLS
+        {login(own), 1, taken},
+        {login(credential), 1, taken, credentials},
+        // elsewhere the same mode is refused
+        {login(credential), 2,
+         "korvex: the password file " + credential +
+             " is open to others than its owner (mode 0440); make it "
+             "its owner's alone: chmod 600 " +
+             credential + "\n",
+         d},
+    };
+    if (geteuid() == 0) { // root reads every file: another user's stays that user's
+        const std::string other = file("other.pw", owner);
+        ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+        cases.push_back({login(other), 2,
+                         "korvex: the password file " + other +
+                             " belongs to another user (uid 65534); it must be the file of the user korvex "
+                             "runs as (uid 0) or of root\n"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " " + c.credentialsDirectory);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("CREDENTIALS_DIRECTORY");
+        if (!c.credentialsDirectory.empty())
+            env.insert("CREDENTIALS_DIRECTORY", QString::fromStdString(c.credentialsDirectory));
+        p.setProcessEnvironment(env);
+        p.start(QString::fromStdString(BinDir() + "/korvex"), c.args);
+        ASSERT_TRUE(p.waitForFinished(kRunMs));
+        EXPECT_EQ(p.exitCode(), c.status);
+        EXPECT_EQ(p.readAllStandardError().toStdString(), c.message);
     }
 }
 

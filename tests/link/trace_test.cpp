@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 #include "link/com232.h"
 #include "link/frame.h"
+#include "shell/reactions.h"
 #include "sim_sensor.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -160,6 +161,19 @@ TEST(TraceTcp, ClosedConnectionIsALineOfItsOwn) {
     EXPECT_EQ(Body(lines.back()), "CLOSED   cmd   0 (the server has closed the connection)");
 }
 
+// A trace file that cannot be made at start is named with the system's reason.
+TEST(TraceFull, AFileThatCannotBeOpenedIsNamedWithItsReason) {
+    ASSERT_TRUE(EnsurePanelsLoaded());
+    UiTest_ClearPopups();
+    ASSERT_LT(OpenLinkTrace("/nonexistent/folder/link.trace"), 0);
+    ReportTraceFailed(); // what the start does then
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].text,
+              " The trace file /nonexistent/folder/link.trace cannot be written: No such "
+              "file or directory. \n The program runs without a trace.");
+    UiTest_ClearPopups();
+}
+
 // A trace file that takes no line (a full disk): the program says so at the
 // first line, in the words it uses when the file cannot be opened, and goes on.
 TEST(TraceFull, AFileThatCannotBeWrittenIsSaidAndTheLinkGoesOn) {
@@ -176,7 +190,8 @@ TEST(TraceFull, AFileThatCannotBeWrittenIsSaidAndTheLinkGoesOn) {
     ASSERT_EQ(UiTest_Popups().size(), 1u);
     EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
     EXPECT_EQ(UiTest_Popups()[0].text,
-              " The trace file cannot be written. \n The program runs without a trace.");
+              " The trace file /dev/full cannot be written: No space left on device. \n"
+              " The program runs without a trace.");
     BuildRequest(kCmdReadData, 0, 0, 0);
     DataTransaction();
     EXPECT_EQ(BytesOutstanding, 0);

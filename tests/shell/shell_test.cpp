@@ -183,6 +183,16 @@ TEST_F(ShellTest, BrandLinesScrollWithTheBanner) {
     if (!shown) mainp->hide();
 }
 
+// The brand area's help is the program's about text: its version and its licence.
+TEST_F(ShellTest, RightClickOnTheBrandAreaNamesVersionAndLicence) {
+    UiTest_ClearPopups();
+    UiTest_Event(hMAINP, MAINP_BANNER, EVENT_RIGHT_CLICK);
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    const std::string text = UiTest_Popups()[0].text;
+    EXPECT_NE(text.find(std::string(" Korvex2RefV48 ") + KORVEX_VERSION + ", "), std::string::npos) << text;
+    EXPECT_NE(text.find("(GPL-3.0-or-later), WITHOUT ANY WARRANTY"), std::string::npos) << text;
+}
+
 TEST_F(ShellTest, RightClickOnTheTransferTogglesShowsOneTextAndChangesNothing) {
     UiTest_UserSetValue(hMAINP, MAINP_EEPROM, 1);
     ASSERT_EQ(TransferTarget, 2);

@@ -51,12 +51,65 @@ for size in 16 22 24 32 48 64 128 256; do
   file "$icon" | grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon is $(file -b "$icon")"
 done
 
+# the licence: GPL-3.0-or-later, its text in the source, named in copyright for the program
+# and the libraries it links, said by each program's --version (the window program's with
+# no display: it answers before the windowing platform starts)
+SRC=$(cd "$HERE/../.." && pwd)
+[ -s "$SRC/LICENSE" ] || fail "the source has no LICENSE"
+head -2 "$SRC/LICENSE" | grep -q "GNU GENERAL PUBLIC LICENSE" && grep -q "Version 3, 29 June 2007" "$SRC/LICENSE" ||
+  fail "LICENSE is not the GNU GPL version 3"
+if [ -f /usr/share/common-licenses/GPL-3 ]; then
+  cmp -s "$SRC/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE differs from the GPL-3 text"
+fi
+copyright="$root/$doc/copyright"
+head -1 "$copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+  fail "copyright is not machine-readable"
+awk '/^Files: \*$/{f=1; next} f && /^License:/{print; exit}' "$copyright" | grep -q "^License: GPL-3.0-or-later$" ||
+  fail "copyright does not name GPL-3.0-or-later for the program's files"
+for part in "QCustomPlot.*GPL-3.0" "Qt 6.*LGPL-3.0" "libmosquitto.*EPL-2.0 or EDL-1.0" "GoogleTest (BSD-3-Clause)"; do
+  grep -q "$part" "$copyright" || fail "copyright does not name $part"
+done
+for program in korvex korvex-sim $app; do
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$root/usr/bin/$program" --version 2>&1)
+  status=$?
+  [ "$status" = 0 ] || fail "$program --version: status $status: $out"
+  [ "$(echo "$out" | head -1)" = "$program $(dpkg-deb -f "$deb" Version)" ] || fail "$program --version: $out"
+  echo "$out" | grep -q "^License GPL-3.0-or-later: GNU GPL version 3 or later" || fail "$program --version: $out"
+done
+MANPATH="$root/usr/share/man" MANWIDTH=100 timeout 60 man korvex > "$scratch/korvex.man" 2>&1
+for section in "TOPICS AND PAYLOAD" "THE SERVICE" FILES COPYRIGHT "/etc/korvex/NAME.conf"; do
+  grep -q "$section" "$scratch/korvex.man" || fail "man korvex lacks $section"
+done
+MANPATH="$root/usr/share/man" MANWIDTH=100 timeout 60 man $app > "$scratch/app.man" 2>&1
+for f in "Events-YYYY-MM-DD.log" Reconnect.cfg $app.lock COPYRIGHT; do
+  grep -q -- "$f" "$scratch/app.man" || fail "man $app lacks $f"
+done
+
+# hardened as Debian builds: every installed program passes hardening-check. Control-flow
+# protection is marked only when every object linked in carries the mark: a C library
+# whose start files lack it (Debian 12's) leaves it out of every program, Debian's own too.
+if command -v hardening-check > /dev/null; then
+  cet=()
+  crt=$(gcc -print-file-name=Scrt1.o 2>/dev/null)
+  [ -f "$crt" ] && ! readelf -n "$crt" 2>/dev/null | grep -q "x86 feature: IBT, SHSTK" && cet=(--nocfprotection)
+  for program in usr/lib/korvex2refv48/$app usr/bin/korvex usr/bin/korvex-sim; do
+    hardening-check "${cet[@]}" "$root/$program" > "$scratch/hardening.log" 2>&1 ||
+      { cat "$scratch/hardening.log" >&2; fail "hardening-check: $program"; }
+  done
+  # the protection is in the code all the same: function entries are marked as branch targets
+  [ ${#cet[@]} -eq 0 ] || [ "$(objdump -d "$root/usr/bin/korvex" | grep -c endbr64)" -gt 100 ] ||
+    fail "korvex holds no branch-target marks: built without -fcf-protection"
+fi
+
 # Debian's own check: no error; warnings are printed for the log and kept at none
 command -v lintian > /dev/null || fail "no lintian here (tools/install-deps.sh installs it)"
 SECONDS=0
 timeout 240 lintian --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
   { cat "$scratch/lintian.log" >&2; fail "lintian found errors or warnings, or did not end (${SECONDS} s)"; }
 echo "lintian: no error, no warning (${SECONDS} s)"
+# and, told everything, no word about hardening: of the programs or of the unit
+timeout 240 lintian -I --pedantic "$deb" > "$scratch/lintian-all.log" 2>&1
+if grep -E "hardening" "$scratch/lintian-all.log" >&2; then fail "lintian -I --pedantic names hardening"; fi
 [ -L "$root/usr/bin/$app" ] || fail "usr/bin/$app is not a link to the program's folder"
 contents=$(dpkg-deb -c "$deb")
 if echo "$contents" | grep -qE '/(test_|bench_|x11-close|ui_fixture)'; then fail "a test or benchmark is in the package"; fi
