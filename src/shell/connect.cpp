@@ -90,10 +90,10 @@ void LoadReconnectSetting() {
 
 int SaveReconnectSetting() {
     if (ReconnectSettingsPath[0] == '\0') return 0;
-    const int file = OpenFile(ReconnectSettingsPath, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
-    if (file < 0) return 0;
-    const int written = WriteLine(file, ReconnectEnabled ? "1" : "0", -1);
-    return CloseFile(file) >= 0 && written >= 0 ? 1 : 0;
+    // Replaced whole, as every settings file: a full disk or an end in the middle
+    // leaves the old setting, never an empty file.
+    const char* text = ReconnectEnabled ? "1\r\n" : "0\r\n";
+    return WriteWholeFile(ReconnectSettingsPath, text, static_cast<long>(std::strlen(text))) == 0 ? 1 : 0;
 }
 
 void LoadComSettings() {
