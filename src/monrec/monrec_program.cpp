@@ -4,6 +4,7 @@ void (*MonrecBusyReaction)(int on) = nullptr;
 void (*MonrecShowPanelReaction)(int n, int restore) = nullptr;
 void (*MonrecReturnReaction)() = nullptr;
 void (*MonrecStatusReaction)(const char* text) = nullptr;
+void (*MonrecStatusUnloggedReaction)(const char* text) = nullptr;
 
 void MonrecSetBusy(int on) {
     if (MonrecBusyReaction != nullptr) MonrecBusyReaction(on);
@@ -19,4 +20,8 @@ void MonrecReturnToMainWindow() {
 
 void MonrecShowStatusLine(const char* text) {
     if (MonrecStatusReaction != nullptr) MonrecStatusReaction(text);
+}
+
+void MonrecShowStatusLineUnlogged(const char* text) {
+    if (MonrecStatusUnloggedReaction != nullptr) MonrecStatusUnloggedReaction(text);
 }

@@ -8,8 +8,10 @@ extern void (*MonrecBusyReaction)(int on);
 extern void (*MonrecShowPanelReaction)(int n, int restore);
 extern void (*MonrecReturnReaction)();
 extern void (*MonrecStatusReaction)(const char* text);
+extern void (*MonrecStatusUnloggedReaction)(const char* text); // a repeated note of a state already logged
 
 void MonrecSetBusy(int on);
 void MonrecShowChildPanel(int n, int restore);
 void MonrecReturnToMainWindow();
 void MonrecShowStatusLine(const char* text); // ShowFmt(MonrecShowStatusLine, ...) formats first
+void MonrecShowStatusLineUnlogged(const char* text);

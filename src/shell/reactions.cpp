@@ -161,4 +161,5 @@ void InstallProgramReactions() {
     MonrecShowPanelReaction = ShowChildPanel;
     MonrecReturnReaction = ReturnToMainWindow;
     MonrecStatusReaction = ShowStatusLine;
+    MonrecStatusUnloggedReaction = ShowStatusLineUnlogged;
 }
