@@ -157,6 +157,7 @@ void InstallProgramReactions() {
     CalibShowPanelsReaction = ShowParameterPanels;
     CalibStatusReaction = ShowStatusLine;
     LiveBusyReaction = SetBusy;
+    LiveTeachTableReaction = MarkEditedParameters;
     MonrecBusyReaction = SetBusy;
     MonrecShowPanelReaction = ShowChildPanel;
     MonrecReturnReaction = ReturnToMainWindow;
