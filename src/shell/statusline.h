@@ -1,6 +1,6 @@
 // The status line of the main window: what the last transfer, record or
-// connect did and when; and the marks on the parameter fields edited since the
-// parameters were last sent or read.
+// connect did and when; and the marks on the parameter fields and teach cells
+// edited since the parameters were last sent or read.
 #pragma once
 
 #include <cstddef>
