@@ -115,7 +115,7 @@ def panel_parap():
 
 
 def panel_ttp():
-    tt = table("TTP_TABLE", (8, 22, 244, 406), None, 31, 4, ["GF", "GF TOL", "", ""],
+    tt = table("TTP_TABLE", (8, 22, 244, 406), "CBF_TeachTable", 31, 4, ["GF", "GF TOL", "", ""],
                [str(r) for r in range(31)], lambda r, c: "0.0", 49)
     teach = group("TEACH", (6, 444, 260, 100), flat([
         labelled("No.:", (10, 22, 36, 26),

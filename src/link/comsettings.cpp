@@ -1,6 +1,6 @@
 // ComSettings.cfg: five lines, each ended by CR LF:
 //   1 LinkKind, 2 ComPort, 3 BaudCode (decimal), 4 server text, 5 port text.
-// Written whole by ACCEPT; read once at start-up.
+// Written whole by ACCEPT; read once at start-up, as much of it as can be read.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +67,7 @@ int AppendNumber(char* buf, int used, unsigned value) {
 
 char PortText[kPortTextMax + 1];
 char ComSettingsPath[kPathBufferBytes];
+uint16_t ComSettingsUnread = kSettingsAllLines;
 
 uint16_t LeadingDigitsValue16(const char* text) {
     uint32_t value = 0;
@@ -85,6 +86,7 @@ int32_t LeadingDigitsValue32(const char* text) {
 }
 
 int ReadComSettingsFile() {
+    ComSettingsUnread = kSettingsAllLines;
     long size = 0;
     if (GetFileInfo(ComSettingsPath, &size) != 1) {
         SetDefaultSettings();
@@ -95,26 +97,43 @@ int ReadComSettingsFile() {
         SetDefaultSettings();
         return -1;
     }
-    // Read into locals first: a file cut short or damaged changes nothing but the defaults.
+    // Each line that can be read is taken; a number line without a number, or a
+    // line that is not there, gives the default of its own setting only (a text
+    // line stays as it was), so a damaged TCP file still connects over TCP.
     uint16_t kind = 0, port = 0, baud = 0;
     char server[kServerLineMax + 1];
     char portText[kPortTextMax + 1];
-    int whole = ReadNumberLine(handle, &kind);
-    whole = ReadNumberLine(handle, &port) && whole;
-    whole = ReadNumberLine(handle, &baud) && whole;
-    whole = ReadSettingsLine(handle, server, kServerLineMax) && whole;
-    whole = ReadSettingsLine(handle, portText, kPortTextMax) && whole;
+    uint16_t unread = 0;
+    if (!ReadNumberLine(handle, &kind)) unread |= kSettingsLineLinkKind;
+    if (!ReadNumberLine(handle, &port)) unread |= kSettingsLineComPort;
+    if (!ReadNumberLine(handle, &baud)) unread |= kSettingsLineBaudCode;
+    if (!ReadSettingsLine(handle, server, kServerLineMax)) unread |= kSettingsLineServer;
+    if (!ReadSettingsLine(handle, portText, kPortTextMax)) unread |= kSettingsLinePortText;
     CloseFile(handle);
-    if (!whole) {
-        SetDefaultSettings();
-        return -1;
+    SetDefaultSettings();
+    if (!(unread & kSettingsLineLinkKind)) LinkKind = kind;
+    if (!(unread & kSettingsLineComPort)) ComPort = port;
+    if (!(unread & kSettingsLineBaudCode)) BaudCode = baud;
+    if (!(unread & kSettingsLineServer)) std::memcpy(ServerName, server, sizeof server);
+    if (!(unread & kSettingsLinePortText)) std::memcpy(PortText, portText, sizeof portText);
+    ComSettingsUnread = unread;
+    return unread ? -1 : 1;
+}
+
+int ComSettingsUnreadNames(char* out, size_t size) {
+    static const char* const kNames[] = {"INTERFACE", "COM PORT", "BAUD RATE", "SERVER", "PORT"};
+    int count = 0;
+    int used = 0;
+    if (size > 0) out[0] = '\0';
+    for (int line = 0; line < kSettingsLines; ++line) {
+        if (!(ComSettingsUnread & (1u << line))) continue;
+        if (static_cast<size_t>(used) + 1 < size)
+            used +=
+                Fmt(out + used, size - static_cast<size_t>(used), "%s%s", count ? ", " : "", kNames[line]);
+        if (static_cast<size_t>(used) >= size) used = static_cast<int>(size) - 1;
+        ++count;
     }
-    LinkKind = kind;
-    ComPort = port;
-    BaudCode = baud;
-    std::memcpy(ServerName, server, sizeof server);
-    std::memcpy(PortText, portText, sizeof portText);
-    return 1;
+    return count;
 }
 
 int WriteComSettingsFile() {

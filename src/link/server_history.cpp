@@ -48,32 +48,26 @@ int ReadServerHistoryFile() {
     ServerHistoryCount = 0;
     long size = 0;
     if (GetFileInfo(ServerHistoryPath, &size) != 1) return 0;
-    // The program writes whole records only; anything else is a damaged list.
-    if (size <= 0 || size % kRecordWithLineEnd != 0) return -1;
-    long records = size / kRecordWithLineEnd;
-    const bool all = records <= kHistoryMaxItems;
-    if (!all) records = kHistoryMaxItems;
-
     int handle = OpenFile(ServerHistoryPath, VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_BINARY);
     if (handle < 0) return -1;
-    char record[kHistoryRecordBytes + 1];
-    int whole = 1;
-    for (long r = 0; r < records && whole; ++r) {
-        // a record is 100 bytes before its CR LF, zero bytes after the name
-        if (ReadLine(handle, record, kHistoryRecordBytes) != kHistoryRecordBytes) {
-            whole = 0;
-            break;
-        }
+    // The program writes whole records only: the whole records at the start are
+    // taken, up to the first that is not one (a write cut short, another file).
+    char record[kRecordWithLineEnd];
+    int whole = size > 0;
+    while (whole && ServerHistoryCount < kHistoryMaxItems) {
+        const int got = ReadFile(handle, record, static_cast<int>(sizeof record));
+        if (got == 0) break;
+        // a record is 100 bytes, zero bytes after the name, then CR LF
+        whole = got == static_cast<int>(sizeof record) &&
+                std::memcmp(record + kHistoryRecordBytes, kLineEnd, 2) == 0 &&
+                std::memchr(record, '\n', kHistoryRecordBytes) == nullptr &&
+                std::memchr(record, '\r', kHistoryRecordBytes) == nullptr;
+        if (!whole) break;
         CopyName(ServerHistory[ServerHistoryCount], record, strnlen(record, kHistoryRecordBytes));
         ++ServerHistoryCount;
     }
-    if (whole && all && ReadLine(handle, record, kHistoryRecordBytes) != -1) whole = 0;
     CloseFile(handle);
-    if (!whole) {
-        ServerHistoryCount = 0;
-        return -1;
-    }
-    return 1;
+    return whole ? 1 : -1;
 }
 
 int WriteServerHistoryFile() {

@@ -1,7 +1,10 @@
 // What the live data ask of the program around them: the busy state while GO
-// or PROFILE runs. The program installs the reaction at start; without it
+// or PROFILE runs, and the marks of teach cells that TEACH DATA TO or RESET
+// TABLE changed. The program installs the reactions at start; without them
 // nothing happens.
 #pragma once
 
 extern void (*LiveBusyReaction)(int on);
+extern void (*LiveTeachTableReaction)();
 void LiveSetBusy(int on);
+void LiveTeachTableChanged();

@@ -3,6 +3,7 @@
 #include "live/teach.h"
 
 #include "live/live_callbacks.h"
+#include "live/live_program.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -21,6 +22,7 @@ void TeachCurrentValues() {
     if (!PlanTeachRow(evalMode, pmode, trigger, MeasuredValues, &plan)) return;
     for (int i = 0; i < plan.count; ++i)
         SetTableCellVal(hTTP, TTP_TABLE, MakePoint(plan.column[i], row), plan.value[i]);
+    LiveTeachTableChanged(); // the row is marked until it is sent
 
     int autoIncrement = 0;
     GetCtrlVal(hTTP, TTP_AUTOINC, &autoIncrement);
@@ -32,6 +34,7 @@ void ResetTeachTable() {
         for (int column = 1; column <= TeachColumns; ++column)
             SetTableCellVal(hTTP, TTP_TABLE, MakePoint(column, row), 0.0);
     SetCtrlVal(hTTP, TTP_NO, 0u);
+    LiveTeachTableChanged();
 }
 
 int CBF_ButtonTeachDataTo(int, int, int event, int, int) {

@@ -5,6 +5,7 @@ void (*MonrecShowPanelReaction)(int n, int restore) = nullptr;
 void (*MonrecReturnReaction)() = nullptr;
 void (*MonrecStatusReaction)(const char* text) = nullptr;
 void (*MonrecEventReaction)(const char* text) = nullptr;
+void (*MonrecStatusUnloggedReaction)(const char* text) = nullptr;
 
 void MonrecSetBusy(int on) {
     if (MonrecBusyReaction != nullptr) MonrecBusyReaction(on);
@@ -24,4 +25,8 @@ void MonrecShowStatusLine(const char* text) {
 
 void MonrecLogEvent(const char* text) {
     if (MonrecEventReaction != nullptr) MonrecEventReaction(text);
+}
+
+void MonrecShowStatusLineUnlogged(const char* text) {
+    if (MonrecStatusUnloggedReaction != nullptr) MonrecStatusUnloggedReaction(text);
 }

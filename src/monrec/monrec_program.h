@@ -9,9 +9,11 @@ extern void (*MonrecShowPanelReaction)(int n, int restore);
 extern void (*MonrecReturnReaction)();
 extern void (*MonrecStatusReaction)(const char* text);
 extern void (*MonrecEventReaction)(const char* text); // a line of the event log
+extern void (*MonrecStatusUnloggedReaction)(const char* text); // a repeated note of a state already logged
 
 void MonrecSetBusy(int on);
 void MonrecShowChildPanel(int n, int restore);
 void MonrecReturnToMainWindow();
 void MonrecShowStatusLine(const char* text); // ShowFmt(MonrecShowStatusLine, ...) formats first
 void MonrecLogEvent(const char* text);       // into the event log, not the status line
+void MonrecShowStatusLineUnlogged(const char* text);

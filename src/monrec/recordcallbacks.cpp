@@ -64,10 +64,15 @@ namespace {
 void ReportRecordEnd() {
     if (RecordFilePath[0] == '\0')
         MonrecShowStatusLine("Record: no file chosen");
-    else
+    else if (RecordLinesDropped == 0)
         ShowFmt(MonrecShowStatusLine, "Record ended, file %.120s, %lu lines written, %lu answers dropped",
                 RecordFilePath, static_cast<unsigned long>(RecordLinesWritten),
                 static_cast<unsigned long>(DroppedAnswers));
+    else
+        ShowFmt(MonrecShowStatusLine,
+                "Record ended, file %.80s, %lu lines written, %lu lines not written, %lu answers dropped",
+                RecordFilePath, static_cast<unsigned long>(RecordLinesWritten),
+                static_cast<unsigned long>(RecordLinesDropped), static_cast<unsigned long>(DroppedAnswers));
 }
 } // namespace
 

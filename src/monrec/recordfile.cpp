@@ -128,7 +128,7 @@ void SelectRecordFormat() {
 int AppendRecordLine() {
     char line[kDataLineBytes];
     int length = FormatDataLine(line, sizeof line, RecordFormat, MeasuredValues); // one clock reading
-    // An interval or triggered record ends at a line that cannot be written; the end message tells.
+    // A line that cannot be written is counted; the record goes on and the end message tells.
     if (length > 0 && AppendToRecordFile(line, length)) {
         ++RecordLinesWritten;
         return 1;

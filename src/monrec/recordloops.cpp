@@ -16,7 +16,8 @@ constexpr uint16_t kStreamOn = 1;
 constexpr int kRunningColour = VAL_RED;
 constexpr int kIdleColour = VAL_LT_GRAY;
 
-double CycleStart = 0.0; // Timer() at the start of the current interval cycle, s
+double CycleStart = 0.0;      // Timer() at the start of the current interval cycle, s
+uint32_t LinesLostInARow = 0; // lines not written since the last that was
 
 // The controls a running interval record shows but does not let the operator change.
 const int kLockedDuringRecord[] = {RECP_INTERVAL, RECP_VALUES, RECP_START};
@@ -25,6 +26,28 @@ void StartNewRecord() {
     RecordLinesDropped = 0;
     RecordLinesWritten = 0;
     DroppedAnswers = 0;
+    LinesLostInARow = 0;
+}
+
+// A line the file does not take (a full disk, a share gone, the file held by
+// another program) is dropped and the record goes on, so that an unattended
+// record loses only those lines. The first loss and the return are logged once
+// each; the count in between goes to the status line with every line lost.
+void RecordLine() {
+    if (AppendRecordLine()) {
+        if (LinesLostInARow > 0)
+            ShowFmt(MonrecShowStatusLine, "Record: lines are written again, %lu lines not written so far",
+                    static_cast<unsigned long>(RecordLinesDropped));
+        LinesLostInARow = 0;
+        return;
+    }
+    if (LinesLostInARow++ == 0)
+        ShowFmt(MonrecShowStatusLine,
+                "Record: a line could not be written to %.100s, recording goes on; %lu lines not written",
+                RecordFilePath, static_cast<unsigned long>(RecordLinesDropped));
+    else
+        ShowFmt(MonrecShowStatusLineUnlogged, "Record: %lu lines not written to the file, recording goes on",
+                static_cast<unsigned long>(RecordLinesDropped));
 }
 } // namespace
 
@@ -78,10 +101,7 @@ void RunIntervalRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        if (!AppendRecordLine()) { // only lines in the file count; the end message tells
-            RunFlag = 0;
-            break;
-        }
+        RecordLine(); // a line not written is counted; the end message tells
 
         ReadRecordMode();
         if (RecordMode == kRecordCounted) {
@@ -123,10 +143,7 @@ void RunTriggeredRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        if (!AppendRecordLine()) {
-            RunFlag = 0;
-            break;
-        }
+        RecordLine();
         counter += 1.0;
         SetCtrlVal(hRECP, RECP_COUNT, counter);
     }

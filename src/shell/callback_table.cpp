@@ -34,6 +34,7 @@ const CallbackEntry kCallbackTable[] = {
     {"CBF_ProfileBegEnd", CBF_ProfileBegEnd},
     {"CBF_AnaOutBegEnd", CBF_AnaOutBegEnd},
     {"CBF_TTP", CBF_TTP},
+    {"CBF_TeachTable", CBF_TeachTable},
     {"CBF_EditNo", CBF_EditNo},
     {"CBF_RadioInc", CBF_RadioInc},
     {"CBF_ButtonTeachDataTo", CBF_ButtonTeachDataTo},

@@ -18,23 +18,27 @@
 
 namespace {
 
-constexpr int kBaudAckWords = 3;         // mark, command and the new baud code come back
-constexpr int kUnreadMessageBytes = 640; // a message below with a path of the platform's longest
-constexpr const char* kSettingsUnreadText =
-    "Connection settings could not be read from ComSettings.cfg! \n%s \n"
-    "The file cannot be opened, is empty or is damaged. \n"
-    "The default settings are used; the file is kept \n"
-    "until ACCEPT stores new settings.";
-constexpr const char* kServersUnreadText = "Server list could not be read from IPComboBox.cfg! \n%s \n"
-                                           "The file cannot be opened, is empty or is damaged. \n"
-                                           "The list starts empty; the file is kept \n"
-                                           "until a server name is entered.";
+constexpr int kBaudAckWords = 3;      // mark, command and the new baud code come back
+constexpr int kUnreadNamesBytes = 64; // the five field names of ComSettings.cfg and their commas
 
-// A settings file that is there but cannot be taken is never passed over in silence.
-void ReportUnreadFile(const char* text, const char* path) {
-    char message[kUnreadMessageBytes];
-    Fmt(message, sizeof message, text, path);
-    MessagePopup("ATTENTION!", message);
+// A settings file that is there but cannot be taken whole is never passed over in
+// silence, and never holds the start at a box: an unattended start goes on to
+// connect with what could be read, and the status line and the event log say so.
+void ReportUnreadComSettings() {
+    char names[kUnreadNamesBytes];
+    if (ComSettingsUnreadNames(names, sizeof names) == kSettingsLines)
+        ShowStatusLine("ComSettings.cfg could not be read: the default settings are used; "
+                       "the file is kept until ACCEPT stores new settings");
+    else
+        ShowStatusLineF("ComSettings.cfg could not be read whole: defaults for %s; "
+                        "the file is kept until ACCEPT stores new settings",
+                        names);
+}
+
+void ReportUnreadServerHistory() {
+    ShowStatusLineF("IPComboBox.cfg could not be read whole: %d server names taken; "
+                    "the file is kept until a server name is entered",
+                    static_cast<int>(ServerHistoryCount));
 }
 
 // The interface fields into the connection settings.
@@ -86,24 +90,28 @@ void LoadReconnectSetting() {
 
 int SaveReconnectSetting() {
     if (ReconnectSettingsPath[0] == '\0') return 0;
-    const int file = OpenFile(ReconnectSettingsPath, VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_ASCII);
-    if (file < 0) return 0;
-    const int written = WriteLine(file, ReconnectEnabled ? "1" : "0", -1);
-    return CloseFile(file) >= 0 && written >= 0 ? 1 : 0;
+    // Replaced whole, as every settings file: a full disk or an end in the middle
+    // leaves the old setting, never an empty file.
+    const char* text = ReconnectEnabled ? "1\r\n" : "0\r\n";
+    return WriteWholeFile(ReconnectSettingsPath, text, static_cast<long>(std::strlen(text))) == 0 ? 1 : 0;
 }
 
 void LoadComSettings() {
     int shown = 0;
     GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &shown);
     const int read = ReadComSettingsFile();
-    if (read < 0) ReportUnreadFile(kSettingsUnreadText, ComSettingsPath);
-    FillComPortList(read == 1 ? ComPort : shown);
-    if (read != 1) return; // the fields keep what the resource file made them
-    SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, static_cast<int>(LinkKind));
-    SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, static_cast<int>(ComPort));
-    SetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, static_cast<int>(BaudCode));
-    SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, ServerName);
-    SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, PortText);
+    FillComPortList(ComSettingsUnread & kSettingsLineComPort ? shown : ComPort);
+    // The fields whose lines were not taken keep what the resource file made them.
+    const uint16_t unread = ComSettingsUnread;
+    if (!(unread & kSettingsLineLinkKind))
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, static_cast<int>(LinkKind));
+    if (!(unread & kSettingsLineComPort))
+        SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, static_cast<int>(ComPort));
+    if (!(unread & kSettingsLineBaudCode))
+        SetCtrlVal(hINTERFACEP, INTERFACEP_BAUDRATE, static_cast<int>(BaudCode));
+    if (!(unread & kSettingsLineServer)) SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, ServerName);
+    if (!(unread & kSettingsLinePortText)) SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, PortText);
+    if (read < 0) ReportUnreadComSettings();
 }
 
 int SaveComSettings() {
@@ -112,10 +120,11 @@ int SaveComSettings() {
 }
 
 void LoadServerHistory() {
-    if (ReadServerHistoryFile() < 0) ReportUnreadFile(kServersUnreadText, ServerHistoryPath);
+    const int read = ReadServerHistoryFile();
     Combo_DeleteComboItem(hINTERFACEP, INTERFACEP_SERVER, 0, -1);
     for (int32_t i = 0; i < ServerHistoryCount; ++i)
         Combo_InsertComboItem(hINTERFACEP, INTERFACEP_SERVER, -1, ServerHistory[i]);
+    if (read < 0) ReportUnreadServerHistory();
 }
 
 int SaveServerHistory() {

@@ -45,3 +45,4 @@ int CBF_EditHold(int panel, int control, int event, int eventData1, int eventDat
 int CBF_EditIntlim(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_EditBias(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_EditStTrsh(int panel, int control, int event, int eventData1, int eventData2);
+int CBF_TeachTable(int panel, int control, int event, int eventData1, int eventData2);

@@ -150,3 +150,7 @@ int CBF_EditBias(int, int, int event, int, int) {
 int CBF_EditStTrsh(int, int, int event, int, int) {
     return FinishFieldEvent(event);
 }
+// A teach cell typed in is marked as the parameter fields are.
+int CBF_TeachTable(int, int, int event, int, int) {
+    return FinishFieldEvent(event);
+}

@@ -109,6 +109,7 @@ void SendParameters() {
         ShowStatusLineF("Parameters sent to %s", TargetName());
     } else {
         ShowStatusLineF("SEND to %s: %s", TargetName(), SendEchoWrong ? "wrong echo" : "no answer");
+        NoteParametersConfirmed(SendConfirmed); // what the sensor confirmed is no longer unsent
         // The sensor holds part of the new set: the operator learns which part.
         char held[kMessageBytes];
         DescribeStoppedSend(held, sizeof held);

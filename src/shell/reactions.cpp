@@ -157,11 +157,13 @@ void InstallProgramReactions() {
     CalibShowPanelsReaction = ShowParameterPanels;
     CalibStatusReaction = ShowStatusLine;
     LiveBusyReaction = SetBusy;
+    LiveTeachTableReaction = MarkEditedParameters;
     MonrecBusyReaction = SetBusy;
     MonrecShowPanelReaction = ShowChildPanel;
     MonrecReturnReaction = ReturnToMainWindow;
     MonrecStatusReaction = ShowStatusLine;
     MonrecEventReaction = LogEvent;
+    MonrecStatusUnloggedReaction = ShowStatusLineUnlogged;
 }
 
 void ReportTraceFailed() {

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -84,6 +87,11 @@ int OpenFailure(const QSerialPort* p, const char* device) {
     // The lock is taken before the device is opened: a device that is not
     // there may fail on the lock of another opener of the same name.
     if (!QFileInfo::exists(QString::fromLocal8Bit(device))) return COM_FAIL_NO_DEVICE;
+    // Nor is the device itself tried when the lock cannot be had: a lock of
+    // another user's program (running, or ended and left behind where this user
+    // cannot remove it) on a device this user may not open at all. The want of
+    // permission is the cause to name, since it stays after the other program ends.
+    if (::access(device, R_OK | W_OK) != 0 && errno == EACCES) return COM_FAIL_PERMISSION;
 #else
     (void)device;
 #endif

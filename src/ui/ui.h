@@ -383,6 +383,8 @@ int ReadLine(int handle, char* buf, int maxChars);
 int WriteLine(int handle, const char* buf,
               int count); // count bytes (-1: strlen) and CR LF (LF in binary mode)
 int WriteFile(int handle, const char* buf, int count);
+// Reads up to count bytes as they are; the count read (0 at the end), or -1.
+int ReadFile(int handle, char* buf, int count);
 int CloseFile(int handle);
 int DeleteFile(const char* path);
 int GetFileInfo(const char* path, long* size);  // 1 exists, 0 not

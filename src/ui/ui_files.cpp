@@ -139,6 +139,15 @@ int WriteFile(int handle, const char* buf, int count) {
     return n == static_cast<size_t>(count) ? count : -1;
 }
 
+int ReadFile(int handle, char* buf, int count) {
+    FILE* f = FileOf(handle);
+    if (f == nullptr || buf == nullptr || count < 0) {
+        return -1;
+    }
+    const size_t n = std::fread(buf, 1, static_cast<size_t>(count), f);
+    return std::ferror(f) ? -1 : static_cast<int>(n);
+}
+
 int CloseFile(int handle) {
     FILE* f = FileOf(handle);
     if (f == nullptr) {

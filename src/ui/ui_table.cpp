@@ -145,11 +145,12 @@ static int SetCellAttr(QTableWidget* t, QTableWidgetItem* it, int attr, int valu
         it->setData(kDecimalsRole, value);
         ShowCell(it);
         return 0;
+    // VAL_TRANSPARENT gives the cell back the table's own colours (its alternating rows)
     case ATTR_TEXT_BGCOLOR:
-        it->setBackground(ToQColor(value));
+        it->setBackground(value == VAL_TRANSPARENT ? QBrush() : QBrush(ToQColor(value)));
         return 0;
     case ATTR_TEXT_COLOR:
-        it->setForeground(ToQColor(value));
+        it->setForeground(value == VAL_TRANSPARENT ? QBrush() : QBrush(ToQColor(value)));
         return 0;
     case ATTR_DIMMED:
     case ATTR_CTRL_MODE: {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -18,6 +19,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app_fixture.h"
 #include "link/frame.h"
@@ -131,6 +136,50 @@ Result Korvex(const QStringList& args, const std::string& ptyPath = "", const st
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
     return r;
+}
+
+// A serial device this user may not open, with a lock on it held by another
+// program (this test): korvex names the want of permission and how to get it, not
+// a port in use. As root, who may open anything, korvex runs as nobody.
+TEST(KorvexSerial, APortNotPermittedIsSaidAsNoPermissionWithTheGroupHint) {
+    constexpr unsigned kNobodyId = 65534;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+    const std::string device = dir.path().toStdString() + "/port";
+    WriteAll(device, "");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(device.c_str(), kNobodyId, kNobodyId), 0);
+    }
+    ::chmod(device.c_str(), 0);
+    // the lock file QSerialPort takes before it opens a device: named after its whole path
+    std::string lockName = device;
+    std::replace(lockName.begin(), lockName.end(), '/', '_');
+    QLockFile lock(QString::fromStdString("/var/lock/LCK.." + lockName));
+    ASSERT_TRUE(lock.tryLock(0));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVEX_COM1", QString::fromStdString(device));
+    env.insert("HOME", dir.path());
+    p.setProcessEnvironment(env);
+    if (root) {
+        p.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobodyId) != 0 || ::setuid(kNobodyId) != 0)
+                ::_exit(100);
+        });
+    }
+    p.start(QString::fromStdString(BinDir() + "/korvex"), {"identify", "--com", "1"});
+    ASSERT_TRUE(p.waitForFinished(kRunMs));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(p.readAllStandardError().toStdString(),
+              "korvex: No permission to open COM1 (" + device +
+                  ").\n"
+                  "On Linux the serial devices belong to the group dialout. Add your user to it:\n"
+                  "    sudo usermod -aG dialout $USER\n"
+                  "then log out and in again.\n"
+                  "korvex: cannot open COM1: no permission (Cannot open port)\n");
 }
 
 // The lines of a trace file of the given kind, without the time stamp and any note.

@@ -3,6 +3,7 @@
 // and the memory a failed attempt keeps.
 #include <gtest/gtest.h>
 
+#include <QLockFile>
 #include <QPixmapCache>
 #include <QTimer>
 
@@ -91,13 +92,18 @@ std::string UnopenablePath(std::string* scratch) {
         *scratch = path;
         return path;
     }
-    const char* kReadOnly = "/sys/kernel/uevent_seqnum";
-    const int fd = ::open(kReadOnly, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-        ::close(fd);
-        return "";
+    // Root may open anything but a read-only kernel setting for writing; a
+    // sysctl file refuses root by its mode alone (as a device refuses a user
+    // outside its group), so asking for access gets the same answer as opening.
+    for (const char* readOnly : {"/proc/sys/kernel/osrelease", "/sys/kernel/uevent_seqnum"}) {
+        const int fd = ::open(readOnly, O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        if (errno == EACCES && ::access(readOnly, R_OK | W_OK) != 0 && errno == EACCES) return readOnly;
     }
-    return errno == EACCES ? kReadOnly : "";
+    return "";
 }
 
 class LinkStateView : public ::testing::Test {
@@ -201,17 +207,37 @@ TEST_F(LinkStateView, FailedAttemptNamesItsCauseAndTheStatusDisplaysKeepTimeout)
     }
 }
 
+// A port this user may not open is "no permission" with the hint on the group,
+// also when another program holds its lock (as a program of another user,
+// running or ended, leaves it): the lock is this test's own, on a name of its
+// own that leads to the same device.
 TEST_F(LinkStateView, PortWithoutPermissionNamesItAndGivesTheDialoutHint) {
     const std::string path = UnopenablePath(&scratch);
     if (path.empty()) GTEST_SKIP() << "no path this user cannot open";
-    ChooseSerial(path);
-    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
-    EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Connection failed: no permission "))
-        << Text(hMAINP, MAINP_STATUSLINE);
-    ASSERT_EQ(UiTest_Popups().size(), 1u);
-    EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
-    EXPECT_NE(UiTest_Popups()[0].text.find("sudo usermod -aG dialout $USER"), std::string::npos);
-    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+    char folder[] = "/tmp/korvex-denied-port-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string port = std::string(folder) + "/port";
+    ASSERT_EQ(::symlink(path.c_str(), port.c_str()), 0);
+    std::string lockName = port; // the lock file QSerialPort takes before it opens a device
+    std::replace(lockName.begin(), lockName.end(), '/', '_');
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked by another program" : "not locked");
+        QLockFile lock(QString::fromStdString("/var/lock/LCK.." + lockName));
+        if (locked) {
+            ASSERT_TRUE(lock.tryLock(0));
+        }
+        ChooseSerial(port);
+        UiTest_ClearPopups();
+        ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+        EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Connection failed: no permission "))
+            << Text(hMAINP, MAINP_STATUSLINE);
+        ASSERT_EQ(UiTest_Popups().size(), 1u);
+        EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
+        EXPECT_NE(UiTest_Popups()[0].text.find("sudo usermod -aG dialout $USER"), std::string::npos);
+        EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+    }
+    ::unlink(port.c_str());
+    ::rmdir(folder);
 }
 
 // The sensor goes away while GO runs: the status line says the link is lost

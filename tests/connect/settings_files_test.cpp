@@ -152,34 +152,74 @@ struct DamagedCase {
     std::string bytes;
 };
 
-// A file that cannot be a settings file (a write cut short, another file in its
-// place): the defaults, the texts as they were, and the file is left alone.
-class DamagedComSettings : public SettingsFiles, public ::testing::WithParamInterface<DamagedCase> {};
+struct PartlyReadCase {
+    const char* what;
+    std::string bytes;
+    uint16_t linkKind, comPort, baudCode; // taken, or the default of what could not be
+    std::string server, port;             // taken, or "untouched"
+    uint16_t unread;                      // the lines not taken
+};
 
-TEST_P(DamagedComSettings, GiveTheDefaultsAndStayUntouched) {
-    WriteBytes(ComSettingsPath, GetParam().bytes);
+// Not all of it is a settings file (a write cut short, a line that is no number,
+// another file in its place): each line that can be read is taken, each that
+// cannot gives its own default only, and the file is left alone.
+class DamagedComSettings : public SettingsFiles, public ::testing::WithParamInterface<PartlyReadCase> {};
+
+TEST_P(DamagedComSettings, AreReadAsFarAsTheyGoAndStayUntouched) {
+    const PartlyReadCase& c = GetParam();
+    WriteBytes(ComSettingsPath, c.bytes);
     EXPECT_EQ(ReadComSettingsFile(), -1);
-    EXPECT_EQ(LinkKind, 0);
-    EXPECT_EQ(ComPort, 1);
-    EXPECT_EQ(BaudCode, 1);
-    EXPECT_STREQ(ServerName, "untouched");
-    EXPECT_STREQ(PortText, "untouched");
-    EXPECT_EQ(ReadBytes(ComSettingsPath), GetParam().bytes);
+    EXPECT_EQ(LinkKind, c.linkKind);
+    EXPECT_EQ(ComPort, c.comPort);
+    EXPECT_EQ(BaudCode, c.baudCode);
+    EXPECT_EQ(std::string(ServerName), c.server);
+    EXPECT_EQ(std::string(PortText), c.port);
+    EXPECT_EQ(ComSettingsUnread, c.unread);
+    EXPECT_EQ(ReadBytes(ComSettingsPath), c.bytes);
 }
+
+constexpr uint16_t kNumbers = kSettingsLineLinkKind | kSettingsLineComPort | kSettingsLineBaudCode;
+constexpr uint16_t kTexts = kSettingsLineServer | kSettingsLinePortText;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedComSettings,
-    ::testing::Values(DamagedCase{"empty_file", ""}, DamagedCase{"only_line_ends", "\r\n\r\n\r\n\r\n\r\n"},
-                      DamagedCase{"not_numeric", "1\r\nabc\r\n3\r\nhost\r\n80\r\n"},
-                      DamagedCase{"negative", "1\r\n2\r\n-3\r\nhost\r\n80\r\n"},
-                      DamagedCase{"truncated_after_two_lines", "1\r\n5\r\n"},
-                      DamagedCase{"truncated_mid_line", "0\r\n7\r\n2\r\nhos"},
-                      DamagedCase{"four_lines", "0\r\n7\r\n2\r\nhost\r\n"},
-                      DamagedCase{"binary", std::string("\0"
-                                                        "7\r\n\xff\xfe\r\n4\r\nab\r\n\x01\r\n",
-                                                        18)},
-                      DamagedCase{"huge_without_line_ends", std::string(8 << 20, 'A')}),
-    [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.what); });
+    ::testing::Values(PartlyReadCase{"empty_file", "", 0, 1, 1, "untouched", "untouched", kSettingsAllLines},
+                      PartlyReadCase{"only_line_ends", "\r\n\r\n\r\n\r\n\r\n", 0, 1, 1, "", "", kNumbers},
+                      PartlyReadCase{"not_numeric", "1\r\nabc\r\n3\r\nhost\r\n80\r\n", 1, 1, 3, "host", "80",
+                                     kSettingsLineComPort},
+                      PartlyReadCase{"negative", "1\r\n2\r\n-3\r\nhost\r\n80\r\n", 1, 2, 1, "host", "80",
+                                     kSettingsLineBaudCode},
+                      PartlyReadCase{"truncated_after_two_lines", "1\r\n5\r\n", 1, 5, 1, "untouched",
+                                     "untouched", kSettingsLineBaudCode | kTexts},
+                      PartlyReadCase{"truncated_mid_line", "0\r\n7\r\n2\r\nhos", 0, 7, 2, "hos", "untouched",
+                                     kSettingsLinePortText},
+                      PartlyReadCase{"four_lines_of_tcp", "1\r\n7\r\n2\r\nplant-4.local\r\n", 1, 7, 2,
+                                     "plant-4.local", "untouched", kSettingsLinePortText},
+                      PartlyReadCase{"binary",
+                                     std::string("\0"
+                                                 "7\r\n\xff\xfe\r\n4\r\nab\r\n\x01\r\n",
+                                                 18),
+                                     0, 1, 4, "ab", "\x01", kSettingsLineLinkKind | kSettingsLineComPort},
+                      PartlyReadCase{"huge_without_line_ends", std::string(8 << 20, 'A'), 0, 1, 1,
+                                     "untouched", "untouched", kSettingsAllLines}),
+    [](const ::testing::TestParamInfo<PartlyReadCase>& i) { return std::string(i.param.what); });
+
+// The names of the fields whose lines were not taken, as the operator reads them.
+TEST_F(SettingsFiles, TheLinesNotTakenAreNamedByTheirFields) {
+    char names[64];
+    ComSettingsUnread = kSettingsLineComPort | kSettingsLinePortText;
+    EXPECT_EQ(ComSettingsUnreadNames(names, sizeof names), 2);
+    EXPECT_STREQ(names, "COM PORT, PORT");
+    ComSettingsUnread = kSettingsAllLines;
+    EXPECT_EQ(ComSettingsUnreadNames(names, sizeof names), 5);
+    EXPECT_STREQ(names, "INTERFACE, COM PORT, BAUD RATE, SERVER, PORT");
+    char small[8];
+    EXPECT_EQ(ComSettingsUnreadNames(small, sizeof small), 5);
+    EXPECT_STREQ(small, "INTERFA");
+    ComSettingsUnread = 0;
+    EXPECT_EQ(ComSettingsUnreadNames(names, sizeof names), 0);
+    EXPECT_STREQ(names, "");
+}
 
 TEST_F(SettingsFiles, LeadingDigits) {
     EXPECT_EQ(LeadingDigitsValue32("10001"), 10001);
@@ -268,15 +308,22 @@ TEST_F(SettingsFiles, HistoryOfWholeRecordsIsReadUpToTen) {
     EXPECT_EQ(HistoryList(), two);
 }
 
-// Not a server list (a write cut short, another file in its place): the list is
-// empty and the file is left alone.
-class DamagedHistory : public SettingsFiles, public ::testing::WithParamInterface<DamagedCase> {};
+// Not all of it a server list (a write cut short, another file in its place):
+// the whole records before the first that is not one are taken, and the file is
+// left alone.
+struct DamagedHistoryCase {
+    const char* what;
+    std::string bytes;
+    std::string kept; // the list read, "," between the names
+};
 
-TEST_P(DamagedHistory, GivesAnEmptyListAndStaysUntouched) {
+class DamagedHistory : public SettingsFiles, public ::testing::WithParamInterface<DamagedHistoryCase> {};
+
+TEST_P(DamagedHistory, KeepsTheWholeRecordsBeforeTheDamageAndStaysUntouched) {
     WriteBytes(ServerHistoryPath, GetParam().bytes);
     AddToServerHistory("stale");
     EXPECT_EQ(ReadServerHistoryFile(), -1);
-    EXPECT_EQ(ServerHistoryCount, 0);
+    EXPECT_EQ(HistoryList(), GetParam().kept);
     EXPECT_EQ(ReadBytes(ServerHistoryPath), GetParam().bytes);
 }
 
@@ -292,14 +339,18 @@ std::string Records(int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedHistory,
-    ::testing::Values(DamagedCase{"empty", ""}, DamagedCase{"short_lines", "a\r\nb\r\n"},
-                      DamagedCase{"truncated_second_record", Records(2).substr(0, 152)},
-                      DamagedCase{"line_end_missing", Records(3).substr(0, 305) + "\0"},
-                      DamagedCase{"short_lines_of_a_record_size",
-                                  "a\r\nb\r\nc\r\n" + std::string(91, 'z') + "\r\n"},
-                      DamagedCase{"over_long_record", std::string(202, 'x') + "\r\n" + Record("b")},
-                      DamagedCase{"more_after_the_records", Records(2) + Records(1).substr(0, 100) + "\n\n"},
-                      DamagedCase{"huge_without_line_ends", std::string(102 << 16, 'q')}),
-    [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.what); });
+    ::testing::Values(
+        DamagedHistoryCase{"empty", "", ""}, DamagedHistoryCase{"short_lines", "a\r\nb\r\n", ""},
+        DamagedHistoryCase{"truncated_second_record", Records(2).substr(0, 152), "h0"},
+        DamagedHistoryCase{"line_end_missing", Records(3).substr(0, 305), "h0,h1"},
+        DamagedHistoryCase{"short_lines_of_a_record_size", "a\r\nb\r\nc\r\n" + std::string(91, 'z') + "\r\n",
+                           ""},
+        DamagedHistoryCase{"over_long_record", std::string(202, 'x') + "\r\n" + Record("b"), ""},
+        DamagedHistoryCase{"line_end_inside_the_second",
+                           Record("h0") + "h1\r\n" + std::string(96, '\0') + "\r\n" + Record("h2"), "h0"},
+        DamagedHistoryCase{"more_after_the_records", Records(2) + Records(1).substr(0, 100) + "\n\n",
+                           "h0,h1"},
+        DamagedHistoryCase{"huge_without_line_ends", std::string(102 << 16, 'q'), ""}),
+    [](const ::testing::TestParamInfo<DamagedHistoryCase>& i) { return std::string(i.param.what); });
 
 } // namespace

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QLockFile>
+
 #include <pty.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <map>
 #include <string>
@@ -101,6 +104,72 @@ TEST(ComPortOpen, AccessDeniedCannotOpen) {
                                           << kChildOpened << ": opened or failed otherwise";
     }
     ::unlink(path);
+}
+
+// The lock file QSerialPort takes for a device before it opens it: in the lock
+// folder, named after the whole path.
+std::string SerialLockPath(const std::string& device) {
+    std::string name = device;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return "/var/lock/LCK.." + name;
+}
+
+// Why an opening failed, told apart as the operator must hear it: a device the
+// user may not open is "no permission" (and gets the hint on the group) whether
+// or not another program's lock is on it; a device the user may open that another
+// program has locked is "in use". The lock is this test's own, held while the
+// opening runs in a child (as nobody when the test runs as root, who may open
+// anything); that the lock really stops an opening shows in the "in use" case.
+TEST(ComPortOpen, APortNotPermittedIsNoPermissionEvenWhenAnotherProgramHoldsItsLock) {
+    char folder[] = "/tmp/korvex-lock-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ::chmod(folder, 0755);
+    const bool root = ::geteuid() == 0;
+    struct {
+        const char* what;
+        mode_t mode;
+        bool locked;
+        int failure;
+    } const cases[] = {
+        {"not permitted", 0, false, COM_FAIL_PERMISSION},
+        {"not permitted, locked by another program", 0, true, COM_FAIL_PERMISSION},
+        {"permitted, locked by another program", 0600, true, COM_FAIL_IN_USE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string device = std::string(folder) + "/port-" + std::to_string(&c - cases);
+        const int fd = ::open(device.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        if (root) {
+            ASSERT_EQ(::chown(device.c_str(), kNobodyId, kNobodyId), 0);
+        }
+        ::chmod(device.c_str(), c.mode);
+        QLockFile lock(QString::fromStdString(SerialLockPath(device)));
+        if (c.locked) {
+            ASSERT_TRUE(lock.tryLock(0)) << SerialLockPath(device);
+        }
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kNobodyId) != 0 || ::setuid(kNobodyId) != 0)) {
+                ::_exit(100);
+            }
+            const int result = OpenComConfig(5, device.c_str(), 19200, 0, 8, 1, 1024, 1024);
+            // the failure, and whether the hint on the group follows it
+            ::_exit(result == COM_ERR_CANNOT_OPEN ? ComPortOpenFailure(5) * 10 + ComPortAccessDenied(5) : 99);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.failure * 10 + (c.failure == COM_FAIL_PERMISSION ? 1 : 0))
+            << "failure*10+denied; 99: opened or another error, 100: could not become nobody";
+        if (c.locked) lock.unlock();
+        ::unlink(device.c_str());
+    }
+    ::rmdir(folder);
 }
 
 class PtyPort : public ::testing::Test {

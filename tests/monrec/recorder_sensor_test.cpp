@@ -1,6 +1,8 @@
 // Records against the simulated sensor: counted, stopped, timed out, triggered.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -152,42 +154,115 @@ TEST_F(Recording, TimeOutEndsTheRecordWithoutALineOfStaleValues) {
     EXPECT_EQ(Messages().back(), "INFO!|File has been saved!");
 }
 
-// The first line that cannot be written ends an interval or triggered record
-// at once; the count shows the lines written, the end message the line missing.
-TEST_F(Recording, ALineThatCannotBeWrittenEndsTheRecordAtOnce) {
+// The event log's lines without their time stamps.
+std::vector<std::string> EventTexts() {
+    std::vector<std::string> out;
+    for (int i = 0; i < LastEventCount(); ++i) {
+        const std::string e = LastEvent(i);
+        out.push_back(e.substr(e.find(' ') + 1));
+    }
+    return out;
+}
+
+// A line that cannot be written (here: the folder of the file is gone for a
+// while, as a network share that drops out) is dropped and the record goes on:
+// the lines before and after the gap are in the file, whole; the status line
+// counts the lost lines while it happens, the event log says when the loss
+// starts and ends, and the end message and the end's log line give the count.
+TEST_F(Recording, ALineThatCannotBeWrittenIsDroppedAndTheRecordGoesOn) {
     sim::SimOptions o;
     o.streamIntervalMs = 20;
     StartSensor(o);
     struct Case {
         const char* what;
         int mode;
-        int start;
-        int count; // the control that counts lines
+        int start, stop;
+        int count; // the control that counts the values taken
     } const cases[] = {
-        {"counted", kRecordCounted, RECP_START, RECP_RECORDED},
-        {"continuous", kRecordContinuous, RECP_START, RECP_COUNT},
-        {"triggered", kRecordTriggered, RECP_STARTTRIG, RECP_COUNT},
+        {"counted", kRecordCounted, RECP_START, 0, RECP_RECORDED},
+        {"continuous", kRecordContinuous, RECP_START, RECP_STOP, RECP_COUNT},
+        {"triggered", kRecordTriggered, RECP_STARTTRIG, RECP_STOPTRIG, RECP_COUNT},
     };
-    const std::string gone = Path("no/such/dir/record.dat");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string share = Path(c.what), away = share + "-gone";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(share)));
+        const std::string file = share + "/record.dat";
+        std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", file.c_str());
         Mode(c.mode);
         SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
         SetCtrlVal(hRECP, RECP_VALUES, 5.0);
-        std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", gone.c_str());
+        // two lines written, then the folder goes; two lines lost, then it is back;
+        // one more line written, then the operator stops (the counted record ends by itself)
+        int phase = 0;
+        uint32_t writtenAtReturn = 0;
+        std::string statusWhileLost;
+        uint32_t lostWhenSeen = 0;
+        When(
+            [&]() {
+                if (phase == 0 && RecordLinesWritten >= 2) {
+                    EXPECT_EQ(std::rename(share.c_str(), away.c_str()), 0);
+                    phase = 1;
+                } else if (phase == 1 && RecordLinesDropped >= 2) {
+                    statusWhileLost = CtrlText(hMAINP, MAINP_STATUSLINE);
+                    lostWhenSeen = RecordLinesDropped;
+                    writtenAtReturn = RecordLinesWritten;
+                    EXPECT_EQ(std::rename(away.c_str(), share.c_str()), 0);
+                    phase = 2;
+                } else if (phase == 2 && RecordLinesWritten > writtenAtReturn) {
+                    return true;
+                }
+                return false;
+            },
+            [&]() {
+                if (c.stop != 0) UiTest_Commit(hRECP, c.stop);
+            },
+            30.0);
         UiTest_ClearPopups();
         UiTest_QueueConfirm(1);
-        const double start = Timer();
-        ASSERT_EQ(UiTest_Commit(hRECP, c.start), 1); // returns: nobody presses STOP
-        EXPECT_LT(Timer() - start, 10.0);
-        EXPECT_EQ(Value(c.count), 0.0) << "no line was written";
-        EXPECT_EQ(RunFlag, 0);
-        const std::string last = Messages().back();
-        EXPECT_EQ(last.rfind("ATTENTION!| 1 of 1 recorded values could not be written", 0), 0u) << last;
+        ASSERT_EQ(UiTest_Commit(hRECP, c.start), 1);
+        ASSERT_EQ(phase, 2) << "the record ended before the folder came back";
+
+        const uint32_t lost = RecordLinesDropped, written = RecordLinesWritten;
+        EXPECT_GE(lost, 2u);
+        EXPECT_GE(written, writtenAtReturn + 1) << "lines after the gap are written";
+        EXPECT_EQ(RecordLines(file), static_cast<int>(written)) << "every line in the file is whole";
+        EXPECT_EQ(Value(c.count), static_cast<double>(written + lost)) << "the lost values were taken";
+        if (c.mode == kRecordCounted) {
+            EXPECT_EQ(written + lost, 5u);
+        }
+        EXPECT_EQ(statusWhileLost.rfind("Record: " + std::to_string(lostWhenSeen) +
+                                            " lines not written to the file, recording goes on ",
+                                        0),
+                  0u)
+            << statusWhileLost;
+        const std::string end = Messages().back();
+        EXPECT_EQ(end.rfind("ATTENTION!| " + std::to_string(lost) + " of " + std::to_string(written + lost) +
+                                " recorded values could not be written",
+                            0),
+                  0u)
+            << end;
+        // this record's lines: from its start on
+        std::vector<std::string> events = EventTexts();
+        const auto started = std::find_if(events.rbegin(), events.rend(), [](const std::string& e) {
+            return e.rfind("Record started", 0) == 0;
+        });
+        ASSERT_NE(started, events.rend());
+        events.erase(events.begin(), started.base() - 1);
+        const std::string lossStarted =
+            "Record: a line could not be written to " + file + ", recording goes on; 1 lines not written";
+        EXPECT_EQ(std::count(events.begin(), events.end(), lossStarted), 1) << "once, at the first line lost";
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const std::string& e) {
+                                    return e.rfind("Record: lines are written again", 0) == 0;
+                                }),
+                  1);
+        EXPECT_EQ(events.size(), 4u) << "started, the loss, the return, ended: nothing per line lost";
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "Record ended, file " + file + ", " + std::to_string(written) +
+                                     " lines written, " + std::to_string(lost) + " lines not written, " +
+                                     std::to_string(DroppedAnswers) + " answers dropped");
     }
-    for (const double until = Timer() + 10.0; RequestIndexes(50).size() < 2 && Timer() < until;)
-        PumpEvents(0.01); // the stream-off request is on its way
-    EXPECT_EQ(RequestIndexes(50), (std::vector<uint16_t>{1, 0})) << "the stream is switched off again";
 }
 
 // With no file in force, each start refuses at once, before any question, and
@@ -371,16 +446,6 @@ TEST_F(Recording, DecliningTheFileQuestionStartsNothing) {
 } // namespace
 
 namespace {
-
-// The event log's lines without their time stamps.
-std::vector<std::string> EventTexts() {
-    std::vector<std::string> out;
-    for (int i = 0; i < LastEventCount(); ++i) {
-        const std::string e = LastEvent(i);
-        out.push_back(e.substr(e.find(' ') + 1));
-    }
-    return out;
-}
 
 // A record's start and end go into the event log: what and where it records,
 // then the lines it wrote and the answers it dropped.

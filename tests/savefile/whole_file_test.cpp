@@ -1,7 +1,7 @@
 // Files that are replaced are replaced whole: a writer killed at any moment, or
 // a write that fails part-way (a file-size limit), leaves the old file as it was
 // and nothing beside it. The writers are the program's own (parameter file,
-// calibration table, ComSettings.cfg, IPComboBox.cfg) run in a child process of
+// calibration table, ComSettings.cfg, IPComboBox.cfg, Reconnect.cfg) run in a child process of
 // this test program, and korvex get -o against the simulated sensor.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,9 @@
 #include "calib/calib_file.h"
 #include "link/connect.h"
 #include "link/frame.h"
+#include "link/reconnect.h"
 #include "params/paramfile.h"
+#include "shell/connectpanel.h"
 #include "ui/ui.h"
 
 namespace {
@@ -43,9 +45,11 @@ constexpr int kWritesInSpread = 4;     // or over this many writes as long as th
 constexpr int kStartMs = 10000;        // a child or the sensor is up within this
 constexpr int kRunMs = 60000;
 
-enum Kind { kParameters, kCalibTable, kComSettings, kServerHistory };
-const char* const kKindNames[] = {"parameter file", "calibration table", "ComSettings.cfg", "IPComboBox.cfg"};
-const char* const kFileNames[] = {"Parameter.ini", "CalibData.cfg", "ComSettings.cfg", "IPComboBox.cfg"};
+enum Kind { kParameters, kCalibTable, kComSettings, kServerHistory, kReconnect };
+const char* const kKindNames[] = {"parameter file", "calibration table", "ComSettings.cfg", "IPComboBox.cfg",
+                                  "Reconnect.cfg"};
+const char* const kFileNames[] = {"Parameter.ini", "CalibData.cfg", "ComSettings.cfg", "IPComboBox.cfg",
+                                  "Reconnect.cfg"};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,6 +87,10 @@ int WriteVersion(int kind, const char* path, int version) {
                       version ? std::string(200, 's').c_str() : "sensor-7.plant.local");
         std::snprintf(PortText, sizeof PortText, "%s", version ? "10001" : "502");
         return WriteComSettingsFile();
+    case kReconnect:
+        std::snprintf(ReconnectSettingsPath, sizeof ReconnectSettingsPath, "%s", path);
+        ReconnectEnabled = static_cast<uint16_t>(version);
+        return SaveReconnectSetting() == 1 ? 0 : -1;
     default:
         std::snprintf(ServerHistoryPath, sizeof ServerHistoryPath, "%s", path);
         ServerHistoryCount = version ? kHistoryMaxItems : 3;
@@ -271,12 +279,14 @@ TEST_P(WholeFile, AWriteThatFailsAtAnyByteKeepsTheOldFile) {
 }
 
 std::string KindName(const ::testing::TestParamInfo<int>& info) {
-    const char* const names[] = {"ParameterFile", "CalibTable", "ComSettings", "ServerHistory"};
+    const char* const names[] = {"ParameterFile", "CalibTable", "ComSettings", "ServerHistory", "Reconnect"};
     return names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WholeFile,
-                         ::testing::Values(kParameters, kCalibTable, kComSettings, kServerHistory), KindName);
+                         ::testing::Values(kParameters, kCalibTable, kComSettings, kServerHistory,
+                                           kReconnect),
+                         KindName);
 
 // What is not a file of its own is written as it is: a device or a pipe is never
 // renamed over, and a folder is no file to write.

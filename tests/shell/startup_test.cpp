@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 #include "live/acquisition.h"
 #include "params/transfer.h"
 #include "sensor_link.h"
+#include "shell/eventlog.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
@@ -76,34 +79,69 @@ TEST(Startup, WithoutSettingsEndsOnTheConnectionPanelWithTimeout) {
     UiTest_SetProjectDir("");
 }
 
-// A settings file that is there but cannot be taken (empty, cut short, not a
-// settings file) is named to the operator at start, the defaults are used, and
-// the file is still as it was when the program has ended.
-TEST(Startup, AnUnreadableSettingsFileIsSaidAndKeptToTheEnd) {
+// A free TCP port on this machine with nothing listening on it: a connection
+// attempt to it is refused at once.
+int ClosedTcpPort() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) return 0;
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// The status line's text without the time of day after it.
+std::string StatusLineText() {
+    const std::string line = CtrlText(hMAINP, MAINP_STATUSLINE);
+    const size_t cut = line.rfind(' ');
+    return cut == std::string::npos ? line : line.substr(0, cut);
+}
+
+// A settings file that is there but cannot be taken whole (empty, cut short, a
+// line that is no number, another file in its place): what can be read is taken,
+// the rest has its defaults, and the start goes on to its connection attempt
+// without a box, as an unattended start must. The status line and the event log
+// name what was not taken; the file is as it was when the program has ended.
+TEST(Startup, ADamagedSettingsFileIsReadAsFarAsItGoesAndSaidWithoutABox) {
+    const int closed = ClosedTcpPort();
+    ASSERT_GT(closed, 0);
+    const std::string port = std::to_string(closed);
+    const char* const kKept = "; the file is kept until ACCEPT stores new settings";
     struct {
         const char* what;
         const char* file;
         std::string bytes;
-        const char* text;
+        int linkKind;       // 0 RS-232 (tried on COM1, where nothing is), 1 TCP (refused)
+        const char* server; // the SERVER field after the start
+        std::string said;   // in the event log, before the attempt
+        int servers;        // names in the server list
     } const cases[] = {
-        {"empty ComSettings.cfg", "ComSettings.cfg", "",
-         "Connection settings could not be read from ComSettings.cfg! \n%s \n"
-         "The file cannot be opened, is empty or is damaged. \nThe default settings are used; the file is "
-         "kept \nuntil ACCEPT stores new settings."},
-        {"damaged ComSettings.cfg", "ComSettings.cfg", "1\r\n3\r\n2\r\nplant-4", nullptr},
-        {"not a ComSettings.cfg", "ComSettings.cfg", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
-         nullptr},
-        {"empty IPComboBox.cfg", "IPComboBox.cfg", "",
-         "Server list could not be read from IPComboBox.cfg! \n%s \n"
-         "The file cannot be opened, is empty or is damaged. \nThe list starts empty; the file is kept "
-         "\nuntil a server name is entered."},
-        {"damaged IPComboBox.cfg", "IPComboBox.cfg", "plant-4" + std::string(93, '\0') + "\r\nplant-",
-         nullptr},
+        {"empty ComSettings.cfg", "ComSettings.cfg", "", 0, "127.0.0.1",
+         std::string("ComSettings.cfg could not be read: the default settings are used") + kKept, 0},
+        {"four-line TCP file", "ComSettings.cfg", "1\r\n3\r\n2\r\n127.0.0.1\r\n", 1, "127.0.0.1",
+         std::string("ComSettings.cfg could not be read whole: defaults for PORT") + kKept, 0},
+        {"COM port line no number", "ComSettings.cfg", "1\r\nabc\r\n2\r\nlocalhost\r\n" + port + "\r\n", 1,
+         "localhost", std::string("ComSettings.cfg could not be read whole: defaults for COM PORT") + kKept,
+         0},
+        {"cut in the server line", "ComSettings.cfg", "0\r\n-3\r\n2\r\nplant-4", 0, "plant-4",
+         std::string("ComSettings.cfg could not be read whole: defaults for COM PORT, PORT") + kKept, 0},
+        {"not a ComSettings.cfg", "ComSettings.cfg", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 0,
+         "IHDR",
+         std::string("ComSettings.cfg could not be read whole: defaults for INTERFACE, COM PORT, BAUD RATE, "
+                     "PORT") +
+             kKept,
+         0},
+        {"empty IPComboBox.cfg", "IPComboBox.cfg", "", 0, "127.0.0.1",
+         "IPComboBox.cfg could not be read whole: 0 server names taken; the file is kept until a server "
+         "name is entered",
+         0},
+        {"IPComboBox.cfg cut in its second record", "IPComboBox.cfg",
+         "plant-4" + std::string(93, '\0') + "\r\nplant-", 0, "127.0.0.1",
+         "IPComboBox.cfg could not be read whole: 1 server names taken; the file is kept until a server "
+         "name is entered",
+         1},
     };
-    const char* text = nullptr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.text != nullptr) text = c.text;
         ASSERT_TRUE(EnsurePanelsLoaded());
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
@@ -117,23 +155,42 @@ TEST(Startup, AnUnreadableSettingsFileIsSaidAndKeptToTheEnd) {
         UiTest_SetProjectDir(d.c_str());
         SetComPortDevice(1, (d + "/no-such-tty").c_str());
         UiTest_ClearPopups();
+        // the fields as the resource file makes them, the port number one where nothing listens
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PROTOCOL, 0);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, 1);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, port.c_str());
 
         ShowChildPanel(2, 0);
         DisplayPanel(hDATAP);
         DisplayPanel(hMAINP);
         InitApplication();
 
-        char message[1024];
-        std::snprintf(message, sizeof message, text, path.c_str());
-        std::string said;
+        std::string popups;
         for (const PopupRecord& p : UiTest_Popups())
-            said += "\n" + p.title + " " + p.text;
-        ASSERT_EQ(UiTest_Popups().size(), 1u) << said;
-        EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
-        EXPECT_EQ(UiTest_Popups()[0].text, message);
-        EXPECT_EQ(LinkKind, 0);
-        EXPECT_EQ(ComPort, 1) << "the default port, tried once";
+            popups += "\n" + p.title + " " + p.text;
+        EXPECT_TRUE(UiTest_Popups().empty()) << "nobody is there to answer:" << popups;
+        std::string events;
+        int at = -1;
+        for (int i = 0; i < LastEventCount(); ++i) {
+            events += std::string("\n") + LastEvent(i);
+            if (at < 0 && std::string(LastEvent(i)).find(c.said) != std::string::npos) at = i;
+        }
+        EXPECT_GE(at, 0) << "said in the event log:" << events;
+        EXPECT_EQ(LinkKind, c.linkKind);
+        EXPECT_EQ(CtrlText(hINTERFACEP, INTERFACEP_SERVER), c.server);
+        int items = -1;
+        Combo_GetComboAttribute(hINTERFACEP, INTERFACEP_SERVER, ATTR_COMBO_NUM_ITEMS, &items);
+        EXPECT_EQ(items, c.servers);
+        if (c.linkKind == 0) {
+            EXPECT_EQ(ComPort, 1) << "the default port, tried once";
+        } else {
+            EXPECT_EQ(TcpPort, closed) << "the port number from the file or the field";
+        }
+        // the attempt was made after the note, and its result is what the status line shows
         EXPECT_EQ(CtrlText(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
+        EXPECT_EQ(StatusLineText().rfind("Connection failed: ", 0), 0u) << StatusLineText();
+        EXPECT_NE(events.find("Connection failed: ", events.find(c.said)), std::string::npos) << events;
 
         // the operator closes the program without storing settings
         QTimer::singleShot(0, [] { UiTest_PanelEvent(hMAINP, EVENT_CLOSE); });
