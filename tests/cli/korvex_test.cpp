@@ -179,7 +179,8 @@ TEST(KorvexSerial, APortNotPermittedIsSaidAsNoPermissionWithTheGroupHint) {
                   "On Linux the serial devices belong to the group dialout. Add your user to it:\n"
                   "    sudo usermod -aG dialout $USER\n"
                   "then log out and in again.\n"
-                  "korvex: cannot open COM1: no permission (Cannot open port)\n");
+                  "korvex: cannot open COM1 (" +
+                  device + "): no permission\n");
 }
 
 // The lines of a trace file of the given kind, without the time stamp and any note.
