@@ -20,6 +20,7 @@
 #include "monrec/monrec_program.h"
 #include "params/params.h"
 #include "params/transfer.h"
+#include "shell/connectpanel.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/statusline.h"
@@ -45,11 +46,17 @@ void ShowLinkState() {
     LinkStateShortText(text, sizeof text);
     ShowStatusOnPanels(text);
     DescribeLinkState(text, sizeof text);
-    // The loss and the first attempt go into the event log, not every attempt after it.
-    if (LinkState == LINK_RECONNECTING && ReconnectAttempt > 1)
+    // One event, one line: the loss and the first attempt go into the event log,
+    // not every attempt after it, nor the same loss again as each part of the link
+    // notes it. The operator's connect attempt says its outcome in a line of its own.
+    static char logged[kLinkStateTextBytes];
+    const int again = std::strcmp(text, logged) == 0;
+    if ((LinkState == LINK_RECONNECTING && ReconnectAttempt > 1) || again || ConnectAttemptRunning) {
         ShowStatusLineUnlogged(text);
-    else
+    } else {
         ShowStatusLine(text);
+        std::memcpy(logged, text, sizeof logged);
+    }
     CheckLiveValuesAge(); // a lost link greys the values at once
 }
 

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QPixmapCache>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,8 +44,10 @@
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
+#include "shell/statusline.h"
 #include "sim_sensor.h"
 #include "trace_frames.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -214,12 +221,29 @@ TEST_F(LinkStateView, PortWithoutPermissionNamesItAndGivesTheDialoutHint) {
     EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), "TIMEOUT");
 }
 
+// Lines of the event log's day files in dir that hold what.
+int LoggedLines(const std::string& dir, const std::string& what) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            n += line.find(what) != std::string::npos;
+    }
+    return n;
+}
+
 // The sensor goes away while GO runs: the status line says the link is lost
 // and why, LINK STATUS no longer shows the sensor's identification; over TCP the
-// closed connection is reported as before.
+// closed connection is reported as before. The connect and the loss are one
+// line each in the event log, however many parts of the link note them.
 TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
     for (int link : {kLinkTcp, kLinkSerial}) {
         SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        const std::string logDir = std::string(tmpl) + (link == kLinkTcp ? "/tcp" : "/serial");
+        std::filesystem::create_directory(logDir);
+        std::snprintf(EventLogDir, sizeof EventLogDir, "%s", logDir.c_str());
         Connect(link);
         const std::string ident = Text(hDATAP, DATAP_STATUS);
         ASSERT_FALSE(ident.empty());
@@ -252,11 +276,15 @@ TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
             EXPECT_EQ(UiTest_Popups()[0].title, "TCP Client");
             EXPECT_EQ(UiTest_Popups()[0].text, "Server has closed connection!");
         }
+        EXPECT_EQ(LoggedLines(logDir, " Connected: "), 1);
+        EXPECT_EQ(LoggedLines(logDir, " Link lost at "), 1);
         sim.reset();
         if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
         TcpConnected = 0;
         CloseCom(kSimComPort);
     }
+    EventLogDir[0] = '\0';
+    std::filesystem::remove_all(tmpl);
 }
 
 // A failed attempt keeps nothing: many of them, over TCP refused and on a
@@ -534,6 +562,106 @@ TEST_F(LinkStateView, EventsGoIntoTheDaysFileAndAnUnwritableLogIsSaidOnce) {
     EXPECT_EQ(shown.find(said, first + 1), std::string::npos) << "said once:\n" << shown;
     EXPECT_EQ(UiTest_Popups().size(), 0u) << "no box holds a run up";
     EventLogDir[0] = '\0';
+}
+
+// The day's file cannot grow while this lives (a full disk as the program sees
+// it: each write fails), by a file-size limit of the test's own process.
+class FullDisk {
+  public:
+    FullDisk() {
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not the end of the test
+        getrlimit(RLIMIT_FSIZE, &old_);
+        struct rlimit none = old_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+  private:
+    struct rlimit old_;
+    void (*oldSignal_)(int);
+};
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A log that cannot be written loses no line without saying it: each spell of
+// failures is said when it begins, in the events box and in the status line,
+// which keeps it under later texts; once the log is written again its first
+// line counts the lines lost.
+TEST_F(LinkStateView, AFullDiskIsSaidAtEachSpellAndTheLostLinesAreCounted) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    const std::string said = "The event log could not be written to " + std::string(tmpl);
+    ShowStatusLine("first");
+    {
+        FullDisk full;
+        ShowStatusLine("second");
+        ShowStatusLine("third");
+        EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "third ")) << Text(hMAINP, MAINP_STATUSLINE);
+        ShowStatusLineUnlogged("a note");
+        EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos) << "kept under the next text";
+    }
+    EXPECT_EQ(Count(EventsShown(), said), 1) << EventsShown();
+    ShowStatusLine("fourth");
+    EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos) << Text(hMAINP, MAINP_STATUSLINE);
+    {
+        FullDisk full;
+        ShowStatusLine("fifth");
+    }
+    EXPECT_EQ(Count(EventsShown(), said), 2) << "said again at the second spell:\n" << EventsShown();
+    EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos);
+    ShowStatusLine("sixth");
+
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(tmpl)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> events;
+    const std::regex line(R"(\S+ ([^\r\n]*)\r\n)");
+    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i)
+        events.push_back((*i)[1]);
+    // a spell an earlier test left behind is counted before "first"
+    events.erase(events.begin(), std::find(events.begin(), events.end(), "first"));
+    const std::string back = "The event log is written again: ";
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "first", back + "2 lines before this one could not be written", "fourth",
+                          back + "1 line before this one could not be written", "sixth"}))
+        << text;
+    EventLogDir[0] = '\0';
+    std::filesystem::remove_all(tmpl);
+}
+
+// The events box shows the newest event and only whole lines: with more
+// events than fit, its last line is in view and no line is cut at either edge.
+TEST_F(LinkStateView, TheEventsBoxShowsTheNewestEventInWholeLines) {
+    ShowChildPanel(CHILD_INTERFACEP, CHILD_NO_RESTORE);
+    for (int i = 1; i <= kEventsShown; ++i) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Event %d of the box, long enough to take two lines of the box", i);
+        LogEvent(text);
+    }
+    auto* box = qobject_cast<QPlainTextEdit*>(UiTest_Widget(hINTERFACEP, INTERFACEP_EVENTS));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const int height = box->viewport()->height();
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    const QRect last = box->cursorRect(end);
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LE(last.bottom(), height) << "the newest line is in view, whole";
+    const QRect first = box->cursorRect(box->cursorForPosition(QPoint(2, 1)));
+    EXPECT_GE(first.top(), 0) << "the first line shown is whole";
+    EXPECT_TRUE(box->cursorForPosition(QPoint(2, height - 2)).block().text().contains("Event 8 "));
 }
 
 } // namespace
