@@ -432,7 +432,7 @@ bool ParseLong(const char* text, long lo, long hi, long* out) {
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kOverview, argc < 2 ? stderr : stdout);
-        return argc < 2 ? kExitUsage : kExitOk;
+        return FinishOutput(argc < 2 ? kExitUsage : kExitOk);
     }
     const CommandHelp* command = FindCommand(argv[1]);
     if (command == nullptr) {
@@ -446,7 +446,7 @@ int main(int argc, char** argv) {
     Pub.qos = 1;
     Pub.queueFrames = kDefaultQueueFrames;
     const int parsed = ParseArguments(argc, argv, *command);
-    if (parsed == kHelpShown) return kExitOk;
+    if (parsed == kHelpShown) return FinishOutput(kExitOk);
     if (parsed != kExitOk) return parsed;
     if (OpenTrace() != kExitOk) return kExitUsage;
 
@@ -466,5 +466,5 @@ int main(int argc, char** argv) {
     CloseLinkTrace();
     // A trace that was asked for and lost is a bad file.
     if (LinkTraceFailed && status == kExitOk) status = kExitUsage;
-    return status;
+    return FinishOutput(status);
 }
