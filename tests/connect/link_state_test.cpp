@@ -564,6 +564,36 @@ TEST_F(LinkStateView, EventsGoIntoTheDaysFileAndAnUnwritableLogIsSaidOnce) {
     EventLogDir[0] = '\0';
 }
 
+// Text from the sensor is data: an identification with control bytes, a line
+// break and bytes above 0x7F is shown, put in the status line and logged
+// escaped, as korvex identify prints it; the log stays one printable line per event.
+TEST_F(LinkStateView, TheIdentificationIsShownAndLoggedEscaped) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    sim::SimOptions o;
+    o.idText = "A\x07\x1b[2J\r\nB\x7f\\\x80\xe9\xff";
+    sim = std::make_unique<sim::SimSensor>(o);
+    ChooseTcp("127.0.0.1", sim->ListenTcp(0));
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    ASSERT_EQ(LinkState, LINK_CONNECTED);
+    const std::string shown = R"(A\x07\x1B[2J\x0D\x0AB\x7F\\\x80\xE9\xFF)";
+    EXPECT_EQ(Text(hDATAP, DATAP_STATUS), shown);
+    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), shown);
+    EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Connected: " + shown + ", "))
+        << Text(hMAINP, MAINP_STATUSLINE);
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(tmpl)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(text.find(" Connected: " + shown + ", "), std::string::npos) << text;
+    const std::regex printableLines(R"(([\x20-\x7E]+\r\n)+)");
+    EXPECT_TRUE(std::regex_match(text, printableLines)) << text;
+    EventLogDir[0] = '\0';
+    std::filesystem::remove_all(tmpl);
+}
+
 // The day's file cannot grow while this lives (a full disk as the program sees
 // it: each write fails), by a file-size limit of the test's own process.
 class FullDisk {
