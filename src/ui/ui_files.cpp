@@ -71,13 +71,16 @@ static FILE* FopenAppend(const char* path, bool readToo) {
     }
     return f;
 #else
-    const int fd = ::open(
-        path, (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    // O_NONBLOCK: a pipe planted there would hold the open up until a reader came.
+    const int fd = ::open(path,
+                          (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC |
+                              O_NOCTTY | O_NONBLOCK,
+                          0666);
     if (fd < 0) {
         return nullptr;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
         ::close(fd); // a device, a pipe or a folder: not the program's file
         return nullptr;
     }

@@ -594,6 +594,29 @@ TEST_F(LinkStateView, TheIdentificationIsShownAndLoggedEscaped) {
     std::filesystem::remove_all(tmpl);
 }
 
+// A day's file planted as a link in the data folder: the event log never
+// writes through it, and says why it cannot write.
+TEST_F(LinkStateView, APlantedLinkIsNeverFollowedAndTheRefusalIsSaid) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    char stamp[40], day[16];
+    IsoTimeStamp(stamp, sizeof stamp, day, sizeof day);
+    const std::string target = std::string(tmpl) + "/target";
+    { std::ofstream(target) << "kept\n"; }
+    const std::string name = std::string("Events-") + day + ".log";
+    ASSERT_EQ(::symlink(target.c_str(), (std::string(tmpl) + "/" + name).c_str()), 0);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    ShowStatusLine("an event");
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+    const std::string said =
+        "The event log could not be written to " + std::string(tmpl) + ": " + name + " is no plain file";
+    EXPECT_NE(EventsShown().find(said), std::string::npos) << EventsShown();
+    EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos);
+    EventLogDir[0] = '\0';
+    std::filesystem::remove_all(tmpl);
+}
+
 // The day's file cannot grow while this lives (a full disk as the program sees
 // it: each write fails), by a file-size limit of the test's own process.
 class FullDisk {
