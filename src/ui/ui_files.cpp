@@ -17,7 +17,11 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+#undef DeleteFile // the program's own, not the system's macro
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
