@@ -13,6 +13,7 @@
 #include "shell/connectpanel.h"
 #include "shell/eventlog.h"
 #include "shell/logo.h"
+#include "shell/mainwindow.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
@@ -108,6 +109,7 @@ int KorvexMain(int argc, char** argv) {
         StartFailure("the windowing platform cannot start");
         return kExitFailure;
     }
+    InstallStopSignals(EndProgram); // files closed and the lock removed, as at the window's close
     if (!BuildFilePaths()) {
         StartFailure("the program folder is too long for its file paths");
         return kExitFailure;

@@ -107,6 +107,10 @@ constexpr int VAL_TRANSPARENT = 0x1000000;
 int InitUserInterface(int argc, char** argv);
 int RunUserInterface();          // runs until QuitUserInterface; returns its code
 int QuitUserInterface(int code); // asks the running loop to end
+// SIGTERM and SIGINT (Ctrl+C, a service manager, a shutdown) call stop from the
+// event processing, as an operator's action would, instead of ending the process
+// where it stands. 0, or negative when the signals cannot be caught.
+int InstallStopSignals(void (*stop)());
 // Handles pending events; when none are pending sleeps on the event queue for
 // at most about 1 ms, so that a polling wait does not burn a core.
 int ProcessSystemEvents();
