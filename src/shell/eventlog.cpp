@@ -13,6 +13,7 @@ constexpr int kDayBytes = 16;
 constexpr int kPathBytes = 260;
 constexpr int kFileNameBytes = 40;
 constexpr int kStatusBytes = 2 * kEventLineBytes;
+constexpr int kStampTimeAt = 11; // "2027-01-05T": the time of day follows
 
 char gShown[kEventsShown][kEventLineBytes];
 int gShownCount = 0;
@@ -20,6 +21,7 @@ int gShownCount = 0;
 // the status line keeps saying until the log is written again.
 unsigned long gUnwritten = 0;
 char gWarning[kEventLineBytes] = "";
+int gWarningRead = 1; // the operator has opened the events since the spell began
 
 // The line into the day's file; 1 when all of it was written.
 int AppendToDayFile(const char* path, const char* line) {
@@ -61,6 +63,7 @@ void SayFailure(const char* stamp, const char* path, const char* name) {
     Fmt(shown, sizeof shown, "%.39s %s", stamp, said);
     Keep(shown);
     Fmt(gWarning, sizeof gWarning, "%s", said);
+    gWarningRead = 0;
     char status[kStatusBytes] = "";
     GetCtrlVal(hMAINP, MAINP_STATUSLINE, status, sizeof status);
     char line[kStatusBytes + kEventLineBytes];
@@ -96,8 +99,13 @@ void LogEvent(const char* text) {
             if (AppendToDayFile(path, back)) {
                 back[std::strcspn(back, "\r\n")] = '\0';
                 Keep(back);
+                // unread, the status line goes on saying what was lost
+                if (gWarningRead)
+                    gWarning[0] = '\0';
+                else
+                    Fmt(gWarning, sizeof gWarning, "The event log lost %lu line%s (written again since %.8s)",
+                        gUnwritten, gUnwritten == 1 ? "" : "s", stamp + kStampTimeAt);
                 gUnwritten = 0;
-                gWarning[0] = '\0';
             }
         }
         if (fits && gUnwritten == 0) written = AppendToDayFile(path, line);
@@ -106,6 +114,20 @@ void LogEvent(const char* text) {
     line[std::strcspn(line, "\r\n")] = '\0';
     Keep(line);
     ShowLastEvents();
+}
+
+void NoteEventsRead() {
+    gWarningRead = 1;
+    if (gUnwritten > 0 || gWarning[0] == '\0') return; // still failing: the warning stays
+    // the status line without the warning it kept
+    char status[kStatusBytes] = "";
+    GetCtrlVal(hMAINP, MAINP_STATUSLINE, status, sizeof status);
+    char* at = std::strstr(status, gWarning);
+    if (at != nullptr && at - status >= 3 && std::strncmp(at - 3, " | ", 3) == 0) {
+        at[-3] = '\0';
+        SetCtrlVal(hMAINP, MAINP_STATUSLINE, status);
+    }
+    gWarning[0] = '\0';
 }
 
 const char* EventLogWarning() {

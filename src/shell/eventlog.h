@@ -4,8 +4,8 @@
 // panel. An event is a few bytes appended, so it never holds GO up. A log that
 // cannot be written (a full disk) is said when the failures begin, in the events
 // box and in the status line, which keeps saying it until the log is written
-// again; the lines not written are counted, and the count is the first line
-// written after them.
+// again and the operator has opened the events; the lines not written are
+// counted, and the count is the first line written after them.
 #pragma once
 
 constexpr int kEventLineBytes = 240;
@@ -15,7 +15,11 @@ constexpr int kEventsShown = 8;
 extern char EventLogDir[260];
 
 void LogEvent(const char* text);
-// While the log cannot be written: what the status line says after its text; "" else.
+// The operator opened the events (the connection panel): a warning of a spell
+// that has ended leaves the status line.
+void NoteEventsRead();
+// While the log cannot be written, and after until the operator has read it:
+// what the status line says after its text; "" else.
 const char* EventLogWarning();
 // The lines not written since the failures began; 0 while the log is written.
 unsigned long EventLinesUnwritten();

@@ -647,8 +647,9 @@ int Count(const std::string& text, const std::string& what) {
 
 // A log that cannot be written loses no line without saying it: each spell of
 // failures is said when it begins, in the events box and in the status line,
-// which keeps it under later texts; once the log is written again its first
-// line counts the lines lost.
+// which keeps it under later texts until the log is written again and the
+// operator has opened the events; the log's first line after a spell counts
+// the lines lost.
 TEST_F(LinkStateView, AFullDiskIsSaidAtEachSpellAndTheLostLinesAreCounted) {
     char tmpl[] = "/tmp/korvex-events-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -664,15 +665,25 @@ TEST_F(LinkStateView, AFullDiskIsSaidAtEachSpellAndTheLostLinesAreCounted) {
         EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos) << "kept under the next text";
     }
     EXPECT_EQ(Count(EventsShown(), said), 1) << EventsShown();
+    // written again, but not yet read: the status line goes on saying what was lost
     ShowStatusLine("fourth");
-    EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos) << Text(hMAINP, MAINP_STATUSLINE);
+    EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "fourth ")) << Text(hMAINP, MAINP_STATUSLINE);
+    EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(" | The event log lost 2 lines (written again since "),
+              std::string::npos)
+        << Text(hMAINP, MAINP_STATUSLINE);
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CONNECT), 1); // the operator opens the events
+    EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).find(" | "), std::string::npos)
+        << Text(hMAINP, MAINP_STATUSLINE);
     {
         FullDisk full;
         ShowStatusLine("fifth");
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CONNECT), 1); // read while the disk is still full
+        EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos) << "still failing: kept";
     }
     EXPECT_EQ(Count(EventsShown(), said), 2) << "said again at the second spell:\n" << EventsShown();
-    EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos);
-    ShowStatusLine("sixth");
+    ShowStatusLine("sixth"); // written again after it was read: nothing more to say
+    EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).find(" | "), std::string::npos)
+        << Text(hMAINP, MAINP_STATUSLINE);
 
     std::string text;
     for (const auto& entry : std::filesystem::directory_iterator(tmpl)) {
