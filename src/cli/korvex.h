@@ -8,7 +8,7 @@
 // Exit status of every command.
 constexpr int kExitOk = 0;
 constexpr int kExitSensor = 1; // the sensor did not answer or refused; the step is named on stderr
-constexpr int kExitUsage = 2;  // bad usage or a bad file
+constexpr int kExitUsage = 2;  // bad usage, a bad file, or output that could not be written
 
 constexpr int kCliPathBytes = 4096;
 

@@ -102,8 +102,9 @@ const char kOverview[] = "Usage: korvex COMMAND [options]\n"
                          "  publish    data frames on an MQTT broker\n"
                          "\n"
                          "korvex COMMAND --help shows a command's options. Exit status: 0 done,\n"
-                         "1 the sensor did not answer or refused (the step on stderr), 2 bad usage or a\n"
-                         "bad file.\n";
+                         "1 the sensor did not answer or refused (the step on stderr), 2 bad usage, a\n"
+                         "bad file or output that could not be written. A reader that closes the pipe\n"
+                         "ends korvex quietly, as it ends cat.\n";
 
 const CommandHelp* FindCommand(const char* name) {
     for (const CommandHelp& c : kCommands)

@@ -396,6 +396,9 @@ TEST_F(Reconnecting, TheOptionIsStoredInItsOwnFileAndComSettingsKeepsFiveLines) 
 TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
     for (int link : {kLinkTcp, kLinkSerial}) {
         SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        const std::string logDir = dir + (link == kLinkTcp ? "/tcp" : "/serial");
+        std::filesystem::create_directory(logDir);
+        std::snprintf(EventLogDir, sizeof EventLogDir, "%s", logDir.c_str());
         Connect(link);
         int step = 0;
         double killedAt = 0.0;
@@ -454,6 +457,10 @@ TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
         EXPECT_EQ(linkStatus, "RECONNECTING 2");
         EXPECT_EQ(LinkState, LINK_CONNECTED);
         EXPECT_EQ(Text(hDATAP, DATAP_STATUS), "KORVEX-2DEV SIM V4.8");
+        // one line for the loss, however many attempts, and one for the sensor found again
+        EXPECT_EQ(LoggedLines(logDir, " Link lost at "), 1);
+        EXPECT_EQ(LoggedLines(logDir, " Connected: "), 2);
+        EventLogDir[0] = '\0';
         sim.reset();
         if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
         TcpConnected = 0;
