@@ -485,7 +485,7 @@ TEST_F(Reconnecting, DifferencesAreReportedAndAnotherSensorStopsTheRun) {
         QObject::connect(&drive, &QTimer::timeout, [&] {
             if (step == 0 && sim->FramesSent() >= 3) {
                 sim::SimOptions o;
-                if (c.otherSensor) o.idText = "OTHER SENSOR V1";
+                if (c.otherSensor) o.idText = "OTHER SENSOR\x1b[2J\r\nV1\xff"; // named escaped
                 sim = std::make_unique<sim::SimSensor>(o); // the old one killed, a new one started
                 if (!c.otherSensor) sim->Model().ramParams[PW_HOLD] = 777;
                 EXPECT_EQ(sim->ListenTcp(tcpPort), tcpPort);
@@ -500,7 +500,8 @@ TEST_F(Reconnecting, DifferencesAreReportedAndAnotherSensorStopsTheRun) {
         if (c.otherSensor) {
             ASSERT_EQ(UiTest_Popups().size(), 1u);
             EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
-            EXPECT_NE(UiTest_Popups()[0].text.find("Another sensor answered: OTHER SENSOR V1"),
+            EXPECT_NE(UiTest_Popups()[0].text.find(
+                          R"(Another sensor answered: OTHER SENSOR\x1B[2J\x0D\x0AV1\xFF )"),
                       std::string::npos)
                 << UiTest_Popups()[0].text;
             for (uint16_t cmd : sim->RequestCommands())
