@@ -3,7 +3,7 @@
 # the next start cannot make the lock Qt needs to take the old one over. The
 # lock of a program that is gone never stops a start: it is removed (which
 # frees the room for the new one), the start goes on without a box and ends as
-# usual. The full disk is a small tmpfs in a mount namespace of the
+# usual. Where no lock can be made at all, the start says so and goes on. The full disk is a small tmpfs in a mount namespace of the
 # test's own (gone with it); where this machine allows none, the test is skipped.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -47,4 +47,20 @@ grep -q "already running" "$dir/second.log" && fail "a program that is gone was 
 "$BIN/x11-close" "$win"
 wait_exit "$full" 20
 [ "$EXIT_STATUS" = "0" ] || fail "the start on the full disk ended with $EXIT_STATUS"
-echo "ok: a lock left by a crashed program on a full disk stopped no start"
+
+# the same full disk without an old lock to free room: no lock can be made at
+# all; the start goes on and says so
+unshare -rm bash -c '
+  mount -t tmpfs -o size=16m tmpfs "$1/disk" || exit 3
+  cp -a "$1"/Korvex2RefV48 "$1"/Korvex2RefV48.uir "$1"/*.png "$1/disk/" || exit 3
+  dd if=/dev/zero of="$1/disk/filler" bs=64k > /dev/null 2>&1
+  exec "$1/disk/Korvex2RefV48"' _ "$dir" > "$dir/third.log" 2>&1 &
+full=$!
+win=$(wait_window "$title" 20) || { cat "$dir/third.log" >&2; fail "the start without room for a lock showed no window"; }
+for _ in $(seq 1 50); do grep -q "cannot be made" "$dir/third.log" && break; sleep 0.1; done
+grep -q "The instance lock Korvex2RefV48.lock cannot be made in $dir/disk (the disk is full" "$dir/third.log" ||
+  fail "the lock that could not be made was not said: $(cat "$dir/third.log")"
+"$BIN/x11-close" "$win"
+wait_exit "$full" 20
+[ "$EXIT_STATUS" = "0" ] || fail "the start without room for a lock ended with $EXIT_STATUS"
+echo "ok: a lock left by a crashed program on a full disk stopped no start; a lock that could not be made was said"
