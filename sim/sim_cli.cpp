@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,8 @@ const char* SimUsage() {
            "Sensor:\n"
            "  --id TEXT             identification text (at most 36 bytes), default \"KORVEX-2DEV SIM "
            "V4.8\"\n"
+           "  --id-hex HEX          the identification as bytes in hex (at most 36, not 00):\n"
+           "                        any byte, control and non-ASCII ones too (1B5B324A07)\n"
            "  --gloss GF            GF RAW of the target (default 85.0)\n"
            "  --dir-gain X          CH_DIR counts per POWER unit (default 6.25: 3750 at POWER 600)\n"
            "  --dif-gain X          CH_DIF counts per POWER unit (default 1.25)\n"
@@ -114,6 +117,22 @@ const ValueOption kValueOptions[] = {
      [](const char* v, SimCommandLine* c) {
          if (std::strlen(v) > static_cast<size_t>(kIdBytes)) return false;
          c->options.idText = v;
+         return true;
+     }},
+    {"id-hex", "at most 36 bytes in hex, none of them 00",
+     [](const char* v, SimCommandLine* c) {
+         const size_t n = std::strlen(v);
+         if (n % 2 != 0 || n / 2 > static_cast<size_t>(kIdBytes)) return false;
+         std::string bytes;
+         for (size_t i = 0; i < n; i += 2) {
+             const char pair[3] = {v[i], v[i + 1], '\0'};
+             char* end = nullptr;
+             const long b = std::strtol(pair, &end, 16);
+             if (end != pair + 2 || b <= 0 || !std::isxdigit(static_cast<unsigned char>(pair[0])))
+                 return false;
+             bytes.push_back(static_cast<char>(b));
+         }
+         c->options.idText = bytes;
          return true;
      }},
     {"gloss", "a number >= 0",

@@ -103,6 +103,7 @@ void StartCalibration(int control, uint16_t reference) {
     ShowSearchProgress("", 0.0);
     if (LinkOk == 1 && CalibrationSucceeded == 1) {
         SendCalibrationFactors(reference);
+        if (LinkOk == 1) CalibShowStatusLine("Calibration factors were sent to the EEPROM");
         if (LinkOk == 1)
             MessagePopup("ATTENTION!",
                          " Calibration successful! \n Calibration factors were sent to the EEPROM of "

@@ -2,10 +2,16 @@
 // identification, GET, SEND, and the data request of a record.
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "cli/korvex.h"
 #include "link/com232.h"
@@ -23,12 +29,10 @@
 
 namespace {
 
-constexpr int kRangeTextBytes = 160;            // the longest list of codes: AVERAGE's sixteen
-constexpr int kHeldTextBytes = 512;             // what a stopped SEND left in the sensor
-constexpr unsigned char kFirstPrintable = 0x20; // ASCII space
-constexpr unsigned char kLastPrintable = 0x7E;  // ASCII tilde
-constexpr int kTokenBytes = 32;                 // a value of a parameter file shown in a message
-constexpr double kMaxWord = 65535.0;            // a parameter file's values are 16-bit words
+constexpr int kRangeTextBytes = 160; // the longest list of codes: AVERAGE's sixteen
+constexpr int kHeldTextBytes = 512;  // what a stopped SEND left in the sensor
+constexpr int kTokenBytes = 32;      // a value of a parameter file shown in a message
+constexpr double kMaxWord = 65535.0; // a parameter file's values are 16-bit words
 
 // Names what went wrong with the exchange that just failed.
 void ReportFailedExchange(const char* step, bool identification) {
@@ -121,6 +125,50 @@ int Connect() {
 
 CliRequest Cli;
 
+namespace {
+int gOutputFailed = 0; // said once: the rest of the buffer fails again at the end
+} // namespace
+
+void EndAtClosedOutput() {
+    // As cat and head do: the reader is gone, so the program ends without a word,
+    // by the signal a closed pipe gives (status 141 in a shell). Qt's sockets
+    // ignore that signal, so it is set back first.
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+#endif
+    std::_Exit(kExitOk); // no such signal: quietly
+}
+
+int WriteOut(const char* bytes, size_t count) {
+#ifndef _WIN32
+    // A line that did not go out whole is cut off again, so that a file holds only whole lines.
+    const int fd = fileno(stdout);
+    std::fflush(stdout);
+    const off_t before = lseek(fd, 0, SEEK_CUR);
+#endif
+    if ((count == 0 || std::fwrite(bytes, 1, count, stdout) == count) && std::fflush(stdout) == 0) return 1;
+    const int error = errno;
+    if (error == EPIPE) EndAtClosedOutput();
+#ifndef _WIN32
+    struct stat st;
+    const int cut = before >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ftruncate(fd, before) : -1;
+    (void)cut; // a file that cannot be cut back is said below all the same
+#endif
+    CliError("the output could not be written: %s", std::strerror(error));
+    gOutputFailed = 1;
+    return 0;
+}
+
+int FinishOutput(int status) {
+    if (gOutputFailed) return kExitUsage;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    const int error = errno;
+    if (error == EPIPE) EndAtClosedOutput();
+    CliError("the output could not be written: %s", std::strerror(error));
+    return kExitUsage;
+}
+
 int ConnectSensor() {
     return Connect();
 }
@@ -142,17 +190,9 @@ int RunIdentify() {
     const int status = Connect();
     if (status != kExitOk) return status;
     // The sensor's bytes as text: control bytes would act on the terminal.
-    for (const char* p = IdentText; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\\')
-            std::fputs("\\\\", stdout);
-        else if (c >= kFirstPrintable && c <= kLastPrintable)
-            std::fputc(c, stdout);
-        else
-            std::printf("\\x%02X", c);
-    }
-    std::fputc('\n', stdout);
-    return kExitOk;
+    char line[kIdentShownBytes + 1];
+    const int length = std::snprintf(line, sizeof line, "%s\n", IdentShown);
+    return WriteOut(line, static_cast<size_t>(length)) ? kExitOk : kExitUsage;
 }
 
 int RunGet() {
@@ -233,7 +273,7 @@ int WaitForSensor() {
     RunFlag = 0;
     if (result == kReconnected) return 1;
     if (result == kReconnectOtherSensor)
-        CliError("another sensor answered (%s); it is not taken", IdentText);
+        CliError("another sensor answered (%s); it is not taken", IdentShown);
     else
         CliError("no sensor for %.0f s: given up", Cli.giveUpS);
     return 0;
@@ -244,8 +284,8 @@ int RunRead() {
     if (status != kExitOk && !Cli.reconnect) return status;
     if (status != kExitOk && !WaitForSensor()) return status;
     DroppedAnswers = 0;
-    std::fputs(DataFormatHeader(Cli.format), stdout);
-    std::fflush(stdout);
+    const char* header = DataFormatHeader(Cli.format);
+    if (!WriteOut(header, std::strlen(header))) return kExitUsage;
     char line[kDataLineBytes];
     for (int32_t i = 1; i <= Cli.count; ++i) {
         const double cycleStart = Timer();
@@ -269,8 +309,8 @@ int RunRead() {
         MeasuredFrame frame{};
         DecodeAnswerWords(AnswerWords, &frame);
         const int length = FormatDataLine(line, sizeof line, Cli.format, frame);
-        if (length > 0) std::fwrite(line, 1, static_cast<size_t>(length), stdout);
-        std::fflush(stdout); // a reader of the pipe sees each frame as it comes
+        // flushed: a reader of the pipe sees each frame as it comes
+        if (length > 0 && !WriteOut(line, static_cast<size_t>(length))) return kExitUsage;
         if (i < Cli.count) WaitProcessingEvents(Cli.intervalS - (Timer() - cycleStart));
     }
     // Every line printed is a frame the sensor sent; what else came was dropped.

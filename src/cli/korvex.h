@@ -2,12 +2,13 @@
 // frames from a shell, on the link library alone (no window, no panels).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Exit status of every command.
 constexpr int kExitOk = 0;
 constexpr int kExitSensor = 1; // the sensor did not answer or refused; the step is named on stderr
-constexpr int kExitUsage = 2;  // bad usage or a bad file
+constexpr int kExitUsage = 2;  // bad usage, a bad file, or output that could not be written
 
 constexpr int kCliPathBytes = 4096;
 
@@ -36,6 +37,14 @@ struct CliOption {
 
 // Every message goes to stderr, prefixed "korvex: ".
 void CliError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes to stdout and flushes; 1 when all of it went out. A failure (a full
+// disk) is said on stderr and gives 0: the command ends with kExitUsage. A
+// reader that has gone (a closed pipe) ends the program quietly, as cat does.
+int WriteOut(const char* bytes, size_t count);
+[[noreturn]] void EndAtClosedOutput();
+// The status to end with once what else went to stdout (the help texts) is
+// flushed: kExitUsage when that failed, said unless WriteOut has said it.
+int FinishOutput(int status);
 
 // The commands; each returns its exit status. The link is set up (LinkKind,
 // ComPort, BaudCode, ServerName, TcpPort) before.

@@ -104,7 +104,9 @@ const char kOverview[] = "Usage: korvex COMMAND [options]\n"
                          "\n"
                          "korvex COMMAND --help shows a command's options, korvex --version the version\n"
                          "and the licence. Exit status: 0 done, 1 the sensor (or the broker) did not\n"
-                         "answer or refused (the step on stderr), 2 bad usage or a bad file.\n";
+                         "answer or refused (the step on stderr), 2 bad usage, a bad file or output that\n"
+                         "could not be written. A reader that closes the pipe ends korvex quietly, as it\n"
+                         "ends cat.\n";
 
 const CommandHelp* FindCommand(const char* name) {
     for (const CommandHelp& c : kCommands)
@@ -449,11 +451,11 @@ bool ParseLong(const char* text, long lo, long hi, long* out) {
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kOverview, argc < 2 ? stderr : stdout);
-        return argc < 2 ? kExitUsage : kExitOk;
+        return FinishOutput(argc < 2 ? kExitUsage : kExitOk);
     }
     if (std::strcmp(argv[1], "--version") == 0) {
         std::printf("korvex %s\n%s", KORVEX_VERSION, kLicenceText);
-        return kExitOk;
+        return FinishOutput(kExitOk);
     }
     const CommandHelp* command = FindCommand(argv[1]);
     if (command == nullptr) {
@@ -467,7 +469,7 @@ int main(int argc, char** argv) {
     Pub.qos = 1;
     Pub.queueFrames = kDefaultQueueFrames;
     const int parsed = ParseArguments(argc, argv, *command);
-    if (parsed == kHelpShown) return kExitOk;
+    if (parsed == kHelpShown) return FinishOutput(kExitOk);
     if (parsed != kExitOk) return parsed;
     if (OpenTrace() != kExitOk) return kExitUsage;
 
@@ -487,5 +489,5 @@ int main(int argc, char** argv) {
     CloseLinkTrace();
     // A trace that was asked for and lost is a bad file.
     if (LinkTraceFailed && status == kExitOk) status = kExitUsage;
-    return status;
+    return FinishOutput(status);
 }

@@ -319,7 +319,7 @@ void OnConnect(mosquitto* mosq, void*, int rc) {
     Connected = 1;
     mosquitto_publish(mosq, nullptr, TopicStatus, static_cast<int>(sizeof kOnline - 1), kOnline, kStatusQos,
                       true);
-    mosquitto_publish(mosq, nullptr, TopicIdentity, static_cast<int>(std::strlen(IdentText)), IdentText,
+    mosquitto_publish(mosq, nullptr, TopicIdentity, static_cast<int>(std::strlen(IdentShown)), IdentShown,
                       kStatusQos, true);
     // a new client knows nothing of the last one: what was not acknowledged goes again, in order
     for (int32_t k = 0; k < QueueCount; ++k)

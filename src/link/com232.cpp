@@ -452,6 +452,7 @@ int16_t WriteResult = 0;
 int16_t OpenResult = 0;
 char StatusText[kStatusTextBytes];
 char IdentText[kIdentTextBytes];
+char IdentShown[kIdentShownBytes];
 double StartTime = 0.0;
 double ElapsedTime = 0.0;
 uint32_t DroppedAnswers = 0;
@@ -674,6 +675,7 @@ int IdentifyExchange() {
     // The text ends at its first zero byte; the last four bytes are always zero.
     std::memset(IdentText, 0, sizeof IdentText);
     std::memcpy(IdentText, RxFrame, kFrameBytes);
+    EscapeSensorText(IdentText, IdentShown, sizeof IdentShown);
     return 1;
 }
 
@@ -685,8 +687,8 @@ void IdentifySensor() {
         return;
     }
     LinkOk = 1;
-    ShowLinkStatus(IdentText);
-    NoteLinkConnected(IdentText);
+    ShowLinkStatus(IdentShown);
+    NoteLinkConnected(IdentShown);
     // The program reads the sensor's parameters into its panels here.
     if (LinkIdentifiedReaction != nullptr) LinkIdentifiedReaction();
 }

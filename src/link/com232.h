@@ -26,7 +26,8 @@ constexpr int kLinkCtsOff = 0;              // no hardware handshake
 constexpr double kLinkIdentifyPauseS = 0.1; // before the identification request, seconds
 constexpr int kServerNameBytes = 256;
 constexpr int kStatusTextBytes = 64;
-constexpr int kIdentTextBytes = 40; // 36 answer bytes and four zero bytes
+constexpr int kIdentTextBytes = 40;          // 36 answer bytes and four zero bytes
+constexpr int kIdentShownBytes = 4 * 36 + 4; // each of the 36 bytes escaped, \xHH
 
 // ---------------------------------------------------------------------------
 // Link settings (filled by the connection panel)
@@ -52,8 +53,10 @@ extern int16_t WriteResult;               // what the last write returned (bytes
 extern int16_t OpenResult;                // what the last port opening or connect returned
 extern char StatusText[kStatusTextBytes]; // error text of the last failed opening or connect
 extern char IdentText[kIdentTextBytes];   // text of the last identification answer, zero-terminated
-extern double StartTime;                  // start of the current wait, seconds (Timer)
-extern double ElapsedTime;                // seconds since StartTime at the last pass
+// The same escaped (EscapeSensorText): what is shown, logged, recorded or published.
+extern char IdentShown[kIdentShownBytes];
+extern double StartTime;   // start of the current wait, seconds (Timer)
+extern double ElapsedTime; // seconds since StartTime at the last pass
 // Data answers (read data, profile blocks, streamed frames) counted only when
 // they start with the answer mark and the command they answer: each wait that
 // had to drop bytes in front of, or after, its answer counts one here. The

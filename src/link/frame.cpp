@@ -1,6 +1,7 @@
 #include "link/frame.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 const uint16_t SyncWord = 0x0055;
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kTeachWordBase = ParamWords; // ParameterBlock word of teach row 0, column 0
 constexpr double kWordModulus = 65536.0;
+constexpr unsigned char kFirstPrintable = 0x20; // ASCII space
+constexpr unsigned char kLastPrintable = 0x7E;  // ASCII tilde
 
 // How many words of a source array of `size` words starting at `first` may be
 // copied, at most `wanted` and at most `room` (the frame words left).
@@ -117,4 +120,25 @@ int CheckAcknowledge(int n) {
     if (n < 2 || n > kFrameWordCount) return 0;
     if (GetFrameWord(RxFrame, 0) != AnswerMark) return 0;
     return std::memcmp(RxFrame + 2, TxFrame + 2, static_cast<size_t>(2 * n - 2)) == 0 ? 1 : 0;
+}
+
+int EscapeSensorText(const char* text, char* out, size_t size) {
+    if (size == 0) return 0;
+    size_t used = 0;
+    for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        char piece[kEscapedByteChars + 1];
+        if (c == '\\')
+            std::snprintf(piece, sizeof piece, "\\\\");
+        else if (c >= kFirstPrintable && c <= kLastPrintable)
+            std::snprintf(piece, sizeof piece, "%c", c);
+        else
+            std::snprintf(piece, sizeof piece, "\\x%02X", c);
+        const size_t n = std::strlen(piece);
+        if (used + n >= size) break;
+        std::memcpy(out + used, piece, n);
+        used += n;
+    }
+    out[used] = '\0';
+    return static_cast<int>(used);
 }

@@ -84,6 +84,16 @@ inline double DoubleFromWord(uint16_t word) {
     return static_cast<double>(word);
 }
 
+// ---------------------------------------------------------------------------
+// Text from the sensor
+// Its bytes as plain printable ASCII: a backslash as \\, every byte outside
+// 0x20..0x7E as \xHH (upper-case hex). Control bytes would act on a terminal,
+// split a log line or a status line; bytes above 0x7F would break UTF-8 text.
+// The text ends at its first zero byte. Returns the length written; out is
+// always terminated, cut at a whole escape when it is too small.
+constexpr int kEscapedByteChars = 4; // "\xHH"
+int EscapeSensorText(const char* text, char* out, size_t size);
+
 // Big-endian word i of a frame buffer (i = 0..17).
 uint16_t GetFrameWord(const uint8_t* frame, int i);
 void PutFrameWord(uint8_t* frame, int i, uint16_t word);

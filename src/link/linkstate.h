@@ -32,9 +32,9 @@ enum LinkCauseKind : uint16_t {
     CAUSE_OTHER_SENSOR,    // a reconnect found a sensor with another identification
 };
 
-constexpr int kLinkStateIdentBytes = 40; // as IdentText
-constexpr int kLinkStateTimeBytes = 16;  // "HH:MM:SS"
-constexpr int kLinkStateTextBytes = 200;
+constexpr int kLinkStateIdentBytes = 4 * 36 + 4; // as IdentShown: escaped
+constexpr int kLinkStateTimeBytes = 16;          // "HH:MM:SS"
+constexpr int kLinkStateTextBytes = 320;         // a state with the longest escaped identification
 
 extern uint16_t LinkState;                        // a LinkStateKind
 extern uint16_t LinkCause;                        // why lost or not connected; CAUSE_NONE while connected
@@ -52,7 +52,7 @@ void NoteLinkConnected(const char* ident);
 // the first cause and time, only a failed attempt of its own is noted.
 void NoteLinkFailed(uint16_t cause);
 void NoteLinkReconnecting(int32_t attempt);
-void NoteLinkClosed(); // the program closed the link itself: not connected, no cause
+void NoteLinkClosed();     // the program closed the link itself: not connected, no cause
 void NoteReconnectEnded(); // reconnecting given up or stopped: the link stays lost
 
 // "Connected: ID since 14:02:11", "Link lost 14:02:11: no answer",

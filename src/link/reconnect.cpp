@@ -55,16 +55,16 @@ int ReconnectLink(double giveUpS) {
         // request, still on its way, or for another program on the line): it is
         // not taken for another sensor, and the next attempt follows.
         if (opened && IdentifyExchange() == 1 && IdentText[0] != '\0') {
-            if (std::strcmp(IdentText, lost) != 0 && lost[0] != '\0') {
+            if (std::strcmp(IdentShown, lost) != 0 && lost[0] != '\0') {
                 char found[kLinkStateIdentBytes];
-                std::memcpy(found, IdentText, sizeof found);
+                std::snprintf(found, sizeof found, "%s", IdentShown);
                 CloseLink(); // not taken
                 NoteLinkFailed(CAUSE_OTHER_SENSOR);
                 if (LinkOtherSensorReaction != nullptr) LinkOtherSensorReaction(lost, found);
                 return kReconnectOtherSensor;
             }
             LinkOk = 1;
-            NoteLinkConnected(IdentText);
+            NoteLinkConnected(IdentShown);
             if (LinkReconnectedReaction != nullptr) LinkReconnectedReaction();
             return kReconnected;
         }

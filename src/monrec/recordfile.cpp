@@ -69,8 +69,9 @@ void ForgetRecordFile() {
 // the operator hears it at once and the file is not taken.
 void StartChosenFile() {
     if (WriteRecordHeader()) return;
+    const int refused = RefusedForAppend(RecordFilePath);
     ForgetRecordFile();
-    MessagePopup(kRecAttention, kRecFileNotWrittenText);
+    MessagePopup(kRecAttention, refused ? kRecFileNotPlainText : kRecFileNotWrittenText);
 }
 } // namespace
 
@@ -93,6 +94,11 @@ void SelectRecordFile() {
     }
     if (result == VAL_EXISTING_FILE_SELECTED) {
         if (!ConfirmPopup(kRecAttention, kRecExistingFileText)) return; // the previous file stays in force
+        if (RefusedForAppend(chosen)) {
+            // a link planted in a shared folder, or a device: neither followed nor deleted
+            MessagePopup(kRecAttention, kRecFileNotPlainText);
+            return; // the previous file stays in force
+        }
         CopyPath(RecordFilePath, chosen);
         MessagePopup(kRecAttention, kRecFileNotOpenText);
         ResetTextBox(hRECP, RECP_RECFILE, RecordFilePath);

@@ -5,6 +5,9 @@ constexpr const char* kRecAttention = "ATTENTION!";
 constexpr const char* kRecInfo = "INFO!";
 constexpr const char* kRecNoFileText = "No filename was choosen! \nRecording will not be done! ";
 constexpr const char* kRecFileNotWrittenText = "File could not be written! \nRecording will not be done! ";
+// A record file that is a link, a device, a pipe or a folder: never written, never deleted.
+constexpr const char* kRecFileNotPlainText =
+    "The file is a link or no plain file! \nIt is left as it is; recording will not be done! ";
 // A MANUAL RECORD line that did not reach the file.
 constexpr const char* kRecLineNotWrittenText =
     " The values could not be written to the file! \n"

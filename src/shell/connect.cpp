@@ -52,8 +52,7 @@ void ReadInterfaceFields() {
 
 // The status line after a connection attempt, with what the status display shows.
 void ReportConnect(int opened) {
-    char shown[kStatusTextBytes] = "";
-    GetCtrlVal(hINTERFACEP, INTERFACEP_STATUS, shown, sizeof shown);
+    const char* shown = IdentShown; // what the status display shows once the sensor answered
     if (!opened || LinkOk != 1)
         ShowStatusLineF("Connection failed: %s", LinkCauseText(LinkFailureCause()));
     else if (KeepPanelsAtConnect)

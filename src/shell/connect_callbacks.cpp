@@ -3,6 +3,7 @@
 
 #include "link/com232.h"
 #include "shell/connectpanel.h"
+#include "shell/eventlog.h"
 
 #include "link/reconnect.h"
 #include "shell/navigation.h"
@@ -36,6 +37,7 @@ int CBF_ButtonConnect(int, int, int event, int, int) {
         GetCtrlVal(hINTERFACEP, INTERFACEP_COMPORT, &port);
         FillComPortList(port); // a device plugged in since shows now
         ShowChildPanel(CHILD_INTERFACEP, CHILD_RESTORE);
+        NoteEventsRead(); // the events box is in front of the operator now
     }
     return 0;
 }

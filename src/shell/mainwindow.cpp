@@ -59,12 +59,16 @@ int MayEndProgram() {
 
 } // namespace
 
+void EndProgram() {
+    RunFlag = 0;
+    EndFlag = 1;
+    QuitUserInterface(0);
+}
+
 int CBF_MAINP(int, int, int event, int, int) {
     if (event == EVENT_CLOSE) {
         if (!MayEndProgram()) return 0; // the window stays, the operation goes on
-        RunFlag = 0;
-        EndFlag = 1;
-        QuitUserInterface(0);
+        EndProgram();
     } else if (event == EVENT_PANEL_SIZE) {
         for (const ChartTraces& c : kDataCharts)
             for (int t = 1; t <= c.traces; ++t)

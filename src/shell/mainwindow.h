@@ -2,6 +2,10 @@
 // transfer target and MONITOR.
 #pragma once
 
+// Ends what runs and then the program, as closing the window does once the
+// operator agreed; SIGTERM and SIGINT end it so without a question.
+void EndProgram();
+
 int CBF_MAINP(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_PARAP(int panel, int control, int event, int eventData1, int eventData2);
 int CBF_TTP(int panel, int control, int event, int eventData1, int eventData2);

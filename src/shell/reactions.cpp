@@ -23,6 +23,7 @@
 #include "monrec/monrec_program.h"
 #include "params/params.h"
 #include "params/transfer.h"
+#include "shell/connectpanel.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/statusline.h"
@@ -50,11 +51,24 @@ void ShowLinkState() {
     LinkStateShortText(text, sizeof text);
     ShowStatusOnPanels(text);
     DescribeLinkState(text, sizeof text);
-    // The loss and the first attempt go into the event log, not every attempt after it.
-    if (LinkState == LINK_RECONNECTING && ReconnectAttempt > 1)
-        ShowStatusLineUnlogged(text);
-    else
+    // One event, one line: a loss goes into the event log once, not again as each
+    // part of the link notes it, nor with the attempts to find the sensor again
+    // (the status line counts them) or when they are given up; what they found is
+    // a line of its own. The operator's connect attempt says its outcome itself.
+    static double loggedLossS = -1.0;
+    static char logged[kLinkStateTextBytes];
+    int log = 0;
+    if (LinkState == LINK_LOST || LinkState == LINK_RECONNECTING) {
+        log = LinkState == LINK_LOST && LinkStateSinceS != loggedLossS;
+        if (log) loggedLossS = LinkStateSinceS;
+    } else {
+        log = !ConnectAttemptRunning && std::strcmp(text, logged) != 0;
+    }
+    std::memcpy(logged, text, sizeof logged);
+    if (log)
         ShowStatusLine(text);
+    else
+        ShowStatusLineUnlogged(text);
     CheckLiveValuesAge(); // a lost link greys the values at once
 }
 

@@ -15,7 +15,9 @@
 #include "params/params.h"
 #include "shell/callbacks.h"
 #include "shell/connectpanel.h"
+#include "shell/eventlog.h"
 #include "shell/logo.h"
+#include "shell/mainwindow.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
@@ -34,15 +36,35 @@ void StartFailure(const char* why) {
     std::fprintf(stderr, "Korvex2RefV48: %s\n", why);
 }
 
+namespace {
+char gLockNote[kInstanceMessageBytes +
+               kPathBufferBytes]; // a lock that could not be made, said once the panels are up
+} // namespace
+
 int TakeInstanceLock() {
     long long holder = 0;
     const int taken = LockInstance(DataDir, kInstanceLockFile, &holder);
-    if (taken != 0) return 1; // taken, or a folder where no lock can be made: the start goes on
+    if (taken == 1) return 1;
+    if (taken < 0) {
+        // A folder where no lock can be made (full, or it takes no file): the start
+        // goes on, and says that a second start would not be stopped.
+        Fmt(gLockNote, sizeof gLockNote,
+            "The instance lock %s cannot be made in %s (the disk is full or the folder takes no file): "
+            "a second start is not stopped",
+            kInstanceLockFile, DataDir);
+        std::fprintf(stderr, "Korvex2RefV48: %s\n", gLockNote);
+        return 1;
+    }
     char message[kInstanceMessageBytes];
-    std::snprintf(message, sizeof message,
-                  " The program is already running (process %lld) and holds the sensor. \n"
-                  " This second start ends, so that the sensor stays with it. ",
-                  holder);
+    if (holder > 0)
+        std::snprintf(message, sizeof message,
+                      " The program is already running (process %lld) and holds the sensor. \n"
+                      " This second start ends, so that the sensor stays with it. ",
+                      holder);
+    else
+        std::snprintf(message, sizeof message,
+                      " The program is already running and holds the sensor. \n"
+                      " This second start ends, so that the sensor stays with it. ");
     MessagePopup("ATTENTION!", message);
     StartFailure("the program is already running");
     return 0;
@@ -117,6 +139,7 @@ int KorvexMain(int argc, char** argv) {
         StartFailure("the windowing platform cannot start");
         return kExitFailure;
     }
+    InstallStopSignals(EndProgram); // files closed and the lock removed, as at the window's close
     if (!BuildFilePaths()) {
         StartFailure("the program folder is too long for its file paths");
         return kExitFailure;
@@ -126,6 +149,7 @@ int KorvexMain(int argc, char** argv) {
     const int traceResult = OpenLinkTraceFromArgs(argc, argv);    // --trace FILE or KORVEX_TRACE
     if (traceResult < 0) ReportTraceFailed();
     InitApplication();
+    if (gLockNote[0] != '\0') LogEvent(gLockNote);
 
     RunUserInterface();
     ShutdownApplication();

@@ -78,14 +78,15 @@ void NoteTransferred(int words, int rows) {
 } // namespace
 
 void ShowStatusLineUnlogged(const char* text) {
-    char line[kStatusLineBytes];
-    Fmt(line, sizeof line, "%s %s", text, TimeStr());
+    char line[kStatusLineBytes + kEventLineBytes];
+    const char* warning = EventLogWarning(); // kept until the log is written again
+    Fmt(line, sizeof line, "%s %s%s%s", text, TimeStr(), warning[0] ? " | " : "", warning);
     SetCtrlVal(hMAINP, MAINP_STATUSLINE, line);
 }
 
 void ShowStatusLine(const char* text) {
-    ShowStatusLineUnlogged(text);
     LogEvent(text); // what the status line says is what happened
+    ShowStatusLineUnlogged(text);
 }
 
 void NoteParametersTransferred() {

@@ -107,6 +107,10 @@ constexpr int VAL_TRANSPARENT = 0x1000000;
 int InitUserInterface(int argc, char** argv);
 int RunUserInterface();          // runs until QuitUserInterface; returns its code
 int QuitUserInterface(int code); // asks the running loop to end
+// SIGTERM and SIGINT (Ctrl+C, a service manager, a shutdown) call stop from the
+// event processing, as an operator's action would, instead of ending the process
+// where it stands. 0, or negative when the signals cannot be caught.
+int InstallStopSignals(void (*stop)());
 // Handles pending events; when none are pending sleeps on the event queue for
 // at most about 1 ms, so that a polling wait does not burn a core.
 int ProcessSystemEvents();
@@ -219,6 +223,8 @@ int SetCtrlIndex(int panel, int ctrl, int index);
 
 // Text boxes
 int ResetTextBox(int panel, int ctrl, const char* text);
+// Scrolls a text box to its end: its last line in view, the first line it shows whole.
+int ScrollTextBoxToEnd(int panel, int ctrl);
 
 // Tables: a cell is addressed by MakePoint(column, row), both from 1.
 struct Point {
@@ -375,7 +381,12 @@ int Shift(const double* in, int n, int shiftBy, double* out);
 enum FileMode { VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2, VAL_READ_WRITE = 3 };
 enum FileAction { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };
 enum FileType { VAL_ASCII = 0, VAL_BINARY = 1 };
-int OpenFile(const char* path, int mode, int action, int type); // handle >= 0 or -1
+// handle >= 0 or -1. To append (VAL_APPEND), only a plain file is opened or made:
+// a symbolic link is never followed, a device, pipe or folder never written.
+int OpenFile(const char* path, int mode, int action, int type);
+// 1 when path is there but is no plain file (a link, a device, a folder): what an
+// append refuses, so that the caller can say why.
+int RefusedForAppend(const char* path);
 // Reads one line without its line end (LF, CR LF or CR), at most maxChars bytes (the rest
 // of a longer line is skipped), terminates buf, which holds maxChars + 1 bytes. Returns
 // the bytes stored, -1 at end of file, -2 on error.

@@ -8,13 +8,21 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #if defined(Q_OS_LINUX)
 #include <dlfcn.h>
@@ -139,6 +147,64 @@ int QuitUserInterface(int code) {
     gQuitCode = code;
     QApplication::exit(code);
     return 0;
+}
+
+// A stop signal is only noted where it arrives; the event processing acts on it.
+#ifdef _WIN32
+constexpr int kStopPollMs = 100; // no pipe to wake the loop: the note is looked at this often
+static volatile std::sig_atomic_t gStopSignalled = 0;
+static void NoteStopSignal(int) {
+    gStopSignalled = 1;
+}
+#else
+static int gStopPipe[2] = {-1, -1};
+static void NoteStopSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!::write(gStopPipe[1], &byte, 1); // a full pipe already holds a note
+    errno = saved;
+}
+#endif
+
+int InstallStopSignals(void (*stop)()) {
+    if (QApplication::instance() == nullptr || stop == nullptr) {
+        return UIE_NOT_INITIALISED;
+    }
+#ifdef _WIN32
+    auto* poll = new QTimer(QApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [stop] {
+        if (!gStopSignalled) return;
+        gStopSignalled = 0;
+        stop();
+    });
+    poll->start(kStopPollMs);
+    std::signal(SIGINT, NoteStopSignal);
+    std::signal(SIGTERM, NoteStopSignal);
+    return 0;
+#else
+    if (gStopPipe[0] < 0 && ::pipe(gStopPipe) != 0) {
+        return UIE_NOT_INITIALISED;
+    }
+    for (int fd : gStopPipe) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    auto* notifier = new QSocketNotifier(gStopPipe[0], QSocketNotifier::Read, QApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [stop] {
+        char bytes[16];
+        while (::read(gStopPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        stop();
+    });
+    struct sigaction action = {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (::sigaction(SIGTERM, &action, nullptr) != 0 || ::sigaction(SIGINT, &action, nullptr) != 0) {
+        return UIE_NOT_INITIALISED;
+    }
+    return 0;
+#endif
 }
 
 int ProcessDrawEvents() {

@@ -11,7 +11,22 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#undef DeleteFile // the program's own, not the system's macro
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 constexpr int kMaxFiles = 32;
 constexpr int kMaxTokenChars = 64;     // longest number text FileToArray accepts
@@ -27,6 +42,71 @@ static FileRec gFile[kMaxFiles];
 
 static FILE* Fopen(const char* path, const char* mode) {
     return std::fopen(path, mode);
+}
+
+// A file the program appends to (an event log, a record file) may lie in a folder
+// others can write: a link planted there is never followed, and nothing but a
+// plain file is written. Creating it is allowed. readToo: "a+b", else "ab".
+static FILE* FopenAppend(const char* path, bool readToo) {
+#ifdef _WIN32
+    const std::wstring name = QString::fromUtf8(path).toStdWString();
+    const DWORD access = FILE_APPEND_DATA | (readToo ? GENERIC_READ : 0);
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused.
+    HANDLE h = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    const int fd =
+        _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_APPEND | _O_BINARY | (readToo ? 0 : _O_WRONLY));
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* f = _fdopen(fd, readToo ? "a+b" : "ab");
+    if (f == nullptr) {
+        _close(fd);
+    }
+    return f;
+#else
+    // O_NONBLOCK: a pipe planted there would hold the open up until a reader came.
+    const int fd = ::open(path,
+                          (readToo ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC |
+                              O_NOCTTY | O_NONBLOCK,
+                          0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
+        ::close(fd); // a device, a pipe or a folder: not the program's file
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, readToo ? "a+b" : "ab");
+    if (f == nullptr) {
+        ::close(fd);
+    }
+    return f;
+#endif
+}
+
+int RefusedForAppend(const char* path) {
+    if (path == nullptr || path[0] == '\0') {
+        return 0;
+    }
+    std::error_code error;
+    const std::filesystem::file_status st =
+        std::filesystem::symlink_status(std::filesystem::u8path(path), error);
+    if (error || st.type() == std::filesystem::file_type::not_found) {
+        return 0;
+    }
+    return st.type() != std::filesystem::file_type::regular ? 1 : 0;
 }
 
 static bool Exists(const char* path) {
@@ -63,7 +143,8 @@ int OpenFile(const char* path, int mode, int action, int type) {
     default:
         return -1;
     }
-    FILE* f = Fopen(path, m);
+    FILE* f = action == VAL_APPEND && mode != VAL_READ_ONLY ? FopenAppend(path, mode == VAL_READ_WRITE)
+                                                            : Fopen(path, m);
     if (f == nullptr) {
         return -1;
     }
@@ -323,7 +404,7 @@ int ArrayToFile(const char* path, const void* array, int dataType, int numElemen
     if (action != VAL_APPEND) {
         return WriteWholeFile(path, text.data(), static_cast<long>(text.size())) == 0 ? 0 : UIE_BAD_FILE;
     }
-    FILE* f = Fopen(path, "ab");
+    FILE* f = FopenAppend(path, false);
     if (f == nullptr) {
         return UIE_FILE_NOT_FOUND;
     }

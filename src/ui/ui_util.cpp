@@ -4,17 +4,31 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
+
 constexpr size_t kDateSize = 16; // room for "MM-DD-YYYY"
 constexpr size_t kTimeSize = 16; // room for "HH:MM:SS"
+constexpr int kLockAttempts = 3; // a stale lock removed, then taken; another start may be quicker
+constexpr qint64 kUnreadableLockAgeMs = 5000; // a lock naming no process this old is no start in progress
 
 double Timer() {
     static const auto t0 = std::chrono::steady_clock::now();
@@ -158,23 +172,64 @@ int GetDataDir(char* dir, size_t size) {
     return CopyPathOut(dir, size, QDir::toNativeSeparators(data));
 }
 
+// 1 while process pid runs: a process that ended, or whose number another
+// program now has (numbers are reused, on Windows soon), is gone.
+static bool ProcessRuns(qint64 pid, const QString& application) {
+    if (pid <= 0) return false;
+#ifdef _WIN32
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (h == nullptr) return GetLastError() == ERROR_ACCESS_DENIED; // runs, but not ours to ask
+    DWORD code = 0;
+    wchar_t image[MAX_PATH];
+    DWORD length = MAX_PATH;
+    const bool runs = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    const bool named = QueryFullProcessImageNameW(h, 0, image, &length);
+    CloseHandle(h);
+    if (!runs) return false;
+    return !named || application.isEmpty() ||
+           QFileInfo(QString::fromWCharArray(image, static_cast<int>(length))).completeBaseName() ==
+               application;
+#else
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+    // the program behind the number, where the system tells it
+    const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
+    const QString target = exe.symLinkTarget();
+    return target.isEmpty() || application.isEmpty() || QFileInfo(target).fileName() == application;
+#endif
+}
+
 int LockInstance(const char* dir, const char* name, long long* holder) {
     if (holder != nullptr) *holder = 0;
     // Held until the process ends, whose static destruction removes the file; a process
     // that crashed leaves it behind, and the next start finds its process gone.
     static std::unique_ptr<QLockFile> held;
     if (held) return 1;
-    auto lock = std::make_unique<QLockFile>(QDir(QString::fromUtf8(dir)).filePath(QString::fromUtf8(name)));
+    const QString path = QDir(QString::fromUtf8(dir)).filePath(QString::fromUtf8(name));
+    auto lock = std::make_unique<QLockFile>(path);
     lock->setStaleLockTime(0); // only a lock whose process is gone is stale, however old
-    if (lock->tryLock(0)) {
-        held = std::move(lock);
-        return 1;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (lock->tryLock(0)) {
+            held = std::move(lock);
+            return 1;
+        }
+        if (lock->error() != QLockFile::LockFailedError) return UIE_FILE_NOT_FOUND; // cannot be made
+        // Qt takes over a stale lock only when it can make a lock of its own for the
+        // removal: on a full disk it cannot, and a lock whose process is gone stays.
+        // Such a lock, and one that names no process (a start that died while it
+        // wrote it), is removed here and the lock taken again.
+        qint64 pid = 0;
+        QString host, application;
+        const bool known = lock->getLockInfo(&pid, &host, &application);
+        const bool here = host.isEmpty() || host == QSysInfo::machineHostName();
+        const qint64 ageMs = QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime());
+        const bool stale = known ? here && !ProcessRuns(pid, application) : ageMs > kUnreadableLockAgeMs;
+        if (!stale) {
+            if (holder != nullptr) *holder = known ? pid : 0;
+            return 0;
+        }
+        if (!lock->removeStaleLockFile()) return UIE_FILE_NOT_FOUND;
     }
-    if (lock->error() != QLockFile::LockFailedError) return UIE_FILE_NOT_FOUND;
-    qint64 pid = 0;
-    QString host, application;
-    if (holder != nullptr && lock->getLockInfo(&pid, &host, &application)) *holder = pid;
-    return 0;
+    return UIE_FILE_NOT_FOUND;
 }
 
 void Sleep(int milliseconds) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -569,6 +570,21 @@ int ResetTextBox(int panel, int ctrl, const char* text) {
     }
     QSignalBlocker block(gCtrl[ci].w);
     static_cast<QPlainTextEdit*>(gCtrl[ci].w)->setPlainText(QString::fromUtf8(text != nullptr ? text : ""));
+    return 0;
+}
+
+int ScrollTextBoxToEnd(int panel, int ctrl) {
+    int ci = FindCtrl(panel, ctrl);
+    if (ci < 0) {
+        return FindPanel(panel) == nullptr ? UIE_BAD_HANDLE : UIE_CTRL_NOT_FOUND;
+    }
+    if (gCtrl[ci].kind != KIND_TEXT_BOX) {
+        return UIE_WRONG_KIND;
+    }
+    // The box scrolls by whole lines; at its end the lines that fit are the last
+    // ones, and a box not yet shown takes its end again when it is.
+    QScrollBar* bar = static_cast<QPlainTextEdit*>(gCtrl[ci].w)->verticalScrollBar();
+    bar->setValue(bar->maximum());
     return 0;
 }
 

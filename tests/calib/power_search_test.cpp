@@ -21,6 +21,7 @@
 #include "link/com232.h"
 #include "live/dataframe.h"
 #include "params/params.h"
+#include "shell/eventlog.h"
 #include "shell/navigation.h"
 #include "sim_sensor.h"
 #include "ui/panels.h"
@@ -198,6 +199,12 @@ TEST_F(PowerSearch, FindsThePowerAndStoresTheFactorsOfReference2) {
 
     EXPECT_GE(seconds, 10.5);
     EXPECT_EQ(PopupLog(), (std::vector<std::string>{kStart, kSuccess}));
+    // The factors stored in the sensor are an event of the log, not only a box.
+    int logged = 0;
+    for (int i = 0; i < LastEventCount(); ++i)
+        logged += std::string(LastEvent(i)).find(" Calibration factors were sent to the EEPROM") !=
+                  std::string::npos;
+    EXPECT_EQ(logged, 1);
     // CH_DIR is 6.25 counts per power unit and tops out at 4095; the search closes in on 3750.
     const ParamWrite search[] = {{512, 0, 4096, 1, 0}, {768, 0, 4096, 1, 0}, {640, 0, 4096, 1, 0},
                                  {576, 0, 4096, 1, 0}, {608, 0, 4096, 1, 0}, {592, 0, 4096, 1, 0},

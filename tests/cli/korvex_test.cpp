@@ -323,12 +323,18 @@ TEST_P(KorvexOverLine, GetStopsAtARowAnswerForAnotherRow) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("p.ini"))));
 }
 
-// The identification as printable text: control bytes and the backslash escaped.
+// The identification as printable text: control bytes, the backslash and bytes
+// above 0x7F escaped.
 TEST_P(KorvexOverLine, IdentifyEscapesWhatIsNotPrintable) {
     ASSERT_TRUE(sim.Start(GetParam(), {"--id", "AB\x1b[2J\tC\\D\x7f"}));
     Result r = Run("identify", {});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "AB\\x1B[2J\\x09C\\\\D\\x7F\n");
+    SimProcess high;
+    ASSERT_TRUE(high.Start(GetParam(), {"--id-hex", "7E80C3A9FF0D"}));
+    r = Korvex(QStringList{"identify"} + high.Link(), high.PtyPath());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "~\\x80\\xC3\\xA9\\xFF\\x0D\n");
 }
 
 // A backup that was not made never ends with status 0: a script would take it
@@ -493,6 +499,82 @@ for r in rows:
         const std::string value = std::string(format) == "csv" ? "'3750'" : "3750";
         EXPECT_EQ(py.readAllStandardOutput().toStdString(),
                   keys + value + " True\n" + keys + value + " True\n");
+    }
+}
+
+// A shell command line (bash) and what it printed and ended with.
+Result Shell(const std::string& script) {
+    QProcess p;
+    p.start("bash", {"-c", QString::fromStdString(script)});
+    Result r;
+    if (!p.waitForFinished(kRunMs) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+// korvex read into a file on a disk that fills after a few lines: on a small
+// tmpfs of its own (a mount namespace of its own, gone with it) where this
+// machine allows one, else under a file-size limit. Every line in the file is
+// whole, the failure is said and the status is 2.
+TEST(KorvexRead, AFullDiskIsSaidAndTheFileHoldsOnlyWholeLines) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(Line::Tcp, {}));
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    const std::string read =
+        BinDir() + "/korvex read " + sim.Link().join(' ').toStdString() + " --count 400 --interval 0";
+    const std::string tmpfs = "unshare -rm bash -c 'mount -t tmpfs -o size=8k tmpfs " + d + "/disk && " +
+                              read + " > " + d + "/disk/out; s=$?; cp " + d + "/disk/out " + d +
+                              "/out; exit $s'";
+    const std::string limit = "trap '' XFSZ; ulimit -f 8; " + read + " > " + d + "/out";
+    QDir().mkpath(QString::fromStdString(d + "/disk"));
+    const bool mounts =
+        Shell("unshare -rm bash -c 'mount -t tmpfs -o size=8k tmpfs " + d + "/disk'").status == 0;
+    const Result r = Shell(mounts ? tmpfs : limit);
+    SCOPED_TRACE(mounts ? "tmpfs" : "file-size limit");
+    EXPECT_EQ(r.status, 2);
+    const std::string said = "korvex: the output could not be written: ";
+    EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const std::string out = ReadAll(d + "/out");
+    ASSERT_GT(out.size(), std::string(kRecordHeader).size()) << "some lines went in before the disk was full";
+    EXPECT_EQ(out.back(), '\n') << "no line cut off";
+    const std::vector<std::string> lines = Split(out, '\n');
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(Split(lines[i], '\t').size(), 11u) << lines[i];
+}
+
+// A reader that stops early (head) ends korvex at once and quietly, by the
+// signal of a closed pipe as cat and head themselves end: status 141 in a shell.
+// Also the same output that could not be written to /dev/full is status 2.
+TEST(KorvexRead, AClosedPipeEndsQuietlyAndAFullDeviceIsStatusTwo) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(Line::Tcp, {}));
+    const std::string korvex = BinDir() + "/korvex ";
+    const std::string link = " " + sim.Link().join(' ').toStdString();
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string out;
+        std::string err;
+    } const cases[] = {
+        {"read into head",
+         korvex + "read" + link + " --count 100000 --interval 0 2>&1 | head -1; echo ${PIPESTATUS[0]}",
+         kRecordHeader + std::string("141\n"), ""},
+        {"identify into a closed pipe",
+         "exec 3>&1; " + korvex + "identify" + link + " 2>&3 | true; echo ${PIPESTATUS[0]}", "141\n", ""},
+        {"read into /dev/full", korvex + "read" + link + " --count 2 > /dev/full; echo $?", "2\n",
+         "korvex: the output could not be written: No space left on device\n"},
+        {"help into /dev/full", korvex + "read --help > /dev/full; echo $?", "2\n",
+         "korvex: the output could not be written: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = Shell(c.script);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

@@ -179,9 +179,13 @@ class Publish : public ::testing::Test {
             << "no mosquitto broker: tools/install-deps.sh installs it";
         ASSERT_FALSE(Program("mosquitto_sub").empty())
             << "no mosquitto_sub: tools/install-deps.sh installs it";
+        StartSim({});
+    }
+    void StartSim(const QStringList& options) {
         // noise on every channel: two frames differ even when a late cycle, caught up at
         // once, gives them the same time stamp
-        sim_.start(QString::fromStdString(BinDir() + "/korvex-sim"), {"--tcp", "0", "--noise", "100"});
+        sim_.start(QString::fromStdString(BinDir() + "/korvex-sim"),
+                   QStringList{"--tcp", "0", "--noise", "100"} + options);
         ASSERT_TRUE(sim_.waitForStarted(kStartMs));
         ASSERT_TRUE(WaitFor([&] { return sim_.canReadLine() || (sim_.waitForReadyRead(kPollMs), false); }));
         const std::vector<std::string> words = Split(sim_.readLine().trimmed().toStdString());
@@ -379,6 +383,21 @@ TEST_F(Publish, StatusOnlineThenOfflineByTheLastWill) {
     EXPECT_EQ(retained.count(status + "offline"), 1u);
     EXPECT_EQ(retained.count(std::string(kTopic) + "/identity KORVEX-2DEV SIM V4.8"), 1u)
         << *retained.begin();
+}
+
+// The sensor's identification is published as text, escaped as korvex identify
+// prints it: a control byte or a byte above 0x7F never reaches a subscriber raw.
+TEST_F(Publish, TheIdentityTopicHoldsTheIdentificationEscaped) {
+    Stop(sim_, SIGKILL);
+    StartSim({"--id-hex", "41071B5B324A0D0A7F5C80E9FF"});
+    Broker broker(Dir());
+    ASSERT_TRUE(broker.Start());
+    Subscriber sub(broker, std::string(kTopic) + "/identity", "korvex-test-identity");
+    ASSERT_TRUE(sub.Subscribed());
+    StartPublisher(broker, {"--interval", "0.05"});
+    ASSERT_TRUE(WaitFor([&] { return !sub.Messages().empty(); }));
+    EXPECT_EQ(sub.Messages()[0],
+              std::string(kTopic) + "/identity A\\x07\\x1B[2J\\x0D\\x0A\\x7F\\\\\\x80\\xE9\\xFF");
 }
 
 // Stopped by the service manager, the publisher says "offline" itself and ends with 0.

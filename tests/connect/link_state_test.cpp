@@ -5,10 +5,14 @@
 
 #include <QLockFile>
 #include <QPixmapCache>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +45,10 @@
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
+#include "shell/statusline.h"
 #include "sim_sensor.h"
 #include "trace_frames.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/tcp.h"
@@ -240,12 +247,29 @@ TEST_F(LinkStateView, PortWithoutPermissionNamesItAndGivesTheDialoutHint) {
     ::rmdir(folder);
 }
 
+// Lines of the event log's day files in dir that hold what.
+int LoggedLines(const std::string& dir, const std::string& what) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            n += line.find(what) != std::string::npos;
+    }
+    return n;
+}
+
 // The sensor goes away while GO runs: the status line says the link is lost
 // and why, LINK STATUS no longer shows the sensor's identification; over TCP the
-// closed connection is reported as before.
+// closed connection is reported as before. The connect and the loss are one
+// line each in the event log, however many parts of the link note them.
 TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
     for (int link : {kLinkTcp, kLinkSerial}) {
         SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        const std::string logDir = std::string(tmpl) + (link == kLinkTcp ? "/tcp" : "/serial");
+        std::filesystem::create_directory(logDir);
+        std::snprintf(EventLogDir, sizeof EventLogDir, "%s", logDir.c_str());
         Connect(link);
         const std::string ident = Text(hDATAP, DATAP_STATUS);
         ASSERT_FALSE(ident.empty());
@@ -278,11 +302,15 @@ TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
             EXPECT_EQ(UiTest_Popups()[0].title, "TCP Client");
             EXPECT_EQ(UiTest_Popups()[0].text, "Server has closed connection!");
         }
+        EXPECT_EQ(LoggedLines(logDir, " Connected: "), 1);
+        EXPECT_EQ(LoggedLines(logDir, " Link lost at "), 1);
         sim.reset();
         if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
         TcpConnected = 0;
         CloseCom(kSimComPort);
     }
+    EventLogDir[0] = '\0';
+    std::filesystem::remove_all(tmpl);
 }
 
 // A failed attempt keeps nothing: many of them, over TCP refused and on a
@@ -394,6 +422,9 @@ TEST_F(Reconnecting, TheOptionIsStoredInItsOwnFileAndComSettingsKeepsFiveLines) 
 TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
     for (int link : {kLinkTcp, kLinkSerial}) {
         SCOPED_TRACE(link == kLinkTcp ? "TCP" : "pseudo-terminal");
+        const std::string logDir = dir + (link == kLinkTcp ? "/tcp" : "/serial");
+        std::filesystem::create_directory(logDir);
+        std::snprintf(EventLogDir, sizeof EventLogDir, "%s", logDir.c_str());
         Connect(link);
         int step = 0;
         double killedAt = 0.0;
@@ -452,6 +483,10 @@ TEST_F(Reconnecting, GoGoesOnWhenTheSameSensorIsBack) {
         EXPECT_EQ(linkStatus, "RECONNECTING 2");
         EXPECT_EQ(LinkState, LINK_CONNECTED);
         EXPECT_EQ(Text(hDATAP, DATAP_STATUS), "KORVEX-2DEV SIM V4.8");
+        // one line for the loss, however many attempts, and one for the sensor found again
+        EXPECT_EQ(LoggedLines(logDir, " Link lost at "), 1);
+        EXPECT_EQ(LoggedLines(logDir, " Connected: "), 2);
+        EventLogDir[0] = '\0';
         sim.reset();
         if (TcpConnected == 1) DisconnectFromTCPServer(TcpHandle);
         TcpConnected = 0;
@@ -476,7 +511,7 @@ TEST_F(Reconnecting, DifferencesAreReportedAndAnotherSensorStopsTheRun) {
         QObject::connect(&drive, &QTimer::timeout, [&] {
             if (step == 0 && sim->FramesSent() >= 3) {
                 sim::SimOptions o;
-                if (c.otherSensor) o.idText = "OTHER SENSOR V1";
+                if (c.otherSensor) o.idText = "OTHER SENSOR\x1b[2J\r\nV1\xff"; // named escaped
                 sim = std::make_unique<sim::SimSensor>(o); // the old one killed, a new one started
                 if (!c.otherSensor) sim->Model().ramParams[PW_HOLD] = 777;
                 EXPECT_EQ(sim->ListenTcp(tcpPort), tcpPort);
@@ -491,7 +526,8 @@ TEST_F(Reconnecting, DifferencesAreReportedAndAnotherSensorStopsTheRun) {
         if (c.otherSensor) {
             ASSERT_EQ(UiTest_Popups().size(), 1u);
             EXPECT_EQ(UiTest_Popups()[0].title, "ATTENTION!");
-            EXPECT_NE(UiTest_Popups()[0].text.find("Another sensor answered: OTHER SENSOR V1"),
+            EXPECT_NE(UiTest_Popups()[0].text.find(
+                          R"(Another sensor answered: OTHER SENSOR\x1B[2J\x0D\x0AV1\xFF )"),
                       std::string::npos)
                 << UiTest_Popups()[0].text;
             for (uint16_t cmd : sim->RequestCommands())
@@ -560,6 +596,170 @@ TEST_F(LinkStateView, EventsGoIntoTheDaysFileAndAnUnwritableLogIsSaidOnce) {
     EXPECT_EQ(shown.find(said, first + 1), std::string::npos) << "said once:\n" << shown;
     EXPECT_EQ(UiTest_Popups().size(), 0u) << "no box holds a run up";
     EventLogDir[0] = '\0';
+}
+
+// Text from the sensor is data: an identification with control bytes, a line
+// break and bytes above 0x7F is shown, put in the status line and logged
+// escaped, as korvex identify prints it; the log stays one printable line per event.
+TEST_F(LinkStateView, TheIdentificationIsShownAndLoggedEscaped) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    sim::SimOptions o;
+    o.idText = "A\x07\x1b[2J\r\nB\x7f\\\x80\xe9\xff";
+    sim = std::make_unique<sim::SimSensor>(o);
+    ChooseTcp("127.0.0.1", sim->ListenTcp(0));
+    ASSERT_EQ(UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT), 1);
+    ASSERT_EQ(LinkState, LINK_CONNECTED);
+    const std::string shown = R"(A\x07\x1B[2J\x0D\x0AB\x7F\\\x80\xE9\xFF)";
+    EXPECT_EQ(Text(hDATAP, DATAP_STATUS), shown);
+    EXPECT_EQ(Text(hINTERFACEP, INTERFACEP_STATUS), shown);
+    EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "Connected: " + shown + ", "))
+        << Text(hMAINP, MAINP_STATUSLINE);
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(tmpl)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(text.find(" Connected: " + shown + ", "), std::string::npos) << text;
+    const std::regex printableLines(R"(([\x20-\x7E]+\r\n)+)");
+    EXPECT_TRUE(std::regex_match(text, printableLines)) << text;
+    EventLogDir[0] = '\0';
+    std::filesystem::remove_all(tmpl);
+}
+
+// A day's file planted as a link in the data folder: the event log never
+// writes through it, and says why it cannot write.
+TEST_F(LinkStateView, APlantedLinkIsNeverFollowedAndTheRefusalIsSaid) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    char stamp[40], day[16];
+    IsoTimeStamp(stamp, sizeof stamp, day, sizeof day);
+    const std::string target = std::string(tmpl) + "/target";
+    { std::ofstream(target) << "kept\n"; }
+    const std::string name = std::string("Events-") + day + ".log";
+    ASSERT_EQ(::symlink(target.c_str(), (std::string(tmpl) + "/" + name).c_str()), 0);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    ShowStatusLine("an event");
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+    const std::string said =
+        "The event log could not be written to " + std::string(tmpl) + ": " + name + " is no plain file";
+    EXPECT_NE(EventsShown().find(said), std::string::npos) << EventsShown();
+    EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos);
+    EventLogDir[0] = '\0';
+    std::filesystem::remove_all(tmpl);
+}
+
+// The day's file cannot grow while this lives (a full disk as the program sees
+// it: each write fails), by a file-size limit of the test's own process.
+class FullDisk {
+  public:
+    FullDisk() {
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not the end of the test
+        getrlimit(RLIMIT_FSIZE, &old_);
+        struct rlimit none = old_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+  private:
+    struct rlimit old_;
+    void (*oldSignal_)(int);
+};
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A log that cannot be written loses no line without saying it: each spell of
+// failures is said when it begins, in the events box and in the status line,
+// which keeps it under later texts until the log is written again and the
+// operator has opened the events; the log's first line after a spell counts
+// the lines lost.
+TEST_F(LinkStateView, AFullDiskIsSaidAtEachSpellAndTheLostLinesAreCounted) {
+    char tmpl[] = "/tmp/korvex-events-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    const std::string said = "The event log could not be written to " + std::string(tmpl);
+    ShowStatusLine("first");
+    {
+        FullDisk full;
+        ShowStatusLine("second");
+        ShowStatusLine("third");
+        EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "third ")) << Text(hMAINP, MAINP_STATUSLINE);
+        ShowStatusLineUnlogged("a note");
+        EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos) << "kept under the next text";
+    }
+    EXPECT_EQ(Count(EventsShown(), said), 1) << EventsShown();
+    // written again, but not yet read: the status line goes on saying what was lost
+    ShowStatusLine("fourth");
+    EXPECT_TRUE(StartsWith(Text(hMAINP, MAINP_STATUSLINE), "fourth ")) << Text(hMAINP, MAINP_STATUSLINE);
+    EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(" | The event log lost 2 lines (written again since "),
+              std::string::npos)
+        << Text(hMAINP, MAINP_STATUSLINE);
+    ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CONNECT), 1); // the operator opens the events
+    EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).find(" | "), std::string::npos)
+        << Text(hMAINP, MAINP_STATUSLINE);
+    {
+        FullDisk full;
+        ShowStatusLine("fifth");
+        ASSERT_EQ(UiTest_Commit(hMAINP, MAINP_CONNECT), 1); // read while the disk is still full
+        EXPECT_NE(Text(hMAINP, MAINP_STATUSLINE).find(said), std::string::npos) << "still failing: kept";
+    }
+    EXPECT_EQ(Count(EventsShown(), said), 2) << "said again at the second spell:\n" << EventsShown();
+    ShowStatusLine("sixth"); // written again after it was read: nothing more to say
+    EXPECT_EQ(Text(hMAINP, MAINP_STATUSLINE).find(" | "), std::string::npos)
+        << Text(hMAINP, MAINP_STATUSLINE);
+
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(tmpl)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> events;
+    const std::regex line(R"(\S+ ([^\r\n]*)\r\n)");
+    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i)
+        events.push_back((*i)[1]);
+    // a spell an earlier test left behind is counted before "first"
+    events.erase(events.begin(), std::find(events.begin(), events.end(), "first"));
+    const std::string back = "The event log is written again: ";
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "first", back + "2 lines before this one could not be written", "fourth",
+                          back + "1 line before this one could not be written", "sixth"}))
+        << text;
+    EventLogDir[0] = '\0';
+    std::filesystem::remove_all(tmpl);
+}
+
+// The events box shows the newest event and only whole lines: with more
+// events than fit, its last line is in view and no line is cut at either edge.
+TEST_F(LinkStateView, TheEventsBoxShowsTheNewestEventInWholeLines) {
+    ShowChildPanel(CHILD_INTERFACEP, CHILD_NO_RESTORE);
+    for (int i = 1; i <= kEventsShown; ++i) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Event %d of the box, long enough to take two lines of the box", i);
+        LogEvent(text);
+    }
+    auto* box = qobject_cast<QPlainTextEdit*>(UiTest_Widget(hINTERFACEP, INTERFACEP_EVENTS));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const int height = box->viewport()->height();
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    const QRect last = box->cursorRect(end);
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LE(last.bottom(), height) << "the newest line is in view, whole";
+    const QRect first = box->cursorRect(box->cursorForPosition(QPoint(2, 1)));
+    EXPECT_GE(first.top(), 0) << "the first line shown is whole";
+    EXPECT_TRUE(box->cursorForPosition(QPoint(2, height - 2)).block().text().contains("Event 8 "));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app_fixture.h"
 #include "live/dataframe.h"
@@ -297,6 +299,41 @@ TEST_F(RecorderPanel, ChoosingAnExistingFileAndConfirmingReplacesItByAHeader) {
               std::string(" Make sure, that the file is not opened by any other program.") +
                   std::string(36, ' ') + "\n Otherwise it can not be saved.");
     EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
+}
+
+// A record file in a folder others can write: a link planted there, chosen or
+// put in place of the file in force, is never followed nor deleted, and a pipe
+// is never taken; the operator is told and the file it points at stays as it was.
+TEST_F(RecorderPanel, ALinkOrAPipeIsNeverFollowedNorDeleted) {
+    const std::string old = Path("old.dat");
+    const std::string target = Path("target.txt");
+    WriteAll(target, "someone else's\n");
+    const std::string link = Path("link.dat");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    const std::string pipe = Path("pipe.dat");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& chosen : {link, pipe}) {
+        SCOPED_TRACE(chosen);
+        UsePath(old);
+        UiTest_ClearPopups();
+        UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, chosen.c_str());
+        UiTest_QueueConfirm(1);
+        SelectRecordFile();
+        ASSERT_EQ(UiTest_Popups().size(), 3u);
+        EXPECT_EQ(UiTest_Popups()[2].text, kRecFileNotPlainText);
+        EXPECT_STREQ(RecordFilePath, old.c_str()) << "the previous file stays in force";
+        struct stat st;
+        EXPECT_EQ(::lstat(chosen.c_str(), &st), 0) << "not deleted";
+    }
+    // the link put in place of the file in force between two lines
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordManual), 1);
+    UsePath(link);
+    UiTest_ClearPopups();
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_MANUAL), 1);
+    EXPECT_EQ(Value(RECP_RECORDED), 0.0);
+    EXPECT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(ReadAll(target), "someone else's\n");
+    ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordCounted), 1);
 }
 
 TEST_F(RecorderPanel, DecliningAnExistingFileKeepsThePreviousFile) {

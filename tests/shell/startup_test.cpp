@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 
 #include <cstring>
@@ -19,14 +20,17 @@
 #include "calib/calib_state.h"
 #include "link/com232.h"
 #include "live/acquisition.h"
+#include "monrec/recorder.h"
 #include "params/transfer.h"
 #include "sensor_link.h"
 #include "shell/eventlog.h"
+#include "shell/mainwindow.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
 #include "sim_sensor.h"
+#include "ui/childpanels.h"
 #include "ui/panels.h"
 #include "ui/rs232.h"
 #include "ui/ui.h"
@@ -243,6 +247,61 @@ TEST(Shutdown, ClosingTheMainWindowDuringGoEndsTheLoopAndTheProgram) {
     ForgetPanels();
     PumpEvents(0.2);
     EXPECT_FALSE(sensor.HasClient());
+}
+
+// SIGTERM or SIGINT (a service manager, a shutdown, Ctrl+C) while a record runs
+// ends the program as closing its window does, without a question: the record
+// ends, its file holds every line counted, each of them whole.
+TEST(Shutdown, AStopSignalDuringARecordEndsTheProgramWithTheFileWhole) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        ASSERT_TRUE(EnsurePanelsLoaded());
+        EndFlag = 0;
+        ASSERT_EQ(InstallStopSignals(EndProgram), 0);
+        sim::SimSensor sensor;
+        ASSERT_GT(sensor.ListenTcp(0), 0);
+        ASSERT_TRUE(ConnectLinkTo(sensor));
+        QTemporaryDir dir;
+        const std::string file = dir.path().toStdString() + "/record.dat";
+        std::snprintf(RecordFilePath, sizeof RecordFilePath, "%s", file.c_str());
+        ShowChildPanel(CHILD_RECP, CHILD_NO_RESTORE);
+        ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_MODE, kRecordContinuous), 1);
+        SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+        UiTest_ClearPopups();
+        QTimer drive;
+        drive.setInterval(5);
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            double count = 0.0;
+            GetCtrlVal(hRECP, RECP_COUNT, &count);
+            if (count < 2.0) return;
+            drive.stop();
+            std::raise(signal);
+        });
+        drive.start();
+        QTimer::singleShot(0, [] {
+            UiTest_QueueConfirm(1);
+            UiTest_Commit(hRECP, RECP_START);
+        });
+        const double start = Timer();
+        EXPECT_EQ(RunUserInterface(), 0);
+        EXPECT_LT(Timer() - start, kGenerousDeadlineS);
+        EXPECT_EQ(EndFlag, 1);
+        EXPECT_EQ(RunFlag, 0);
+        double count = 0.0;
+        GetCtrlVal(hRECP, RECP_COUNT, &count);
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_TRUE(text.endsWith("\r\n"));
+        EXPECT_EQ(text.count("\r\n"), static_cast<int>(count) + 1)
+            << "the header and a line per value counted";
+        EXPECT_GE(count, 2.0);
+        ShutdownApplication();
+        ForgetPanels();
+        PumpEvents(0.2);
+        EndFlag = 0;
+        RecordFilePath[0] = '\0';
+    }
 }
 
 // Closing the main window while a power search waits for the sensor to settle:

@@ -1,7 +1,12 @@
 // Files: lines with CR LF, bounded reads of damaged input, arrays as text.
 #include "ui_fixture.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -72,6 +77,48 @@ TEST_F(FilesTest, LinesEndWithCrLfAndFixedRecordsKeepTheirBytes) {
     EXPECT_EQ(GetFileInfo(path.c_str(), &size), 0);
     EXPECT_EQ(size, 0);
     EXPECT_LT(OpenFile(path.c_str(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII), 0);
+}
+
+// What the program appends to may lie in a folder others can write: a link
+// planted there is never followed (the file it points at stays as it was),
+// nothing but a plain file is written, and the caller can tell why.
+TEST_F(FilesTest, AnAppendTakesOnlyAPlainFileAndNeverFollowsALink) {
+    const std::string target = Path("elsewhere");
+    Spit(target, "kept\n");
+    ASSERT_EQ(::symlink(target.c_str(), Path("link").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("nowhere").c_str(), Path("dangling").c_str()), 0);
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    const int reader = ::open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK); // a writer's open goes through
+    ASSERT_GE(reader, 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool taken;
+    } const cases[] = {
+        {"a new file", Path("new.log"), true},
+        {"a plain file", target, true},
+        {"a link to a plain file", Path("link"), false},
+        {"a link to nothing", Path("dangling"), false},
+        {"a pipe", Path("fifo"), false},
+        {"a device", "/dev/null", false},
+        {"a folder", tmp.path().toStdString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int mode : {VAL_WRITE_ONLY, VAL_READ_WRITE}) {
+            const int h = OpenFile(c.path.c_str(), mode, VAL_APPEND, VAL_BINARY);
+            EXPECT_EQ(h >= 0, c.taken);
+            if (h >= 0) {
+                EXPECT_EQ(WriteFile(h, "x", 1), 1);
+                EXPECT_EQ(CloseFile(h), 0);
+            }
+        }
+        EXPECT_EQ(RefusedForAppend(c.path.c_str()), c.taken ? 0 : 1);
+    }
+    EXPECT_EQ(Slurp(target), "kept\nxx");
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("nowhere"))) << "no file made where the link points";
+    EXPECT_EQ(Slurp(Path("new.log")), "xx");
+    ::close(reader);
 }
 
 TEST_F(FilesTest, ReadLineNeverOverflowsOnDamagedInput) {
