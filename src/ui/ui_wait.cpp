@@ -6,10 +6,20 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#ifdef __linux__
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <thread>
 
 constexpr int kWakeIntervalMs = 1; // longest sleep of ProcessSystemEvents on an empty queue
 constexpr double kMsPerSecond = 1000.0;
+constexpr long long kNsPerSecond = 1000000000LL;
 
 static QTimer* gWakeTimer = nullptr;
 static QTimer* gDeadlineTimer = nullptr; // ends the sleep of WaitForEvents
@@ -52,28 +62,78 @@ int ProcessSystemEvents() {
     return 0;
 }
 
+#ifdef __linux__
+// A timer file wakes the event loop at the deadline to the microsecond, where
+// the loop's own timers count whole milliseconds: one wake per wait, and no
+// passes that spin through the last millisecond.
+static int gDeadlineFd = -2; // -2: not made yet, -1: not available
+static QSocketNotifier* gDeadlineNotifier = nullptr;
+
+static bool ArmDeadline(double leftS) {
+    if (gDeadlineFd == -2) {
+        gDeadlineFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (gDeadlineFd >= 0) {
+            gDeadlineNotifier = new QSocketNotifier(gDeadlineFd, QSocketNotifier::Read);
+            QObject::connect(gDeadlineNotifier, &QSocketNotifier::activated, [] {
+                uint64_t expirations = 0;
+                (void)!read(gDeadlineFd, &expirations, sizeof expirations);
+            });
+        }
+    }
+    if (gDeadlineFd < 0) return false;
+    const auto leftNs = static_cast<long long>(leftS * kNsPerSecond);
+    itimerspec at{};
+    at.it_value.tv_sec = static_cast<time_t>(leftNs / kNsPerSecond);
+    at.it_value.tv_nsec = static_cast<long>(leftNs % kNsPerSecond);
+    if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0) at.it_value.tv_nsec = 1;
+    return timerfd_settime(gDeadlineFd, 0, &at, nullptr) == 0;
+}
+
+static void DisarmDeadline() {
+    const itimerspec off{};
+    timerfd_settime(gDeadlineFd, 0, &off, nullptr);
+    uint64_t expirations = 0;
+    (void)!read(gDeadlineFd, &expirations, sizeof expirations); // one that fired unseen
+}
+#endif
+
 int WaitForEvents(double untilS) {
     if (QCoreApplication::instance() == nullptr) {
         return UIE_NOT_INITIALISED;
     }
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    // Timers count whole milliseconds: the sleep ends at the last whole
-    // millisecond before the deadline, the rest passes in plain passes.
-    const double leftMs = (untilS - Timer()) * kMsPerSecond;
-    if (dispatcher == nullptr || leftMs < 1.0) {
+    const double leftS = untilS - Timer();
+    if (dispatcher == nullptr || leftS <= 0.0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return 0;
     }
-    if (gDeadlineTimer == nullptr) {
-        gDeadlineTimer = new QTimer();
-        gDeadlineTimer->setTimerType(Qt::PreciseTimer);
-        gDeadlineTimer->setSingleShot(true);
-        QObject::connect(gDeadlineTimer, &QTimer::timeout, [] {});
-    }
-    gDeadlineTimer->start(static_cast<int>(leftMs));
-    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    gDeadlineTimer->stop();
     gLastCallIdle = false;
+#ifdef __linux__
+    if (ArmDeadline(leftS)) {
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        DisarmDeadline();
+        return 0;
+    }
+#endif
+    // Elsewhere the loop's timers count whole milliseconds: the loop sleeps the
+    // whole ones and wakes at the first event; what is left under a millisecond
+    // is slept to the deadline itself, then what came meanwhile is handled.
+    const double leftMs = leftS * kMsPerSecond;
+    if (leftMs >= 1.0) {
+        if (gDeadlineTimer == nullptr) {
+            gDeadlineTimer = new QTimer();
+            gDeadlineTimer->setTimerType(Qt::PreciseTimer);
+            gDeadlineTimer->setSingleShot(true);
+            QObject::connect(gDeadlineTimer, &QTimer::timeout, [] {});
+        }
+        gDeadlineTimer->start(static_cast<int>(leftMs));
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        gDeadlineTimer->stop();
+        return 0;
+    }
+    if (dispatcher->processEvents(QEventLoop::AllEvents)) return 0; // something came: no sleep
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(leftMs));
+    dispatcher->processEvents(QEventLoop::AllEvents);
     return 0;
 }
 

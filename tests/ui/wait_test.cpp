@@ -157,3 +157,35 @@ TEST_F(UiTest, WaitForEventsSleepsUntilDataOrItsDeadline) {
     EXPECT_LT(waited, waitS + 0.25);
     EXPECT_LT(woken, 20); // a millisecond clock would wake it about 300 times
 }
+
+TEST_F(UiTest, WaitForEventsSleepsToADeadlineBetweenMilliseconds) {
+    // Waits as the link's pause and answer waits make them, some ending between
+    // two milliseconds: each sleeps to its deadline in a pass or two, instead of
+    // spinning through the part that a millisecond clock cannot reach.
+    SettleEvents();
+    const double waitsMs[] = {0.4, 1.0, 2.3, 9.7, 10.0, 10.95};
+    for (double waitMs : waitsMs) {
+        long worstPasses = 0;
+        double worstLateMs = 0.0;
+        double lates[20] = {};
+        for (int round = 0; round < 20; ++round) {
+            long passes = 0;
+            const double t0 = Timer();
+            const double until = t0 + waitMs / 1000.0;
+            while (Timer() < until) {
+                WaitForEvents(until);
+                ++passes;
+            }
+            worstPasses = std::max(worstPasses, passes);
+            const double lateMs = (Timer() - until) * 1000.0;
+            worstLateMs = std::max(worstLateMs, lateMs);
+            lates[round] = lateMs;
+        }
+        std::sort(lates, lates + 20);
+        std::printf("[ figures ] wait of %.2f ms: at most %ld passes, %.3f ms late (median), %.3f ms at most\n",
+                    waitMs, worstPasses, lates[10], worstLateMs);
+        // A pass that does not sleep lasts microseconds: spinning makes hundreds.
+        EXPECT_LE(worstPasses, 4) << waitMs << " ms";
+        EXPECT_LT(worstLateMs, 20.0) << waitMs << " ms"; // loose: a loaded machine wakes late
+    }
+}
