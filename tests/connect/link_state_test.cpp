@@ -260,12 +260,12 @@ TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
 }
 
 // A failed attempt keeps nothing: many of them, over TCP refused and on a
-// serial port without device, keep the program's memory within 1 MB per 10 000
-// attempts (and within 256 kB for fewer). By default 1000 attempts, a few
-// seconds on an idle machine: each navigation button repainted in a new
-// palette at every time-out kept about 1 kB per attempt, which they show. The
-// full count takes about 40 s idle, too long for a loaded machine:
-// KORVEX_FAILED_ATTEMPTS=10000 runs it.
+// serial port without device, keep the program's memory within 64 bytes per
+// attempt (64 kB for 1000 or fewer). By default 1000 attempts, a few seconds on
+// an idle machine, in which the program keeps about 10 kB; a navigation button
+// repainted in a new palette at every time-out kept 0.2 to 0.4 kB per attempt
+// over TCP and about 0.8 kB on the serial port (more on a loaded machine).
+// KORVEX_FAILED_ATTEMPTS=10000 runs the full count.
 int FailedAttempts() {
     const char* n = std::getenv("KORVEX_FAILED_ATTEMPTS");
     return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 1000;
@@ -274,7 +274,9 @@ int FailedAttempts() {
 TEST_F(LinkStateView, ManyFailedAttemptsKeepNoMemory) {
     const int attempts = FailedAttempts();
     constexpr int kWarmUp = 200;
-    const long kAllowedKb = std::max(256L, 1024L * attempts / 10000);
+    constexpr long kAllowedBytesPerAttempt = 64;
+    constexpr long kAllowedKbAtLeast = 64; // for counts of 1000 and fewer
+    const long kAllowedKb = std::max(kAllowedKbAtLeast, kAllowedBytesPerAttempt * attempts / 1024);
     const int port = FreeTcpPort();
     for (int link : {kLinkTcp, kLinkSerial}) {
         SCOPED_TRACE(link == kLinkTcp ? "TCP refused" : "no such port");
