@@ -16,6 +16,7 @@ namespace {
 constexpr uint8_t kExtraByte = 0xEE;
 constexpr uint8_t kStrayByte = 0x5A;
 constexpr qint64 kStrayQuietMs = 5; // line noise only this long after the last bytes sent
+constexpr qint64 kStrayLeadMs = 2;  // noise put before an answer comes this long before it
 constexpr int kMidFrameBytes = kFrameBytes / 2;
 constexpr int kReadChunk = 4096; // bytes per read of the pty master
 constexpr int kMaxWrongEchoWord = kFrameWords - 1;
@@ -294,7 +295,7 @@ void SimSensor::HandleRequest(const uint8_t* req) {
 
 void SimSensor::SendFrame(const uint8_t* frame, TraceKind kind, uint16_t command) {
     if (closed_) return;
-    const qint64 due = clock_.elapsed() + (options_.delayMs > 0 ? options_.delayMs : 0);
+    qint64 due = clock_.elapsed() + (options_.delayMs > 0 ? options_.delayMs : 0);
     QByteArray bytes(reinterpret_cast<const char*>(frame), kFrameBytes);
     if (options_.closeAfterFrames >= 0 && framesSent_ >= options_.closeAfterFrames) {
         closed_ = true;
@@ -303,6 +304,11 @@ void SimSensor::SendFrame(const uint8_t* frame, TraceKind kind, uint16_t command
         return;
     }
     ++framesSent_;
+    if (options_.strayBeforeAnswer > 0) {
+        Queue({due, QByteArray(options_.strayBeforeAnswer, static_cast<char>(kStrayByte)), TraceKind::Stray,
+               command, false});
+        due += kStrayLeadMs;
+    }
     if (options_.extraBytes > 0) bytes.append(options_.extraBytes, static_cast<char>(kExtraByte));
     if (options_.splitAt > 0 && options_.splitAt < bytes.size() && options_.restWithNextRequest) {
         SendHeldRest(); // a rest not yet sent goes first

@@ -48,6 +48,9 @@ struct SimOptions {
     int extraBytes = 0; // bytes of 0xEE appended to each answer
     int strayBytes = 0; // bytes of 0x5A sent every strayIntervalMs while no answer is going out
     int strayIntervalMs = 200;
+    // > 0: this many bytes of 0x5A go out just before each answer and streamed
+    // frame, into the requester's wait: noise that becomes the head of the answer
+    int strayBeforeAnswer = 0;
     int closeAfterFrames = -1;  // close the connection once this many frames went out (-1: never)
     bool closeMidFrame = false; // ... and send half of the next frame before closing
     int delayMs = 0;            // delay of each answer

@@ -2,16 +2,17 @@
 # The demo: builds what it needs (the program, its resource file and logos, the
 # simulated sensor and korvex; no tests, no benchmarks), starts the simulated sensor
 # on loopback and the program connected to it.
-# The demo's program runs from a folder of its own, build/demo/, whose settings file
-# this script points at the simulated sensor at every start: settings stored for a real
-# sensor (beside build/bin/Korvex2RefV48 or in the data folder) are never touched.
+# The demo's program runs from a folder of its own, build/demo/ (or KORVEX_DEMO_DIR),
+# whose settings file this script points at the simulated sensor at every start:
+# settings stored for a real sensor (beside build/bin/Korvex2RefV48 or in the data
+# folder) are never touched.
 # A second start finds everything built and says nothing about the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 build="${KORVEX_BUILD_DIR:-$PWD/build}"
 bin="$build/bin"
-demo="$build/demo"
+demo="${KORVEX_DEMO_DIR:-$build/demo}"
 jobs=${KORVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 targets=(Korvex2RefV48 korvex-sim korvex)
 

@@ -323,13 +323,13 @@ TEST_P(KorvexOverLine, GetStopsAtARowAnswerForAnotherRow) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("p.ini"))));
 }
 
-// The identification as printable text: control bytes, the backslash and bytes
-// above 0x7F escaped.
+// The identification as printable text: control bytes, bytes from 0x80 up
+// (here U+0080 and U+00FF as UTF-8: C2 80, C3 BF) and the backslash escaped.
 TEST_P(KorvexOverLine, IdentifyEscapesWhatIsNotPrintable) {
-    ASSERT_TRUE(sim.Start(GetParam(), {"--id", "AB\x1b[2J\tC\\D\x7f"}));
+    ASSERT_TRUE(sim.Start(GetParam(), {"--id", QString::fromUtf8("AB\x1b[2J\tC\\D\x7f ~\u0080\u00ff")}));
     Result r = Run("identify", {});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "AB\\x1B[2J\\x09C\\\\D\\x7F\n");
+    EXPECT_EQ(r.out, "AB\\x1B[2J\\x09C\\\\D\\x7F ~\\xC2\\x80\\xC3\\xBF\n");
     SimProcess high;
     ASSERT_TRUE(high.Start(GetParam(), {"--id-hex", "7E80C3A9FF0D"}));
     r = Korvex(QStringList{"identify"} + high.Link(), high.PtyPath());

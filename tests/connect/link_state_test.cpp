@@ -314,12 +314,12 @@ TEST_F(LinkStateView, SensorLostDuringGoIsNeverShownAsConnected) {
 }
 
 // A failed attempt keeps nothing: many of them, over TCP refused and on a
-// serial port without device, keep the program's memory within 1 MB per 10 000
-// attempts (and within 256 kB for fewer). By default 1000 attempts, a few
-// seconds on an idle machine: each navigation button repainted in a new
-// palette at every time-out kept about 1 kB per attempt, which they show. The
-// full count takes about 40 s idle, too long for a loaded machine:
-// KORVEX_FAILED_ATTEMPTS=10000 runs it.
+// serial port without device, keep the program's memory within 64 bytes per
+// attempt (64 kB for 1000 or fewer). By default 1000 attempts, a few seconds on
+// an idle machine, in which the program keeps about 10 kB; a navigation button
+// repainted in a new palette at every time-out kept 0.2 to 0.4 kB per attempt
+// over TCP and about 0.8 kB on the serial port (more on a loaded machine).
+// KORVEX_FAILED_ATTEMPTS=10000 runs the full count.
 int FailedAttempts() {
     const char* n = std::getenv("KORVEX_FAILED_ATTEMPTS");
     return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 1000;
@@ -328,7 +328,9 @@ int FailedAttempts() {
 TEST_F(LinkStateView, ManyFailedAttemptsKeepNoMemory) {
     const int attempts = FailedAttempts();
     constexpr int kWarmUp = 200;
-    const long kAllowedKb = std::max(256L, 1024L * attempts / 10000);
+    constexpr long kAllowedBytesPerAttempt = 64;
+    constexpr long kAllowedKbAtLeast = 64; // for counts of 1000 and fewer
+    const long kAllowedKb = std::max(kAllowedKbAtLeast, kAllowedBytesPerAttempt * attempts / 1024);
     const int port = FreeTcpPort();
     for (int link : {kLinkTcp, kLinkSerial}) {
         SCOPED_TRACE(link == kLinkTcp ? "TCP refused" : "no such port");
@@ -760,6 +762,71 @@ TEST_F(LinkStateView, TheEventsBoxShowsTheNewestEventInWholeLines) {
     const QRect first = box->cursorRect(box->cursorForPosition(QPoint(2, 1)));
     EXPECT_GE(first.top(), 0) << "the first line shown is whole";
     EXPECT_TRUE(box->cursorForPosition(QPoint(2, height - 2)).block().text().contains("Event 8 "));
+// The process's local time in another zone while it lives.
+class LocalZone {
+  public:
+    explicit LocalZone(const char* zone) {
+        const char* tz = std::getenv("TZ");
+        had_ = tz != nullptr;
+        if (had_) old_ = tz;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~LocalZone() {
+        if (had_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    bool had_ = false;
+    std::string old_;
+};
+
+// An event's time is the local time with its own offset from UTC, whatever the
+// zone: the hour the autumn clock change repeats is told apart, and the line
+// goes into the file of its local day.
+TEST_F(LinkStateView, EventTimesCarryTheirOffsetFromUtc) {
+    char tmpl[] = "/tmp/korvex-stamps-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::snprintf(EventLogDir, sizeof EventLogDir, "%s", tmpl);
+    const struct {
+        const char* zone;
+        long long utcEpochS;
+        const char* day;
+        const char* stamp;
+    } cases[] = {
+        {"Europe/Berlin", 1768478400, "2026-01-15", "2026-01-15T13:00:00.000+01:00"}, // 12:00 UTC
+        {"Europe/Berlin", 1782900000, "2026-07-01", "2026-07-01T12:00:00.000+02:00"}, // 10:00 UTC
+        {"Europe/Berlin", 1792888200, "2026-10-25", "2026-10-25T02:30:00.000+02:00"}, // 00:30 UTC
+        {"Europe/Berlin", 1792891800, "2026-10-25", "2026-10-25T02:30:00.000+01:00"}, // 01:30 UTC
+        {"America/New_York", 1768478400, "2026-01-15", "2026-01-15T07:00:00.000-05:00"},
+        {"Asia/Kolkata", 1798760700, "2027-01-01",
+         "2027-01-01T05:15:00.000+05:30"}, // 23:45 UTC the day before
+        {"UTC", 1768478400, "2026-01-15", "2026-01-15T12:00:00.000+00:00"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        const std::string text = "Clock case " + std::to_string(++n);
+        {
+            LocalZone zone(c.zone);
+            UiTest_SetClock(c.utcEpochS, 0);
+            LogEvent(text.c_str());
+            UiTest_SetClock(0, 0);
+        }
+        const std::string line = std::string(c.stamp) + " " + text;
+        EXPECT_EQ(LastEvent(LastEventCount() - 1), line);
+        std::ifstream in(std::string(tmpl) + "/Events-" + c.day + ".log", std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(file.size() >= line.size() + 2 &&
+                    file.compare(file.size() - line.size() - 2, line.size() + 2, line + "\r\n") == 0)
+            << file;
+    }
+    std::filesystem::remove_all(tmpl);
+    EventLogDir[0] = '\0';
 }
 
 } // namespace

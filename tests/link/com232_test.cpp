@@ -274,6 +274,9 @@ struct LinkFault {
     // RS-232 counts the queue: more than 36 bytes is no answer, except for a
     // data answer, which is taken from its head and what follows it dropped.
     bool serialTimesOut;
+    // Noise inside an exchange, before its answer: only data answers are sought
+    // by their head, so only the operations that read data are run.
+    bool dataAnswersOnly = false;
 };
 
 const LinkFault kFaults[] = {
@@ -281,6 +284,8 @@ const LinkFault kFaults[] = {
     {"split 1,5", [](sim::SimOptions& o) { o.splitAt = 1; }, false},
     {"split 2,5 extra 4", [](sim::SimOptions& o) { o.splitAt = 2, o.extraBytes = 4; }, true},
     {"stray 4 every 20 ms", [](sim::SimOptions& o) { o.strayBytes = 4, o.strayIntervalMs = 20; }, false},
+    {"stray 4 before each answer", [](sim::SimOptions& o) { o.strayBeforeAnswer = 4; }, true, true},
+    {"stray 40 before each answer", [](sim::SimOptions& o) { o.strayBeforeAnswer = 40; }, true, true},
 };
 
 TEST_P(Transaction, EveryOperationTakesItsOwnAnswersWhateverElseArrives) {
@@ -290,6 +295,7 @@ TEST_P(Transaction, EveryOperationTakesItsOwnAnswersWhateverElseArrives) {
         Start(GetParam(), o);
         TransferTarget = TargetRam;
         for (const Operation& op : kOperations) {
+            if (fault.dataAnswersOnly && op.lastCommand != kCmdReadData) continue;
             SCOPED_TRACE(std::string(fault.name) + ", " + op.name);
             ShowLinkStatus("");
             RunFlag = 1;

@@ -136,6 +136,62 @@ TEST_F(Transfer, SilentSensorAtRowTwelveEndsTheSend) {
     EXPECT_EQ(sensor_->Model().ramParams[PW_POWER], 640) << "the new parameter words are in the sensor";
 }
 
+// What a stopped SEND left in the sensor, for every place it can stop: the
+// parameter words, the first rows, the last rows and the EEPROM store.
+TEST(StoppedSend, EachStopPointSaysWhatTheSensorHolds) {
+    struct Case {
+        int32_t confirmed; // rows acknowledged (-1: not the parameter words)
+        uint16_t echoWrong;
+        uint16_t target;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kSendNothingConfirmed, 1, TargetRam,
+         "The parameter words were not confirmed (the echo was wrong): the sensor may hold the new ones or "
+         "its old ones. Its teach table is unchanged. Send again."},
+        {kSendNothingConfirmed, 0, TargetEeprom,
+         "The parameter words were not confirmed (no echo came): the sensor may hold the new ones or its old "
+         "ones. Its teach table is unchanged. The EEPROM was not written. Send again."},
+        {0, 0, TargetRam,
+         "The sensor holds the new parameter words. Row 1 was not confirmed (no echo came): it may hold the "
+         "new row or the old one. Rows 2 to 31 are unchanged. Send again."},
+        {1, 1, TargetEeprom,
+         "The sensor holds the new parameter words and row 1 of the teach table. Row 2 was not confirmed "
+         "(the "
+         "echo was wrong): it may hold the new row or the old one. Rows 3 to 31 are unchanged. The EEPROM "
+         "was "
+         "not written. Send again."},
+        {29, 0, TargetRam,
+         "The sensor holds the new parameter words and rows 1 to 29 of the teach table. Row 30 was not "
+         "confirmed (no echo came): it may hold the new row or the old one. Row 31 is unchanged. Send "
+         "again."},
+        {30, 0, TargetEeprom,
+         "The sensor holds the new parameter words and rows 1 to 30 of the teach table. Row 31 was not "
+         "confirmed (no echo came): it may hold the new row or the old one. The EEPROM was not written. Send "
+         "again."},
+        {31, 0, TargetEeprom,
+         "The sensor holds the new parameter words and the whole teach table in RAM. The EEPROM store was "
+         "not "
+         "confirmed (no echo came): the EEPROM may hold the new set or the old one. Send again."},
+        {31, 1, TargetEeprom,
+         "The sensor holds the new parameter words and the whole teach table in RAM. The EEPROM store was "
+         "not "
+         "confirmed (the echo was wrong): the EEPROM may hold the new set or the old one. Send again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "confirmed " << c.confirmed << ", target " << c.target);
+        SendConfirmed = c.confirmed;
+        SendEchoWrong = c.echoWrong;
+        TransferTarget = c.target;
+        char text[512] = ""; // as large as the callers' buffers
+        DescribeStoppedSend(text, sizeof text);
+        EXPECT_EQ(std::string(text), c.text);
+    }
+    SendConfirmed = kSendNothingConfirmed;
+    SendEchoWrong = 0;
+    TransferTarget = TargetRam;
+}
+
 TEST_F(Transfer, GetReadsRamOrLoadsEepromFirst) {
     sim::SimModel& m = sensor_->Model();
     m.ramParams[PW_POWER] = 321;

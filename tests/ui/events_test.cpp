@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 
 using V = std::vector<int>;
@@ -135,6 +136,54 @@ TEST_F(UiTest, DimmedControlsGetOnlyTheRightClick) {
     EXPECT_TRUE(PumpEventsUntil([] { return !EventsOf(TESTP_BUTTON).empty(); }));
     QTest::qWait(150); // a second commit would come now
     EXPECT_EQ(EventsOf(TESTP_BUTTON), V{EVENT_COMMIT});
+
+    // What the operator began while a control could be used and what arrives
+    // after the program dimmed or hid it (the shortcut's click comes after
+    // its animation; typed text is taken when the focus leaves) does nothing.
+    struct Late {
+        const char* name;
+        int ctrl;
+        void (*begin)(int panel, QWidget* win);
+        int attribute; // what the program does meanwhile
+    };
+    const Late late[] = {
+        {"shortcut, dimmed", TESTP_BUTTON, [](int, QWidget* w) { QTest::keyClick(w, Qt::Key_F11); },
+         ATTR_DIMMED},
+        {"shortcut, hidden", TESTP_BUTTON, [](int, QWidget* w) { QTest::keyClick(w, Qt::Key_F11); },
+         ATTR_VISIBLE},
+        {"typed number, dimmed", TESTP_NUM,
+         [](int p, QWidget*) {
+             auto* sb = static_cast<QAbstractSpinBox*>(UiTest_Widget(p, TESTP_NUM));
+             sb->setFocus();
+             sb->selectAll();
+             QTest::keyClicks(sb, "42.5");
+         },
+         ATTR_DIMMED},
+        {"typed text, hidden", TESTP_STRING,
+         [](int p, QWidget*) {
+             QWidget* le = UiTest_Widget(p, TESTP_STRING);
+             le->setFocus();
+             QTest::keyClicks(le, "ab");
+         },
+         ATTR_VISIBLE},
+    };
+    for (const Late& l : late) {
+        // once as it is, where it commits, then with the control taken away meanwhile
+        for (const bool takenAway : {false, true}) {
+            SCOPED_TRACE(std::string(l.name) + (takenAway ? "" : ", left as it was"));
+            l.begin(p, win);
+            gEvents.clear();
+            if (takenAway) SetCtrlAttribute(p, l.ctrl, l.attribute, l.attribute == ATTR_DIMMED ? 1 : 0);
+            UiTest_Widget(p, TESTP_TOGGLE)->setFocus(); // the focus moves on, if it had not
+            QTest::qWait(150);                          // the shortcut's click would come now
+            const V events = EventsOf(l.ctrl);
+            if (takenAway)
+                EXPECT_EQ(events, V{});
+            else
+                EXPECT_EQ(std::count(events.begin(), events.end(), EVENT_COMMIT), 1);
+            SetCtrlAttribute(p, l.ctrl, l.attribute, l.attribute == ATTR_DIMMED ? 0 : 1);
+        }
+    }
 }
 
 TEST_F(UiTest, TypedNumbersCommitOnEnterOrWhenChanged) {
