@@ -762,6 +762,8 @@ TEST_F(LinkStateView, TheEventsBoxShowsTheNewestEventInWholeLines) {
     const QRect first = box->cursorRect(box->cursorForPosition(QPoint(2, 1)));
     EXPECT_GE(first.top(), 0) << "the first line shown is whole";
     EXPECT_TRUE(box->cursorForPosition(QPoint(2, height - 2)).block().text().contains("Event 8 "));
+}
+
 // The process's local time in another zone while it lives.
 class LocalZone {
   public:
