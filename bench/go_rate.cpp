@@ -454,7 +454,8 @@ double FirstWindowSeconds(const std::string& binary, const char* home, bool mini
     std::remove(lock.c_str());
     const double t0 = Monotonic();
     char cmd[2048];
-    std::snprintf(cmd, sizeof cmd, "HOME='%s' XDG_CONFIG_HOME= XDG_DATA_HOME= '%s' --first-window%s 2>/dev/null", home,
+    std::snprintf(cmd, sizeof cmd,
+                  "HOME='%s' XDG_CONFIG_HOME= XDG_DATA_HOME= '%s' --first-window%s 2>/dev/null", home,
                   binary.c_str(), minimal ? " --minimal" : "");
     const std::string out = bench::RunCommand(cmd);
     std::remove(lock.c_str());

@@ -49,6 +49,13 @@ QByteArray Number(double v) {
     return QByteArray::number(v, 'g', kCsvDigits);
 }
 
+// How a chart's x axis labels its keys: a strip chart counts back from its newest point.
+struct StripX {
+    bool strip = false;
+    double newest = 0.0;
+    double unit = 1.0;
+};
+
 // A plot's legend text; one without (QCustomPlot names its graphs "Graph N") takes the
 // caption of the y axis, numbered when the chart has more than one plot.
 QString SeriesName(const QCPAbstractPlottable* p, int n, int count) {
@@ -59,15 +66,24 @@ QString SeriesName(const QCPAbstractPlottable* p, int n, int count) {
     return count == 1 ? axis : QStringLiteral("%1 %2").arg(axis).arg(n);
 }
 
+// One point of a plot, at its x as the axis labels it; a point that repeats the one
+// before it (a lone sample is drawn as a line of two equal points) is one point.
+void AddPoint(QVector<QPointF>* out, double key, double value, const StripX& x) {
+    if (std::isnan(value) || std::isnan(key)) return; // a gap that breaks the line
+    const QPointF p(x.strip ? (key - x.newest) * x.unit : key, value);
+    if (!out->isEmpty() && out->constLast() == p) return;
+    out->append(p);
+}
+
 // The points of one plot, without the gaps (NaN) that break a line into pieces.
-QVector<QPointF> Points(QCPAbstractPlottable* p) {
+QVector<QPointF> Points(QCPAbstractPlottable* p, const StripX& x) {
     QVector<QPointF> out;
     if (auto* g = qobject_cast<QCPGraph*>(p)) {
         for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
-            if (!std::isnan(it->value) && !std::isnan(it->key)) out.append(QPointF(it->key, it->value));
+            AddPoint(&out, it->key, it->value, x);
     } else if (auto* c = qobject_cast<QCPCurve*>(p)) {
         for (auto it = c->data()->constBegin(); it != c->data()->constEnd(); ++it)
-            if (!std::isnan(it->value) && !std::isnan(it->key)) out.append(QPointF(it->key, it->value));
+            AddPoint(&out, it->key, it->value, x);
     }
     return out;
 }
@@ -75,11 +91,13 @@ QVector<QPointF> Points(QCPAbstractPlottable* p) {
 // The chart's data: one column per series beside a common x when all share their x
 // values (the traces of a strip chart), else one row per point with its series.
 QByteArray ChartCsv(QCustomPlot* plot) {
+    StripX x;
+    x.strip = StripChartX(plot, &x.newest, &x.unit);
     QVector<QString> names;
     QVector<QVector<QPointF>> series;
     for (int i = 0; i < plot->plottableCount(); ++i) {
         names.append(SeriesName(plot->plottable(i), i + 1, plot->plottableCount()));
-        series.append(Points(plot->plottable(i)));
+        series.append(Points(plot->plottable(i), x));
     }
     // a strip chart without an x caption counts its samples
     const QString xLabel = plot->xAxis->label().isEmpty() ? QStringLiteral("SAMPLE") : plot->xAxis->label();

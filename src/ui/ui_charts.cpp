@@ -582,6 +582,13 @@ bool StripTicks(QCustomPlot* p, double* newest, double* gain) {
 }
 } // namespace
 
+bool StripChartX(QCustomPlot* p, double* newest, double* unit) {
+    double gain = 0.0;
+    if (!StripTicks(p, newest, &gain)) return false;
+    *unit = gain > 0.0 ? gain : 1.0;
+    return true;
+}
+
 static void Replot(QCustomPlot* p) {
     if (auto* plot = dynamic_cast<Plot*>(p)) plot->Invalidate();
     if (p->isVisible()) {

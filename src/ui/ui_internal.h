@@ -52,8 +52,8 @@ struct CtrlRec {
     double shown;       // what a numeric's widget holds (value rounded to its decimals)
     int indicator;
     QObject* display; // a read-only display's painter, which draws its number (ui_display.cpp)
-    int showPending; // a display's new number waits for the next drawing
-    int dirty;       // operator changed the value since the last commit
+    int showPending;  // a display's new number waits for the next drawing
+    int dirty;        // operator changed the value since the last commit
     int typing;
     int enter;
     // attributes kept for read-back
@@ -151,6 +151,9 @@ int WriteCtrlDouble(int ci, double v);
 void ReplotAll(QWidget* panelWidget);
 QCustomPlot* NewPlotWidget(QWidget* parent); // a chart as the panels make it
 void AttachChartExport(QCustomPlot* plot);   // the chart's EXPORT button
+// A strip chart's x as its axis labels it: (key - newest) * unit, steps or seconds
+// back from the newest point. False for a graph, whose x is its keys.
+bool StripChartX(QCustomPlot* p, double* newest, double* unit);
 int RingIndexOfValue(QWidget* w, int value);
 int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);

@@ -13,11 +13,15 @@
 #include <QToolButton>
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app_fixture.h"
+#include "live/dataframe.h"
+#include "live/graphpanel.h"
 #include "live/livedisplay.h"
 #include "shell/helptexts.h"
 #include "ui/panels.h"
@@ -144,6 +148,59 @@ TEST_F(ChartExport, StripChartPictureAndDataInEveryFormat) {
         for (const std::string& f : {png, pdf, svg, csv})
             QFile::copy(QString::fromStdString(f),
                         shots + "/export_" + QFileInfo(QString::fromStdString(f)).fileName());
+}
+
+// A strip chart's x column is its x axis: the same caption and the same values, steps
+// or seconds back from the newest point, not the count of points plotted since the start.
+TEST_F(ChartExport, StripChartDataHasTheXOfItsAxis) {
+    struct Case {
+        double secondsPerStep;
+        const char* caption;
+        const char* oldest; // x of the first row, 100 steps back
+        const char* lastRows;
+    };
+    const Case cases[] = {
+        {0.0, "FRAMES", "-100", "-2|10|20|30\n-1|11|21|31\n0|12|22|32\n"},
+        {0.02, "TIME [s]", "-2", "-0.04|10|20|30\n-0.02|11|21|31\n0|12|22|32\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ClearStripChart(hDATAP, DATAP_CHART_RAW);
+        const double old[] = {1, 2, 3};
+        for (int k = 0; k < 250; ++k) // the chart has plotted far more points than it shows
+            ASSERT_EQ(PlotStripChart(hDATAP, DATAP_CHART_RAW, old, 3, 0, 0, VAL_DOUBLE), 0);
+        SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_XAXIS_GAIN, c.secondsPerStep);
+        SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_XNAME, c.caption);
+        const double newest[] = {10, 20, 30, 11, 21, 31, 12, 22, 32};
+        ASSERT_EQ(PlotStripChart(hDATAP, DATAP_CHART_RAW, newest, 9, 0, 0, VAL_DOUBLE), 0);
+        const std::string csv = Path("raw.csv");
+        ASSERT_EQ(SaveChart(hDATAP, DATAP_CHART_RAW, VAL_CHART_CSV, csv.c_str()), 0);
+        const std::string rows = PythonCsv(csv);
+        EXPECT_EQ(rows.substr(0, rows.find('\n')), std::string(c.caption) + "|CH_REF|CH_DIR|CH_DIF");
+        const size_t second = rows.find('\n') + 1;
+        EXPECT_EQ(rows.substr(second, rows.find('|', second) - second), c.oldest) << rows;
+        ASSERT_GE(rows.size(), std::strlen(c.lastRows));
+        EXPECT_EQ(rows.substr(rows.size() - std::strlen(c.lastRows)), c.lastRows);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1 + 101)
+            << "a row for each point on the screen";
+    }
+    SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_XAXIS_GAIN, 0.0);
+    SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_XNAME, "");
+}
+
+// The graph panel's data: one row a recorded sample, the first one too (it is drawn
+// as a line of two equal points).
+TEST_F(ChartExport, GraphPanelDataHasOneRowASample) {
+    MeasuredValues = MeasuredFrame{};
+    ClearGraphPanel();
+    for (uint16_t norm : {600, 610, 620, 630, 640}) {
+        MeasuredValues.norm = norm;
+        AppendGraphSample();
+    }
+    const std::string csv = Path("norm.csv");
+    ASSERT_EQ(SaveChart(hGRAPHP, GRAPHP_GRAPH_NORM, VAL_CHART_CSV, csv.c_str()), 0);
+    EXPECT_EQ(PythonCsv(csv), "SAMPLE|NORM\n0|600\n1|610\n2|620\n3|630\n4|640\n");
+    ClearGraphPanel();
 }
 
 // A graph of two plots with different x: one row a point, named by its plot; the quoting
