@@ -10,6 +10,8 @@
 
 #include <limits>
 
+double ProfileReadTime = -1.0;
+
 namespace {
 double ProfileShown[kProfilePoints]; // what the chart is given: the profile's points, gaps after them
 } // namespace
@@ -30,6 +32,7 @@ void ReadProfile() {
         }
         ProcessSystemEvents();
     }
+    ProfileReadTime = Timer();
     PlotProfile();
 
     // One data frame, so that the displays and PP belong to the same piece.

@@ -20,6 +20,7 @@
 #include "monrec/monrec_program.h"
 #include "params/params.h"
 #include "params/transfer.h"
+#include "shell/chartorigin.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
 #include "shell/statusline.h"
@@ -161,4 +162,5 @@ void InstallProgramReactions() {
     MonrecShowPanelReaction = ShowChildPanel;
     MonrecReturnReaction = ReturnToMainWindow;
     MonrecStatusReaction = ShowStatusLine;
+    SetChartOriginReader(DescribeChartOrigin);
 }

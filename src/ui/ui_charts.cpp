@@ -603,6 +603,10 @@ static void Replot(QCustomPlot* p) {
     }
 }
 
+void ChartLayoutChanged(QCustomPlot* p) {
+    Replot(p);
+}
+
 // A strip chart's new screen: only its lines are drawn again when nothing else changed.
 static void ReplotLines(QCustomPlot* p) {
     auto* plot = dynamic_cast<Plot*>(p);

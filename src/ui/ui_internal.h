@@ -12,6 +12,7 @@ class QString;
 class QAction;
 class QMenu;
 class QCustomPlot;
+class QDateTime;
 
 constexpr int kMaxPanels = 64;
 constexpr int kMaxCtrls = 4096;
@@ -154,6 +155,11 @@ void AttachChartExport(QCustomPlot* plot);   // the chart's EXPORT button
 // A strip chart's x as its axis labels it: (key - newest) * unit, steps or seconds
 // back from the newest point. False for a graph, whose x is its keys.
 bool StripChartX(QCustomPlot* p, double* newest, double* unit);
+// A chart laid out for something other than the screen (an export) draws itself
+// whole again, laid out for the screen, at its next drawing.
+void ChartLayoutChanged(QCustomPlot* p);
+// The clock of DateStr and TimeStr (a test's clock while one runs), read once.
+QDateTime ClockNow();
 int RingIndexOfValue(QWidget* w, int value);
 int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);
