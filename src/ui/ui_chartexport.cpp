@@ -211,7 +211,7 @@ QString ProposedName(QCustomPlot* plot, const QDateTime& now, const char* suffix
 // screen's again afterwards. Empty when it could not be drawn.
 QByteArray PictureBytes(QCustomPlot* plot, int format, const QString& title) {
     QFont font = plot->font();
-    font.setPointSize(font.pointSize() + kTitleFontStepPt);
+    if (font.pointSize() > 0) font.setPointSize(font.pointSize() + kTitleFontStepPt);
     auto* text = new QCPTextElement(plot, title, font);
     text->setMargins(QMargins(kTitlePadPx, kTitlePadPx, kTitlePadPx, 0));
     QCPLayoutGrid* layout = plot->plotLayout();
