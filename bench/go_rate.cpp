@@ -21,6 +21,8 @@
 //   --limit PERCENT                           the slow PC's share of a core (default 33; 0: none)
 //   --rss-minutes M                           GO for M minutes; RSS after 1 minute and at the end
 //   --hidden                                  panels not shown: GO without any painting
+//   --noise N                                 the sensor's noise in counts (korvex-sim --noise):
+//                                             a moving signal, whose lines cross the chart
 //   --startup R                               only the start-up, R rounds
 //   --against OTHER/bench_go_rate             with --startup: another build's program in
 //                                             the same rounds (a change against the build
@@ -101,6 +103,7 @@ struct Run {
 std::string gSelf, gSim, gRawClient, gAnchor, gRequestHex;
 pid_t gXServer = -1;
 bool gHidden = false;
+std::string gNoise; // korvex-sim --noise of GO's sensor, empty: its default
 
 // Counts the paints of the chart the operator sees.
 class PaintCounter : public QObject {
@@ -221,7 +224,9 @@ Run Go(bool pty, double seconds, int limitPercent = 0, bool countPolls = false) 
     Run r;
     sim::SimProcess sensor;
     const std::string trace = bench::TempTracePath();
-    if (!StartSensor(pty, {"--trace", trace}, &sensor)) return r;
+    std::vector<std::string> sensorArgs = {"--trace", trace};
+    if (!gNoise.empty()) sensorArgs.insert(sensorArgs.end(), {"--noise", gNoise});
+    if (!StartSensor(pty, sensorArgs, &sensor)) return r;
     if (ConnectLink(pty, sensor)) {
         const long frames0 = bench::DataAnswers(trace);
         QTimer stop;
@@ -449,7 +454,8 @@ double FirstWindowSeconds(const std::string& binary, const char* home, bool mini
     std::remove(lock.c_str());
     const double t0 = Monotonic();
     char cmd[2048];
-    std::snprintf(cmd, sizeof cmd, "HOME='%s' XDG_CONFIG_HOME= XDG_DATA_HOME= '%s' --first-window%s 2>/dev/null", home,
+    std::snprintf(cmd, sizeof cmd,
+                  "HOME='%s' XDG_CONFIG_HOME= XDG_DATA_HOME= '%s' --first-window%s 2>/dev/null", home,
                   binary.c_str(), minimal ? " --minimal" : "");
     const std::string out = bench::RunCommand(cmd);
     std::remove(lock.c_str());
@@ -585,6 +591,8 @@ int main(int argc, char** argv) {
             startupOnly = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--against") == 0)
             against = argv[i + 1];
+        else if (std::strcmp(argv[i], "--noise") == 0)
+            gNoise = argv[i + 1];
     }
     gSelf = argv[0];
     if (firstWindow) return FirstWindow(argc, argv, minimal);

@@ -50,6 +50,16 @@ void AppendChartFrame() {
     ChartFrameTimes[kChartFrames - 1] = Timer();
 }
 
+void ChartFramesSpan(double* oldestS, double* newestS) {
+    *oldestS = kNoFrameTime;
+    *newestS = kNoFrameTime;
+    for (int i = 0; i < kChartFrames; ++i) {
+        if (ChartFrameTimes[i] < 0.0) continue;
+        if (*oldestS < 0.0) *oldestS = ChartFrameTimes[i];
+        *newestS = ChartFrameTimes[i];
+    }
+}
+
 double ChartFramePeriod() {
     int n = 0;
     for (int i = 1; i < kChartFrames; ++i) {

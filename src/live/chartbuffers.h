@@ -35,3 +35,5 @@ void AppendChartFrame();
 // between the buffered frames, so a pause between two runs does not stretch
 // the scale. 0.0 while fewer than two frame times are known.
 double ChartFramePeriod();
+// Timer() of the oldest and of the newest frame the buffers hold; both -1.0 before the first.
+void ChartFramesSpan(double* oldestS, double* newestS);

@@ -80,9 +80,13 @@ void SetGraphXAxis() {
 } // namespace
 
 uint16_t GraphYFollows = 1;
+double GraphFirstSampleTime = -1.0;
+double GraphLastSampleTime = -1.0;
 
 void ClearGraphPanel() {
     GraphSampleCounter = 0;
+    GraphFirstSampleTime = -1.0;
+    GraphLastSampleTime = -1.0;
     for (const SignalGraph& g : kSignalGraphs)
         DeleteGraphPlot(hGRAPHP, g.graph, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
     ResetGraphPairs(MeasuredValues, &GraphPairs);
@@ -118,6 +122,8 @@ void AppendGraphSample() {
         const double y[kSegmentPoints] = {GraphPairs.previous[s], GraphPairs.current[s]};
         PlotXY(hGRAPHP, kSignalGraphs[s].graph, x, y, kSegmentPoints, VAL_THIN_LINE, kSignalGraphs[s].colour);
     }
+    GraphLastSampleTime = Timer();
+    if (GraphFirstSampleTime < 0.0) GraphFirstSampleTime = GraphLastSampleTime;
     ++GraphSampleCounter; // 16 bits: wraps to 0 after 65536 samples
 }
 

@@ -22,6 +22,9 @@ extern GraphSegmentPairs GraphPairs;
 // 1: the Y axes follow the record's values (at start); 0: each has its fixed range.
 // A double click on a graph switches it.
 extern uint16_t GraphYFollows;
+// Timer() of the first and of the last sample since the last clear; -1.0 before one.
+extern double GraphFirstSampleTime;
+extern double GraphLastSampleTime;
 
 // The seven signal values of a frame in SIGNAL order.
 void GraphSignalValues(const MeasuredFrame& m, double* values);

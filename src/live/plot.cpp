@@ -8,6 +8,7 @@
 #include "ui/ui.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 // One plot sends the whole buffer: 100 points per trace. One point more per
@@ -31,6 +32,19 @@ const SignalChart kSignalCharts[] = {
     {DATAP_CHART_GF, GfChartBuffer},
     {DATAP_CHART_RAW, RawChartBuffer},
 };
+
+// What the chart is given: the buffer, with a gap (no point) where no frame has
+// come yet, so that the part not yet filled is not drawn as values of 0.
+double ShownBuffer[kChartBufferLen];
+
+const double* ShownFrames(const double* buffer) {
+    constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < kChartFrames; ++k)
+        for (int t = 0; t < kChartTraces; ++t)
+            ShownBuffer[k * kChartTraces + t] =
+                ChartFrameTimes[k] < 0.0 ? kGap : buffer[k * kChartTraces + t];
+    return ShownBuffer;
+}
 
 // Left click: fixed axis; double click: zoom. The next frame's plot uses it.
 void ChartClick(int event) {
@@ -57,7 +71,7 @@ void PlotSelectedSignal() {
     double period = std::round(ChartFramePeriod() / kPeriodStepS) * kPeriodStepS;
     SetCtrlAttribute(hDATAP, chart.ctrl, ATTR_XAXIS_GAIN, period);
     SetCtrlAttribute(hDATAP, chart.ctrl, ATTR_XNAME, period > 0.0 ? kTimeAxisName : kFrameAxisName);
-    PlotStripChart(hDATAP, chart.ctrl, chart.buffer, kChartBufferLen, 0, 0, VAL_DOUBLE);
+    PlotStripChart(hDATAP, chart.ctrl, ShownFrames(chart.buffer), kChartBufferLen, 0, 0, VAL_DOUBLE);
 }
 
 int CBF_GraphNormInt(int, int, int event, int, int) {

@@ -15,6 +15,7 @@ extern uint16_t ProfileMinWord; // smallest profile value in tenths
 extern uint16_t ProfileLength;  // valid points at the start of ProfileBuffer; a larger report is kept at 150
 // 1: both axes of the profile chart follow the profile; 0 (start): fixed axes.
 extern uint16_t ProfileAutoZoom;
+extern double ProfileReadTime; // Timer() when the last readout's blocks were read, -1.0 before one
 
 // Takes block b (0..9) of a profile answer (18 words) into ProfileBuffer and,
 // for the last block, the maximum, minimum and length. Other b: nothing.

@@ -8,6 +8,14 @@
 #include "ui/panels.h"
 #include "ui/ui.h"
 
+#include <limits>
+
+double ProfileReadTime = -1.0;
+
+namespace {
+double ProfileShown[kProfilePoints]; // what the chart is given: the profile's points, gaps after them
+} // namespace
+
 void ReadProfile() {
     RunFlag = 0; // a GO loop that runs ends after its cycle
     FlushSerialLink();
@@ -24,6 +32,7 @@ void ReadProfile() {
         }
         ProcessSystemEvents();
     }
+    ProfileReadTime = Timer();
     PlotProfile();
 
     // One data frame, so that the displays and PP belong to the same piece.
@@ -44,9 +53,13 @@ void PlotProfile() {
     ProfileViewLimits(ProfileAutoZoom, ProfileMaxWord, ProfileMinWord, ProfileLength, &view);
     SetAxisScalingMode(hDATAP, DATAP_CHART_PROFILE, VAL_LEFT_YAXIS, VAL_MANUAL, view.yMin, view.yMax);
     SetCtrlAttribute(hDATAP, DATAP_CHART_PROFILE, ATTR_POINTS_PER_SCREEN, view.pointsPerScreen);
+    // The fixed view spans all 150 points; those past the profile's length are
+    // none of this piece's and are left out (a gap), not drawn as a drop to 0.
+    for (int i = 0; i < view.points; ++i)
+        ProfileShown[i] = i < ProfileLength ? ProfileBuffer[i] : std::numeric_limits<double>::quiet_NaN();
     // Each drawing starts at the left edge, so a redraw shows the same picture.
     ClearStripChart(hDATAP, DATAP_CHART_PROFILE);
-    PlotStripChart(hDATAP, DATAP_CHART_PROFILE, ProfileBuffer, view.points, 0, 0, VAL_DOUBLE);
+    PlotStripChart(hDATAP, DATAP_CHART_PROFILE, ProfileShown, view.points, 0, 0, VAL_DOUBLE);
 }
 
 int CBF_ButtonProfile(int, int, int event, int, int) {

@@ -23,6 +23,7 @@
 #include "monrec/monrec_program.h"
 #include "params/params.h"
 #include "params/transfer.h"
+#include "shell/chartorigin.h"
 #include "shell/connectpanel.h"
 #include "shell/navigation.h"
 #include "shell/paramview.h"
@@ -178,6 +179,7 @@ void InstallProgramReactions() {
     MonrecStatusReaction = ShowStatusLine;
     MonrecEventReaction = LogEvent;
     MonrecStatusUnloggedReaction = ShowStatusLineUnlogged;
+    SetChartOriginReader(DescribeChartOrigin);
 }
 
 void ReportTraceFailed() {

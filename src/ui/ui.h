@@ -339,6 +339,17 @@ constexpr int VAL_CHART_PDF = 1;
 constexpr int VAL_CHART_SVG = 2;
 constexpr int VAL_CHART_CSV = 3; // a header row, then the points; a point as decimal separator
 int SaveChart(int panel, int ctrl, int format, const char* path);
+// What the program knows of a chart's data, for the title of its exported picture:
+// the Timer() of the oldest and of the newest value it shows (below 0: not known) and
+// the sensor the values came from. Asked when an export is chosen; the program
+// installs its reader (null: none), the layer knows nothing of the sensor itself.
+constexpr int kChartSourceBytes = 260;
+struct ChartOrigin {
+    double oldestS;
+    double newestS;
+    char source[kChartSourceBytes];
+};
+void SetChartOriginReader(void (*reader)(int panel, int ctrl, ChartOrigin* origin));
 
 // ---------------------------------------------------------------------------
 // Time and utilities

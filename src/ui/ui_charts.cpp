@@ -30,7 +30,12 @@ constexpr double kSinglePointHalfWidth = 0.5; // x steps each side of a lone poi
 constexpr double kLonePointSize = 7.0;        // pixels: a screen of one point draws it as a disc
 constexpr int kBandColor = 0x7FD47F;          // the band behind a strip chart's traces
 constexpr int kBandAlpha = 70;
-constexpr int kBandMarkPadPx = 3; // around the text of the mark of a band outside the axis
+constexpr int kBandMarkPadPx = 3;  // around the text of the mark of a band outside the axis
+constexpr int kLegendPadPx = 4;    // beside the names of a strip chart's legend
+constexpr int kLegendPadTopPx = 2; // above them, under the chart's top edge
+constexpr int kLegendIconWidthPx = 24;
+constexpr int kLegendIconHeightPx = 12;
+constexpr double kLegendStretch = 0.001; // of the legend's row and column: its own size, the rest to others
 static const int kTraceColors[kMaxTraces] = {0x0000C0, 0xE00000, 0x00A000, 0xC000C0,
                                              0x00A0A0, 0xA0A000, 0x000000, 0x808080};
 
@@ -582,6 +587,13 @@ bool StripTicks(QCustomPlot* p, double* newest, double* gain) {
 }
 } // namespace
 
+bool StripChartX(QCustomPlot* p, double* newest, double* unit) {
+    double gain = 0.0;
+    if (!StripTicks(p, newest, &gain)) return false;
+    *unit = gain > 0.0 ? gain : 1.0;
+    return true;
+}
+
 static void Replot(QCustomPlot* p) {
     if (auto* plot = dynamic_cast<Plot*>(p)) plot->Invalidate();
     if (p->isVisible()) {
@@ -589,6 +601,10 @@ static void Replot(QCustomPlot* p) {
     } else {
         p->setProperty(kStaleProperty, true);
     }
+}
+
+void ChartLayoutChanged(QCustomPlot* p) {
+    Replot(p);
 }
 
 // A strip chart's new screen: only its lines are drawn again when nothing else changed.
@@ -602,6 +618,30 @@ static void ReplotLines(QCustomPlot* p) {
 }
 
 static void ApplyStripAxes(int ci);
+
+// The legend of a strip chart names its traces side by side in a row of its own
+// above the axis rect, in the middle, clear of the EXPORT button in the corner:
+// it never lies over the values, whose newest are drawn at the right-hand end.
+static void PlaceLegendAbove(QCustomPlot* p) {
+    QFont small = p->font();
+    small.setPointSize(qMax(6, small.pointSize() - 1));
+    p->legend->setFont(small);
+    p->legend->setBrush(Qt::NoBrush);
+    p->legend->setBorderPen(Qt::NoPen);
+    p->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    p->legend->setMargins(QMargins(kLegendPadPx, kLegendPadTopPx, kLegendPadPx, 0));
+    p->legend->setIconSize(kLegendIconWidthPx, kLegendIconHeightPx);
+    auto* row = new QCPLayoutGrid;
+    p->plotLayout()->insertRow(0);
+    p->plotLayout()->setRowSpacing(0);
+    p->plotLayout()->addElement(0, 0, row);
+    p->plotLayout()->setRowStretchFactor(0, kLegendStretch); // as high as the legend, no more
+    row->addElement(0, 0, new QCPLayoutElement(p));
+    row->addElement(0, 1, p->legend); // taken out of the axis rect
+    row->addElement(0, 2, new QCPLayoutElement(p));
+    row->setColumnStretchFactor(1, kLegendStretch); // as wide as its names
+    p->legend->setVisible(true);
+}
 
 void InitChart(int ci) {
     CtrlRec& c = gCtrl[ci];
@@ -654,14 +694,7 @@ void InitChart(int ci) {
             g->setAdaptiveSampling(true);
             if (t < names.size()) g->setName(names[t].trimmed());
         }
-        if (!names.isEmpty()) {
-            QFont small = p->font();
-            small.setPointSize(qMax(6, small.pointSize() - 1));
-            p->legend->setFont(small);
-            p->legend->setBrush(QColor(255, 255, 255, 220));
-            p->legend->setVisible(true);
-            p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
-        }
+        if (!names.isEmpty()) PlaceLegendAbove(p);
         p->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new StripTicker));
         c.xGain = 0.0;
         ApplyStripAxes(ci);
@@ -690,11 +723,12 @@ static void UpdateStripLegend(QCustomPlot* p) {
     const QVariant was = p->property("korvexLegendDrawn");
     if (!p->property("traceNames").isValid() || (was.isValid() && was.toUInt() == drawn)) return;
     p->setProperty("korvexLegendDrawn", drawn);
+    p->legend->setVisible(drawn != 0);
+    if (drawn == 0) return; // the names stay, hidden, and keep the height of the legend's row
     p->legend->clearItems();
     for (int t = 0; t < p->graphCount(); t++) {
         if (drawn & (1u << t)) p->legend->addItem(new LegendLine(p->legend, p->graph(t)));
     }
-    p->legend->setVisible(drawn != 0);
 }
 
 static void ApplyStripAxes(int ci) {

@@ -12,6 +12,7 @@ class QString;
 class QAction;
 class QMenu;
 class QCustomPlot;
+class QDateTime;
 
 constexpr int kMaxPanels = 64;
 constexpr int kMaxCtrls = 4096;
@@ -52,8 +53,8 @@ struct CtrlRec {
     double shown;       // what a numeric's widget holds (value rounded to its decimals)
     int indicator;
     QObject* display; // a read-only display's painter, which draws its number (ui_display.cpp)
-    int showPending; // a display's new number waits for the next drawing
-    int dirty;       // operator changed the value since the last commit
+    int showPending;  // a display's new number waits for the next drawing
+    int dirty;        // operator changed the value since the last commit
     int typing;
     int enter;
     // attributes kept for read-back
@@ -151,6 +152,14 @@ int WriteCtrlDouble(int ci, double v);
 void ReplotAll(QWidget* panelWidget);
 QCustomPlot* NewPlotWidget(QWidget* parent); // a chart as the panels make it
 void AttachChartExport(QCustomPlot* plot);   // the chart's EXPORT button
+// A strip chart's x as its axis labels it: (key - newest) * unit, steps or seconds
+// back from the newest point. False for a graph, whose x is its keys.
+bool StripChartX(QCustomPlot* p, double* newest, double* unit);
+// A chart laid out for something other than the screen (an export) draws itself
+// whole again, laid out for the screen, at its next drawing.
+void ChartLayoutChanged(QCustomPlot* p);
+// The clock of DateStr and TimeStr (a test's clock while one runs), read once.
+QDateTime ClockNow();
 int RingIndexOfValue(QWidget* w, int value);
 int RingValueAt(QWidget* w, int index);
 void UpdateSlideLabel(int ci);

@@ -68,7 +68,7 @@ int UiTest_UnexpectedPopups() {
 }
 
 static void Record(const char* kind, const char* title, const char* text) {
-    gPopups.push_back(PopupRecord{kind, title != nullptr ? title : "", text != nullptr ? text : "", ""});
+    gPopups.push_back(PopupRecord{kind, title != nullptr ? title : "", text != nullptr ? text : "", "", ""});
 }
 
 static QWidget* PopupParent() {
@@ -175,12 +175,24 @@ static int JoinChosenPath(char* out, size_t size, const char* chosen) {
 
 // One pass of the file dialog (or of the script): the result and the path as
 // FileSelectPopup gives them; startFile (may be empty) is preselected.
+static void (*gWhileFilePopup)() = nullptr;
+
+void UiTest_WhileNextFilePopup(void (*action)()) {
+    gWhileFilePopup = action;
+}
+
 static int ChooseFileOnce(const char* defaultDir, const char* defaultName, const char* filter,
                           const char* title, int buttonLabel, int restrictDir, int restrictExt,
                           int allowMakeDir, const QString& startFile, char* pathOut, size_t pathSize) {
     if (gScript) {
         Record("file", title, defaultName);
         gPopups.back().button = buttonLabel == VAL_SAVE_BUTTON ? "Save" : "Open";
+        gPopups.back().dir = defaultDir != nullptr ? defaultDir : "";
+        if (gWhileFilePopup != nullptr) { // what happens while the operator looks for a file
+            void (*action)() = gWhileFilePopup;
+            gWhileFilePopup = nullptr;
+            action();
+        }
         if (gFileCount == 0) {
             gUnexpected++;
             return VAL_NO_FILE_SELECTED;

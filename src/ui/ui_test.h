@@ -12,6 +12,7 @@ struct PopupRecord {
     std::string title;
     std::string text;
     std::string button; // a file popup's button: "Save" in save mode, else "Open"
+    std::string dir;    // a file popup's start: a folder, or a file chosen before
 };
 
 // With the script on, popups never show: MessagePopup returns at once,
@@ -20,6 +21,9 @@ struct PopupRecord {
 void UiTest_SetPopupScript(bool on);
 void UiTest_QueueConfirm(int answer);
 void UiTest_QueueFileSelect(int result, const char* path);
+// Runs action once, inside the next scripted file popup: what happens while the
+// operator looks for a file (the dialog holds the program for seconds).
+void UiTest_WhileNextFilePopup(void (*action)());
 const std::vector<PopupRecord>& UiTest_Popups();
 void UiTest_ClearPopups();
 int UiTest_UnexpectedPopups();

@@ -53,6 +53,10 @@ static QDateTime LocalNow() {
     return QDateTime::currentDateTime();
 }
 
+QDateTime ClockNow() {
+    return LocalNow();
+}
+
 static void FormatDate(char* buf, size_t size, const QDateTime& t) {
     const QDate d = t.date();
     std::snprintf(buf, size, "%02d-%02d-%04d", d.month() % 100, d.day() % 100, d.year() % 10000);

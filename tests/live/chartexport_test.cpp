@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -13,12 +14,20 @@
 #include <QToolButton>
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app_fixture.h"
+#include "link/com232.h"
+#include "live/chartbuffers.h"
+#include "live/dataframe.h"
+#include "live/graphpanel.h"
 #include "live/livedisplay.h"
+#include "live/profile.h"
+#include "shell/connectpanel.h"
 #include "shell/helptexts.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -27,6 +36,21 @@
 namespace {
 
 constexpr int kPythonMs = 30000;
+constexpr long long kClockStart = 1798951800; // the test's clock, seconds since 1970
+constexpr double kStaleWaitS = 5.0;           // longest wait for live values to be taken as old
+
+// A clock reading as an exported file's name writes it.
+std::string Stamp(long long epochS) {
+    return QDateTime::fromSecsSinceEpoch(epochS).toString("yyyy-MM-dd_HH-mm-ss").toStdString();
+}
+
+// Between <tag> and </tag>, the first time.
+std::string Element(const std::string& xml, const std::string& tag) {
+    const size_t from = xml.find("<" + tag + ">");
+    const size_t to = xml.find("</" + tag + ">");
+    if (from == std::string::npos || to == std::string::npos || to < from) return "no <" + tag + ">";
+    return xml.substr(from + tag.size() + 2, to - from - tag.size() - 2);
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -107,7 +131,8 @@ TEST_F(ChartExport, StripChartPictureAndDataInEveryFormat) {
     ASSERT_EQ(SaveChart(hDATAP, DATAP_CHART_RAW, VAL_CHART_PNG, png.c_str()), 0);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(400, 300));
+    EXPECT_EQ(image.width(), 400);
+    EXPECT_GT(image.height(), 300) << "the chart at its size, its title above it";
     int coloured = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -146,6 +171,59 @@ TEST_F(ChartExport, StripChartPictureAndDataInEveryFormat) {
                         shots + "/export_" + QFileInfo(QString::fromStdString(f)).fileName());
 }
 
+// A strip chart's x column is its x axis: the same caption and the same values, steps
+// or seconds back from the newest point, not the count of points plotted since the start.
+TEST_F(ChartExport, StripChartDataHasTheXOfItsAxis) {
+    struct Case {
+        double secondsPerStep;
+        const char* caption;
+        const char* oldest; // x of the first row, 100 steps back
+        const char* lastRows;
+    };
+    const Case cases[] = {
+        {0.0, "FRAMES", "-100", "-2|10|20|30\n-1|11|21|31\n0|12|22|32\n"},
+        {0.02, "TIME [s]", "-2", "-0.04|10|20|30\n-0.02|11|21|31\n0|12|22|32\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ClearStripChart(hDATAP, DATAP_CHART_RAW);
+        const double old[] = {1, 2, 3};
+        for (int k = 0; k < 250; ++k) // the chart has plotted far more points than it shows
+            ASSERT_EQ(PlotStripChart(hDATAP, DATAP_CHART_RAW, old, 3, 0, 0, VAL_DOUBLE), 0);
+        SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_XAXIS_GAIN, c.secondsPerStep);
+        SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_XNAME, c.caption);
+        const double newest[] = {10, 20, 30, 11, 21, 31, 12, 22, 32};
+        ASSERT_EQ(PlotStripChart(hDATAP, DATAP_CHART_RAW, newest, 9, 0, 0, VAL_DOUBLE), 0);
+        const std::string csv = Path("raw.csv");
+        ASSERT_EQ(SaveChart(hDATAP, DATAP_CHART_RAW, VAL_CHART_CSV, csv.c_str()), 0);
+        const std::string rows = PythonCsv(csv);
+        EXPECT_EQ(rows.substr(0, rows.find('\n')), std::string(c.caption) + "|CH_REF|CH_DIR|CH_DIF");
+        const size_t second = rows.find('\n') + 1;
+        EXPECT_EQ(rows.substr(second, rows.find('|', second) - second), c.oldest) << rows;
+        ASSERT_GE(rows.size(), std::strlen(c.lastRows));
+        EXPECT_EQ(rows.substr(rows.size() - std::strlen(c.lastRows)), c.lastRows);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1 + 101)
+            << "a row for each point on the screen";
+    }
+    SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_XAXIS_GAIN, 0.0);
+    SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_XNAME, "");
+}
+
+// The graph panel's data: one row a recorded sample, the first one too (it is drawn
+// as a line of two equal points).
+TEST_F(ChartExport, GraphPanelDataHasOneRowASample) {
+    MeasuredValues = MeasuredFrame{};
+    ClearGraphPanel();
+    for (uint16_t norm : {600, 610, 620, 630, 640}) {
+        MeasuredValues.norm = norm;
+        AppendGraphSample();
+    }
+    const std::string csv = Path("norm.csv");
+    ASSERT_EQ(SaveChart(hGRAPHP, GRAPHP_GRAPH_NORM, VAL_CHART_CSV, csv.c_str()), 0);
+    EXPECT_EQ(PythonCsv(csv), "SAMPLE|NORM\n0|600\n1|610\n2|620\n3|630\n4|640\n");
+    ClearGraphPanel();
+}
+
 // A graph of two plots with different x: one row a point, named by its plot; the quoting
 // of a name with a comma is the CSV reader's to undo.
 TEST_F(ChartExport, GraphDataHasOneRowAPointNamedByItsPlot) {
@@ -176,11 +254,13 @@ TEST_F(ChartExport, MenuSavesAsksBeforeReplacingAndSaysWhenItCannot) {
     QAction* csvAction = ExportButton(plot)->menu()->actions().at(3);
     const std::string file = Path("trend.csv");
     UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, file.c_str());
+    UiTest_SetClock(kClockStart, 0);
     csvAction->trigger();
+    UiTest_SetClock(0, 0);
     EXPECT_EQ(ReadAll(file), "PARTS,GF\r\n") << "an empty trend: its header";
     ASSERT_EQ(UiTest_Popups().size(), 1u);
     EXPECT_EQ(UiTest_Popups()[0].kind, "file");
-    EXPECT_EQ(UiTest_Popups()[0].text, "monitorp_chart.csv");
+    EXPECT_EQ(UiTest_Popups()[0].text, "GF_TREND_GF_" + Stamp(kClockStart) + ".csv");
 
     std::ofstream(file) << "kept";
     UiTest_QueueFileSelect(VAL_EXISTING_FILE_SELECTED, file.c_str());
@@ -196,6 +276,140 @@ TEST_F(ChartExport, MenuSavesAsksBeforeReplacingAndSaysWhenItCannot) {
     EXPECT_EQ(UiTest_Popups()[1].title, "ATTENTION!");
     EXPECT_EQ(UiTest_Popups()[1].text, "The chart could not be saved! \n" + nowhere);
     EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
+}
+
+// The dialog proposes the chart's caption, its signal and the date and time as the
+// name, in the data folder; after a file was chosen, it starts at that file, as
+// long as its folder is there.
+TEST_F(ChartExport, ProposesCaptionSignalAndTimeInTheDataFolder) {
+    UiTest_SetProjectDir(dir_.path().toUtf8().constData()); // the data folder, as the program's own
+    char dataDir[1024] = "";
+    ASSERT_EQ(GetDataDir(dataDir, sizeof dataDir), 0);
+    const struct {
+        int panel;
+        const char* chart;
+        const char* name; // before the date and time
+    } cases[] = {
+        {hDATAP, "DATAP_CHART_NORM", "CHARTS_NORM_"},
+        {hDATAP, "DATAP_CHART_PROFILE", "CHARTS_PROFILE_"},
+        {hGRAPHP, "GRAPHP_GRAPH_CHREF", "RECORDED_SIGNALS_CH_REF_"},
+        {hMONITORP, "MONITORP_CHART", "GF_TREND_GF_"},
+        {hCALIBP3, "CALIBP3_GRAPH", "BEST_FIT_CURVE_GF_OTHER_SYSTEM_"},
+    };
+    for (const auto& c : cases) {
+        for (int format = 0; format < 4; ++format) {
+            SCOPED_TRACE(std::string(c.chart) + " " + std::to_string(format));
+            UiTest_ClearPopups();
+            UiTest_QueueFileSelect(VAL_NO_FILE_SELECTED, "");
+            UiTest_SetClock(kClockStart + format, 0);
+            ExportButton(Chart(c.panel, c.chart))->menu()->actions().at(format)->trigger();
+            UiTest_SetClock(0, 0);
+            ASSERT_EQ(UiTest_Popups().size(), 1u);
+            const char* suffix[] = {".png", ".pdf", ".svg", ".csv"};
+            EXPECT_EQ(UiTest_Popups()[0].text, c.name + Stamp(kClockStart + format) + suffix[format]);
+            EXPECT_EQ(UiTest_Popups()[0].dir, dataDir);
+        }
+    }
+    const std::string chosen = Path("norm.csv");
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, chosen.c_str());
+    ExportButton(Chart(hDATAP, "DATAP_CHART_NORM"))->menu()->actions().at(3)->trigger();
+    UiTest_ClearPopups();
+    UiTest_QueueFileSelect(VAL_NO_FILE_SELECTED, "");
+    ExportButton(Chart(hDATAP, "DATAP_CHART_NORM"))->menu()->actions().at(3)->trigger();
+    ASSERT_EQ(UiTest_Popups().size(), 1u);
+    EXPECT_EQ(UiTest_Popups()[0].dir, chosen) << "where the operator saved last";
+    UiTest_SetProjectDir("");
+}
+
+// A picture's title names the chart and its signal, the time its values span and
+// the sensor they came from: a record's first to last sample, the frames on a live
+// chart, the time a profile was read; a chart without times names the sensor only.
+TEST_F(ChartExport, PictureTitleNamesTheTimeSpanAndTheSensor) {
+    std::snprintf(IdentText, sizeof IdentText, "KORVEX TEST\x01");
+    std::snprintf(SensorId, sizeof SensorId, "LINE 4");
+    // Timer() starts with the process: the times lie after the export, not before it,
+    // which the title's reckoning from the clock's time of the export takes alike.
+    const auto at = [](long long secondsOn) {
+        return QDateTime::fromSecsSinceEpoch(kClockStart + secondsOn)
+            .toString("yyyy-MM-dd HH:mm:ss")
+            .toStdString();
+    };
+    const auto clock = [](long long secondsOn) {
+        return QDateTime::fromSecsSinceEpoch(kClockStart + secondsOn).toString("HH:mm:ss").toStdString();
+    };
+    const struct {
+        int panel, ctrl;
+        void (*times)(); // the values' times, as the program notes them
+        std::string title, about;
+    } cases[] = {
+        {hGRAPHP, GRAPHP_GRAPH_NORM,
+         [] {
+             GraphFirstSampleTime = Timer() + 5.0;
+             GraphLastSampleTime = Timer() + 125.0;
+         },
+         "RECORDED SIGNALS - NORM", at(5) + " to " + clock(125) + ", sensor KORVEX TEST?, SENSOR ID LINE 4"},
+        {hDATAP, DATAP_CHART_GF,
+         [] {
+             for (int k = 0; k < kChartFrames; ++k)
+                 ChartFrameTimes[k] = k < 40 ? -1.0 : Timer() + 1.0 + (k - 40) * 0.05; // 60 frames over 3 s
+         },
+         "CHARTS - GF", at(1) + " to " + clock(4) + ", sensor KORVEX TEST?, SENSOR ID LINE 4"},
+        {hDATAP, DATAP_CHART_PROFILE, [] { ProfileReadTime = Timer() + 60.0; }, "CHARTS - PROFILE",
+         at(60) + ", sensor KORVEX TEST?, SENSOR ID LINE 4"},
+        {hMONITORP, MONITORP_CHART, [] {}, "GF TREND - GF", "sensor KORVEX TEST?, SENSOR ID LINE 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.times();
+        const std::string svg = Path("chart.svg");
+        UiTest_SetClock(kClockStart, 0);
+        ASSERT_EQ(SaveChart(c.panel, c.ctrl, VAL_CHART_SVG, svg.c_str()), 0);
+        UiTest_SetClock(0, 0);
+        const std::string text = ReadAll(svg);
+        EXPECT_EQ(Element(text, "title"), c.title);
+        EXPECT_EQ(Element(text, "desc"), c.about);
+        // drawn in the picture, above the chart
+        EXPECT_NE(text.find(">" + c.title + "<"), std::string::npos);
+        EXPECT_NE(text.find(">" + c.about + "<"), std::string::npos);
+    }
+    std::fill(ChartFrameTimes, ChartFrameTimes + kChartFrames, -1.0);
+    ClearGraphPanel();
+    ProfileReadTime = -1.0;
+    IdentText[0] = '\0';
+    SensorId[0] = '\0';
+}
+
+// The file dialog holds GO for seconds, long enough for the live values to turn
+// old and grey on the screen; the picture shows them as they were when the
+// operator asked for it, in colour.
+void LiveValuesTurnOld() {
+    const double until = Timer() + kStaleWaitS;
+    while (LiveValuesStale == 0 && Timer() < until) // the program's check of their age runs meanwhile
+        ProcessSystemEvents();
+}
+
+TEST_F(ChartExport, PictureShowsTheValuesAsTheyWereWhenAsked) {
+    SetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_VISIBLE, 1);
+    NoteLiveFrame(); // a frame just came
+    const double samples[] = {1000, 2000, 3000, 1100, 2100, 3100, 1200, 2200, 3200};
+    ASSERT_GE(PlotStripChart(hDATAP, DATAP_CHART_RAW, samples, 9, 0, 0, VAL_DOUBLE), 0);
+    QCustomPlot* plot = Chart(hDATAP, "DATAP_CHART_RAW");
+    plot->resize(400, 300);
+    const std::string png = Path("raw.png");
+    UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, png.c_str());
+    UiTest_WhileNextFilePopup(LiveValuesTurnOld);
+    ExportButton(plot)->menu()->actions().at(0)->trigger();
+    int stale = 0;
+    GetCtrlAttribute(hDATAP, DATAP_CHART_RAW, ATTR_STALE, &stale);
+    EXPECT_EQ(stale, 1) << "the values turned old while the dialog was open";
+    QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull());
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).saturation() > 128) ++coloured;
+    EXPECT_GT(coloured, 20) << "the traces in their colours";
+    ForgetLiveFrames();
 }
 
 TEST_F(ChartExport, RightClickOnTheButtonShowsTheChartsHelp) {

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app_fixture.h"
@@ -25,6 +26,7 @@ void LivePanels::SetUp() {
     std::memset(IntChartBuffer, 0, sizeof IntChartBuffer);
     std::memset(GfChartBuffer, 0, sizeof GfChartBuffer);
     std::memset(GfHistory, 0, sizeof GfHistory);
+    std::fill(ChartFrameTimes, ChartFrameTimes + kChartFrames, -1.0); // no frame has come
     SignalAutoZoom = 0;
     RunFlag = 0;
     for (int c : kSignalCharts)
@@ -39,6 +41,11 @@ void LivePanels::SetUp() {
 void LivePanels::TearDown() {
     ForgetLiveFrames();
     EXPECT_EQ(UiTest_UnexpectedPopups(), 0);
+}
+
+void BufferedFramesCame() {
+    for (int k = 0; k < kChartFrames; ++k)
+        ChartFrameTimes[k] = k * 0.01;
 }
 
 void SetSource(int source) {

@@ -15,6 +15,9 @@ class LivePanels : public testing::Test {
     void TearDown() override;
 };
 
+// The chart buffers hold frames that came, all 100 of them (as after a long GO),
+// whatever values the test wrote into them.
+void BufferedFramesCame();
 // Puts SOURCE to a value as code does (no event).
 void SetSource(int source);
 // Decodes an answer whose data words 2..12 are the given eleven words.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "live/acquisition.h"
@@ -25,6 +26,7 @@ void FillGf(double smallest, double largest) {
         GfChartBuffer[i] = (smallest + largest) / 2;
     GfChartBuffer[1] = largest; // an upper band limit
     GfChartBuffer[299] = smallest;
+    BufferedFramesCame();
 }
 
 std::vector<std::string> Legend(int chart) {
@@ -47,6 +49,7 @@ TEST_F(PlotTest, LegendNamesOnlyTheLinesDrawn) {
         GfChartBuffer[i + 1] = 500.0; // UPPER LIMIT above the axis
         GfChartBuffer[i + 2] = 40.0;
     }
+    BufferedFramesCame();
     PlotSelectedSignal();
     EXPECT_EQ(Legend(DATAP_CHART_GF), (std::vector<std::string>{"GF", "LOWER LIMIT"}));
     SetTraceAttribute(hDATAP, DATAP_CHART_GF, 3, ATTR_TRACE_VISIBLE, 0);
@@ -56,6 +59,69 @@ TEST_F(PlotTest, LegendNamesOnlyTheLinesDrawn) {
         GfChartBuffer[i] = 60.0;
     PlotSelectedSignal();
     EXPECT_EQ(Legend(DATAP_CHART_GF), (std::vector<std::string>{"GF", "UPPER LIMIT", "LOWER LIMIT"}));
+}
+
+// Until the buffer is full, the chart draws the frames that came and nothing in
+// the part not yet filled: no line falls to 0 there.
+TEST_F(PlotTest, ChartDrawsOnlyTheFramesThatCame) {
+    SetSource(kSourceNorm);
+    UpdateSourceView();
+    for (uint16_t norm : {812, 820, 830}) {
+        uint16_t f[11] = {};
+        f[3] = norm;
+        DecodeWords(f);
+        ShowDataFrame();
+        PlotSelectedSignal();
+    }
+    for (int trace = 0; trace < 3; ++trace) {
+        SCOPED_TRACE(trace);
+        const std::vector<double> v = TraceValues(DATAP_CHART_NORM, trace);
+        ASSERT_EQ(v.size(), 101u);
+        std::vector<double> drawn;
+        for (size_t i = 1; i < v.size(); ++i) { // after the newest point of the plot before, at the left edge
+            if (!std::isnan(v[i])) drawn.push_back(v[i]);
+        }
+        ASSERT_EQ(drawn.size(), 3u) << "the three frames, no values for the frames that did not come";
+        if (trace == 0) {
+            EXPECT_EQ(drawn, (std::vector<double>{812, 820, 830}));
+        }
+    }
+}
+
+// The legend lies beside the axis rect, not over it, at the chart's sizes on the
+// smallest and a large screen and at a small one: the newest values at the
+// right-hand end stay in sight. Its names and the EXPORT button do not meet.
+TEST_F(PlotTest, LegendLiesOffTheData) {
+    const struct {
+        int source, chart;
+    } charts[] = {{kSourceNorm, DATAP_CHART_NORM},
+                  {kSourceInt, DATAP_CHART_INT},
+                  {kSourceGf, DATAP_CHART_GF},
+                  {kSourceRaw, DATAP_CHART_RAW}};
+    const QSize sizes[] = {{686, 502}, {1240, 814}, {420, 300}};
+    for (const auto& c : charts) {
+        SetSource(c.source);
+        UpdateSourceView();
+        BufferedFramesCame();
+        PlotSelectedSignal();
+        auto* plot = static_cast<QCustomPlot*>(UiTest_Widget(hDATAP, c.chart));
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(plot->objectName().toStdString() + " at " + std::to_string(size.width()));
+            plot->resize(size);
+            plot->grab(); // laid out as drawn
+            ASSERT_TRUE(plot->legend->visible());
+            const QRect legend = plot->legend->outerRect();
+            const QRect data = plot->axisRect()->rect();
+            EXPECT_FALSE(legend.intersects(data)) << "legend over the data";
+            EXPECT_TRUE(plot->rect().contains(legend)) << "legend cut off";
+            auto* button = plot->findChild<QWidget*>("korvexExport");
+            ASSERT_NE(button, nullptr);
+            QRect names;
+            for (int i = 0; i < plot->legend->itemCount(); ++i)
+                names |= plot->legend->item(i)->outerRect();
+            EXPECT_FALSE(names.intersects(button->geometry())) << "names under the EXPORT button";
+        }
+    }
 }
 
 TEST_F(PlotTest, FixedRangesAtStart) {
@@ -112,6 +178,7 @@ TEST_F(PlotTest, ZoomIsSharedByAllSignalCharts) {
     UpdateSourceView();
     for (int i = 0; i < kChartBufferLen; ++i)
         NormChartBuffer[i] = 5 + i % 7; // smallest 5
+    BufferedFramesCame();
     PlotSelectedSignal();
     double lo, hi;
     ChartYRange(hDATAP, DATAP_CHART_NORM, &lo, &hi);

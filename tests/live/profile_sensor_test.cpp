@@ -3,6 +3,8 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app_fixture.h"
@@ -170,7 +172,12 @@ TEST_F(Profile, ClickFixesTheAxesDoubleClickZoomsAgainAtOnce) {
     EXPECT_EQ(a.high, 200.0);
     EXPECT_EQ(a.pointsPerScreen, 151);
     EXPECT_EQ(a.points, 150u);
-    EXPECT_EQ(ChartTail(150), std::vector<double>(ProfileBuffer, ProfileBuffer + 150));
+    // the axis spans all 150 points; the 120 of the profile are drawn, none after them
+    std::vector<double> shown = ChartTail(150);
+    EXPECT_EQ(std::vector<double>(shown.begin(), shown.begin() + 120),
+              std::vector<double>(ProfileBuffer, ProfileBuffer + 120));
+    EXPECT_EQ(std::count_if(shown.begin() + 120, shown.end(), [](double v) { return !std::isnan(v); }), 0)
+        << "points past the profile's length are gaps, not values";
 
     ASSERT_EQ(UiTest_Event(hDATAP, DATAP_CHART_PROFILE, EVENT_LEFT_DOUBLE_CLICK), 1);
     EXPECT_EQ(ProfileAutoZoom, 1);

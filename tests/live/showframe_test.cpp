@@ -1,6 +1,8 @@
 // The showing step: displays, big displays, LED, colours, teach band and buffers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app_fixture.h"
 #include "live/acquisition.h"
 #include "live/source.h"
@@ -172,7 +174,9 @@ TEST_F(ShowDataFrameTest, BuffersKeepTheLastHundredFramesOldestFirst) {
     EXPECT_EQ(GfHistory[896], 0.0);
 }
 
-TEST_F(ShowDataFrameTest, FirstFrameAfterStartCharts99ZeroTriplesThenTheNewOne) {
+// The buffer holds 99 zero triples before the new one; the chart draws the new one
+// alone, with gaps, not zeros, for the frames that never came.
+TEST_F(ShowDataFrameTest, FirstFrameAfterStartChartsTheNewOneAfter99Gaps) {
     SetSource(kSourceRaw);
     const uint16_t f[11] = {1111, 2222, 3333};
     DecodeWords(f);
@@ -185,7 +189,7 @@ TEST_F(ShowDataFrameTest, FirstFrameAfterStartCharts99ZeroTriplesThenTheNewOne) 
         std::vector<double> v = TraceValues(DATAP_CHART_RAW, t);
         ASSERT_EQ(v.size(), 100u) << "trace " << t;
         for (int i = 0; i < 99; ++i)
-            ASSERT_EQ(v[i], 0.0) << "trace " << t << " point " << i;
+            ASSERT_TRUE(std::isnan(v[i])) << "trace " << t << " point " << i << ": " << v[i];
         EXPECT_EQ(v[99], newest[t]) << "trace " << t;
     }
 }

@@ -376,13 +376,20 @@ TEST_F(UiTest, StripChartWithOnePointPerScreenDrawsThePoint) {
 // lines anew; what it then shows is what a whole drawing of the same data shows,
 // also where lines left a band, crossed the legend or jumped to another height.
 TEST_F(UiTest, StripChartDrawnInBandsShowsWhatAWholeDrawingShows) {
-    for (const bool withLegend : {false, true}) {
-        SCOPED_TRACE(withLegend ? "with a legend" : "without a legend");
+    enum Legend { kNone, kOverTheLines, kAboveTheAxisRect };
+    for (const Legend legend : {kNone, kOverTheLines, kAboveTheAxisRect}) {
+        const bool withLegend = legend == kOverTheLines;
+        SCOPED_TRACE(legend == kNone ? "without a legend"
+                     : withLegend    ? "with a legend over the lines"
+                                     : "with the legend of named traces, above the axis rect");
         int p = LoadTestPanel();
-        QCustomPlot* plot = Plot(p, TESTP_STRIP);
-        SetCtrlAttribute(p, TESTP_STRIP, ATTR_POINTS_PER_SCREEN, 20);
-        SetAxisScalingMode(p, TESTP_STRIP, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 1000.0);
-        if (withLegend) { // as a chart with named traces has it: over the lines, which show through
+        const int chart = legend == kAboveTheAxisRect ? TESTP_NAMED : TESTP_STRIP;
+        SetCtrlAttribute(p, TESTP_STRIP, ATTR_VISIBLE, chart == TESTP_STRIP);
+        SetCtrlAttribute(p, TESTP_NAMED, ATTR_VISIBLE, chart == TESTP_NAMED);
+        QCustomPlot* plot = Plot(p, chart);
+        SetCtrlAttribute(p, chart, ATTR_POINTS_PER_SCREEN, 20);
+        SetAxisScalingMode(p, chart, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 1000.0);
+        if (withLegend) { // inside the axis rect, over the lines, which show through
             const char* names[] = {"CH_REF", "CH_DIR", "CH_DIF"};
             for (int t = 0; t < plot->graphCount(); t++)
                 plot->graph(t)->setName(QString::fromLatin1(names[t]));
@@ -414,7 +421,7 @@ TEST_F(UiTest, StripChartDrawnInBandsShowsWhatAWholeDrawingShows) {
             if (frame == 25) values[0] = 950; // up under the legend
             if (frame == 31) values[2] = 500; // into the middle
             const size_t paints = painted.areas.size();
-            ASSERT_EQ(PlotStripChart(p, TESTP_STRIP, values, 3, 0, 0, VAL_DOUBLE), 0);
+            ASSERT_EQ(PlotStripChart(p, chart, values, 3, 0, 0, VAL_DOUBLE), 0);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (painted.areas.size() == paints && std::chrono::steady_clock::now() < deadline)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -428,8 +435,8 @@ TEST_F(UiTest, StripChartDrawnInBandsShowsWhatAWholeDrawingShows) {
                              << wholeArea << " pixels";
         const QImage shown = plot->grab().toImage();
         int colour = 0;
-        GetTraceAttribute(p, TESTP_STRIP, 1, ATTR_TRACE_COLOR, &colour);
-        SetTraceAttribute(p, TESTP_STRIP, 1, ATTR_TRACE_COLOR, colour); // a replot: drawn whole
+        GetTraceAttribute(p, chart, 1, ATTR_TRACE_COLOR, &colour);
+        SetTraceAttribute(p, chart, 1, ATTR_TRACE_COLOR, colour); // a replot: drawn whole
         const QImage drawnWhole = plot->grab().toImage();
         ASSERT_EQ(shown.size(), drawnWhole.size());
         EXPECT_EQ(DifferingPixels(shown, drawnWhole), 0) << "pixels that differ from a whole drawing";

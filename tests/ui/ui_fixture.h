@@ -32,6 +32,7 @@ enum {
     TESTP_SLIDE,
     TESTP_BAR,
     TESTP_SEND,
+    TESTP_NAMED, // a strip chart with named traces, in TESTP_STRIP's place, hidden
     CHILDP_OK = 1,
 };
 
