@@ -389,7 +389,7 @@ void WaitServing(double seconds) {
 
 int ReadPassword() {
     if (Pub.passwordFile[0] == '\0') return kExitOk;
-    std::FILE* f = std::fopen(Pub.passwordFile, "rb");
+    std::FILE* f = OpenUtf8File(Pub.passwordFile, "rb");
     if (f == nullptr) {
         CliError("cannot read the password file %s: %s", Pub.passwordFile, std::strerror(errno));
         return kExitUsage;

@@ -71,7 +71,7 @@ void (*LinkTraceFailedReaction)() = nullptr;
 int OpenLinkTrace(const char* path) {
     CloseLinkTrace();
     if (path == nullptr || path[0] == '\0') return -1;
-    LinkTraceFile = std::fopen(path, "w");
+    LinkTraceFile = OpenUtf8File(path, "wb"); // LF line ends on every system
     if (LinkTraceFile == nullptr) return -1;
     LinkTraceFailed = 0;
     gTraceStartS = Timer();

@@ -368,6 +368,9 @@ enum FileMode { VAL_READ_ONLY = 1, VAL_WRITE_ONLY = 2, VAL_READ_WRITE = 3 };
 enum FileAction { VAL_TRUNCATE = 0, VAL_APPEND = 1, VAL_OPEN_AS_IS = 2 };
 enum FileType { VAL_ASCII = 0, VAL_BINARY = 1 };
 int OpenFile(const char* path, int mode, int action, int type); // handle >= 0 or -1
+// std::fopen for a UTF-8 path: on Windows the C library reads a narrow path in the
+// ANSI code page, so a name with letters outside it would not be found there.
+std::FILE* OpenUtf8File(const char* path, const char* mode);
 // Reads one line without its line end (LF, CR LF or CR), at most maxChars bytes (the rest
 // of a longer line is skipped), terminates buf, which holds maxChars + 1 bytes. Returns
 // the bytes stored, -1 at end of file, -2 on error.

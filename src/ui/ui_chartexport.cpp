@@ -1,13 +1,16 @@
 // Every chart can be saved: its picture as PNG, PDF or SVG, its data as CSV. One small
 // EXPORT button in the chart's top right corner offers the four, on every chart alike;
 // it takes the left click only, so a right click on it still asks the chart for help.
+// A build without Qt Svg (the Windows one) offers the three others and refuses SVG.
 #include "ui/ui_internal.h"
 
 #include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSaveFile>
+#if defined(KORVEX_HAVE_SVG)
 #include <QSvgGenerator>
+#endif
 #include <QToolButton>
 #include <qcustomplot.h>
 
@@ -27,13 +30,21 @@ const char kNotSavedText[] = "The chart could not be saved! \n%s";
 struct Format {
     const char* menuText;
     const char* suffix;
+    int format; // VAL_CHART_...
 };
 const Format kFormats[] = {
-    {"Picture as PNG...", "png"},
-    {"Picture as PDF...", "pdf"},
-    {"Picture as SVG...", "svg"},
-    {"Data as CSV...", "csv"},
+    {"Picture as PNG...", "png", VAL_CHART_PNG},
+    {"Picture as PDF...", "pdf", VAL_CHART_PDF},
+#if defined(KORVEX_HAVE_SVG)
+    {"Picture as SVG...", "svg", VAL_CHART_SVG},
+#endif
+    {"Data as CSV...", "csv", VAL_CHART_CSV},
 };
+#if defined(KORVEX_HAVE_SVG)
+const char kExportTip[] = "Save the chart as PNG, PDF or SVG, or its data as CSV";
+#else
+const char kExportTip[] = "Save the chart as PNG or PDF, or its data as CSV";
+#endif
 
 // One CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line break.
 QByteArray CsvField(const QString& text) {
@@ -111,6 +122,7 @@ QByteArray ChartCsv(QCustomPlot* plot) {
     return out;
 }
 
+#if defined(KORVEX_HAVE_SVG)
 int SaveSvg(QCustomPlot* plot, const QString& path) {
     const int w = plot->width();
     const int h = plot->height();
@@ -124,6 +136,7 @@ int SaveSvg(QCustomPlot* plot, const QString& path) {
     plot->toPainter(&painter, w, h);
     return painter.end() && QFileInfo(path).size() > 0 ? 0 : UIE_FILE_NOT_FOUND;
 }
+#endif
 
 int SaveTo(QCustomPlot* plot, int format, const char* path) {
     const QString file = QString::fromUtf8(path);
@@ -132,8 +145,10 @@ int SaveTo(QCustomPlot* plot, int format, const char* path) {
         return plot->savePng(file) ? 0 : UIE_FILE_NOT_FOUND;
     case VAL_CHART_PDF:
         return plot->savePdf(file) ? 0 : UIE_FILE_NOT_FOUND;
+#if defined(KORVEX_HAVE_SVG)
     case VAL_CHART_SVG:
         return SaveSvg(plot, file);
+#endif
     case VAL_CHART_CSV: {
         QSaveFile f(file);
         if (!f.open(QIODevice::WriteOnly)) return UIE_FILE_NOT_FOUND;
@@ -147,9 +162,8 @@ int SaveTo(QCustomPlot* plot, int format, const char* path) {
 }
 
 // The operator's way: a file chosen in the dialog, the program's own messages.
-void ExportFromMenu(QCustomPlot* plot, int format) {
+void ExportFromMenu(QCustomPlot* plot, const Format& f) {
     static char lastDir[kTextSize * 4] = "";
-    const Format& f = kFormats[format];
     const QByteArray name = (plot->objectName().toLower() + "." + f.suffix).toUtf8();
     const QByteArray filter = QByteArray("*.") + f.suffix;
     char path[kTextSize * 4] = "";
@@ -162,7 +176,7 @@ void ExportFromMenu(QCustomPlot* plot, int format) {
     if (chosen == VAL_NO_FILE_SELECTED) return; // the operator cancelled
     if (chosen == VAL_EXISTING_FILE_SELECTED && !ConfirmPopup(kConfirm, kReplaceText)) return;
     CopyText(lastDir, sizeof lastDir, path);
-    if (SaveTo(plot, format, path) < 0) {
+    if (SaveTo(plot, f.format, path) < 0) {
         char text[sizeof path + 64];
         std::snprintf(text, sizeof text, kNotSavedText, path);
         MessagePopup(kAttention, text);
@@ -193,7 +207,7 @@ void AttachChartExport(QCustomPlot* plot) {
     auto* button = new QToolButton(plot);
     button->setObjectName(kExportButtonName);
     button->setText(QStringLiteral("EXPORT"));
-    button->setToolTip(QStringLiteral("Save the chart as PNG, PDF or SVG, or its data as CSV"));
+    button->setToolTip(QString::fromUtf8(kExportTip));
     button->setAccessibleName(QStringLiteral("EXPORT"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setPopupMode(QToolButton::InstantPopup);
@@ -201,9 +215,9 @@ void AttachChartExport(QCustomPlot* plot) {
     font.setPointSize(7);
     button->setFont(font);
     auto* menu = new QMenu(button);
-    for (int k = 0; k < static_cast<int>(std::size(kFormats)); ++k)
-        QObject::connect(menu->addAction(QString::fromUtf8(kFormats[k].menuText)), &QAction::triggered, plot,
-                         [plot, k] { ExportFromMenu(plot, k); });
+    for (const Format& f : kFormats)
+        QObject::connect(menu->addAction(QString::fromUtf8(f.menuText)), &QAction::triggered, plot,
+                         [plot, &f] { ExportFromMenu(plot, f); });
     button->setMenu(menu);
     auto* keeper = new CornerKeeper(plot, button);
     plot->installEventFilter(keeper);
