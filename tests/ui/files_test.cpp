@@ -235,8 +235,13 @@ TEST(Utilities, TimeDatePathsAndShift) {
     EXPECT_EQ(JoinPath(path, sizeof path, "/a/", "b"), 1);
     EXPECT_STREQ(path, "/a/b");
     EXPECT_EQ(JoinPath(path, sizeof path, "/opt/korvex", "a.c"), 1); // 15 bytes and the terminator
+#ifdef _WIN32
+    EXPECT_STREQ(path, "/opt/korvex\\a.c");
+    EXPECT_EQ(PathSeparator(), '\\');
+#else
     EXPECT_STREQ(path, "/opt/korvex/a.c");
     EXPECT_EQ(PathSeparator(), '/');
+#endif
 
     double buf[5] = {1, 2, 3, 4, 5};
     Shift(buf, 5, 1, buf); // in place
