@@ -78,13 +78,16 @@ void RunIntervalRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        if (!AppendRecordLine()) { // only lines in the file count; the end message tells
+        const int line = AppendRecordLine();
+        if (line == 0) { // only lines in the file count; the end message tells
             RunFlag = 0;
             break;
         }
 
         ReadRecordMode();
-        if (RecordMode == kRecordCounted) {
+        if (line == kLineHeldOut) {
+            // not counted: the record goes on to its values in the file
+        } else if (RecordMode == kRecordCounted) {
             ++RecordedCount;
             SetCtrlVal(hRECP, RECP_RECORDED, static_cast<unsigned>(RecordedCount));
             SetCtrlVal(hRECP, RECP_REMAINING,
@@ -123,10 +126,12 @@ void RunTriggeredRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        if (!AppendRecordLine()) {
+        const int line = AppendRecordLine();
+        if (line == 0) {
             RunFlag = 0;
             break;
         }
+        if (line == kLineHeldOut) continue;
         counter += 1.0;
         SetCtrlVal(hRECP, RECP_COUNT, counter);
     }
@@ -135,7 +140,7 @@ void RunTriggeredRecord() {
 void RecordManualFrame() {
     // No request: the line holds the frame that the last acquisition decoded.
     AppendGraphSample();
-    if (!AppendRecordLine()) {
+    if (AppendRecordLine() <= 0) {
         // Only lines in the file count.
         MessagePopup(kRecAttention, RecordFilePath[0] == '\0' ? kRecNoFileText : kRecLineNotWrittenText);
         return;

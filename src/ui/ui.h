@@ -381,6 +381,8 @@ int WriteFile(int handle, const char* buf, int count);
 int CloseFile(int handle);
 int DeleteFile(const char* path);
 int GetFileInfo(const char* path, long* size);  // 1 exists, 0 not
+// 1 when another program holds the file open against writing (Windows; never elsewhere)
+int FileHeldOpen(const char* path);
 int SetFileLength(const char* path, long size); // cuts or extends the file: 0, or -1
 // The one way to replace a file whole (settings, parameter and table files): the
 // count bytes go to a temporary file in the same folder, reach the disk, and take

@@ -39,8 +39,10 @@ class SettingsFiles : public ::testing::Test {
         char tmpl[] = "/tmp/korvex-connect-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s", (dir / "ComSettings.cfg").string().c_str());
-        std::snprintf(ServerHistoryPath, sizeof ServerHistoryPath, "%s", (dir / "IPComboBox.cfg").string().c_str());
+        std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s",
+                      (dir / "ComSettings.cfg").string().c_str());
+        std::snprintf(ServerHistoryPath, sizeof ServerHistoryPath, "%s",
+                      (dir / "IPComboBox.cfg").string().c_str());
         LinkKind = 9;
         ComPort = 9;
         BaudCode = 9;

@@ -95,7 +95,7 @@ run_tests() { # program: runs it, prints its summary
   local t=$1 filter="*"
   [ -n "${skip[$t]:-}" ] && filter="-${skip[$t]}"
   (cd "$win/bin" && WINEPATH="$prefix/bin;$mingw_dirs" QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$prefix/plugins" \
-    KORVEX_BIN_DIR="$(winpath "$win/bin")" timeout 900 nice -n 10 wine "$t.exe" --gtest_filter="$filter" \
+    KORVEX_BIN_DIR="$(winpath "$win/bin")" timeout 900 nice -n 10 env -u DISPLAY wine "$t.exe" --gtest_filter="$filter" \
     >"$tmp/$t.log" 2>&1)
   echo "rc $?" >>"$tmp/$t.log"
 }
@@ -211,7 +211,7 @@ program="$cdrive/Korvex Prüfung ΔΣ/Program"
 mkdir -p "$program"
 unzip -q -o "$win"/Korvex2RefV48-*-win64.zip -d "$tmp/zip"
 cp -r "$tmp"/zip/Korvex2RefV48-*-win64/. "$program/"
-title="Korvex2RefV48"
+title="KORVEX-2DEV-Rerer V4.8" # the main window's title
 wait_window() { # seconds: prints the id of the program's main window
   local until=$(($(date +%s) + $1)) id
   while [ "$(date +%s)" -lt "$until" ]; do
@@ -266,8 +266,11 @@ start_sim window-tcp --tcp 0
 port=$(awk '/^tcp /{print $3; exit}' "$sim_out")
 window_run window-tcp "1\r\n1\r\n1\r\n127.0.0.1\r\n$port\r\n"
 stop_sim
-[ -f "$program/IPComboBox.cfg" ] || [ -f "$program/ComSettings.cfg" ] &&
-  ok "the program kept its files in its own folder \"$wfiles\\Program\" (writable)"
+if ls "$program"/Events-*.log >/dev/null 2>&1; then
+  ok "the program kept its files in its own folder \"$wfiles\\Program\" (writable): $(cd "$program" && ls Events-*.log)"
+else
+  bad "no event log in the program's own folder"
+fi
 start_sim window-com --pty
 map_com1 "$(head -1 "$sim_out")"
 window_run window-com "0\r\n1\r\n1\r\n127.0.0.1\r\n1\r\n" com
@@ -310,10 +313,10 @@ else
     stop_sim
     chattr -i "$inst_dir"
     ls "$appdata" >"$tmp/appdata.txt"
-    [ -f "$appdata/IPComboBox.cfg" ] && ok "%APPDATA%\\Korvex2RefV48 holds $(tr '\n' ' ' <"$tmp/appdata.txt")" ||
+    ls "$appdata"/Events-*.log >/dev/null 2>&1 && ok "%APPDATA%\\Korvex2RefV48 holds $(tr '\n' ' ' <"$tmp/appdata.txt")" ||
       bad "the program kept nothing in %APPDATA%\\Korvex2RefV48 ($(cat "$tmp/appdata.txt"))"
-    [ ! -e "$inst_dir/ComSettings.cfg" ] && [ ! -e "$inst_dir/IPComboBox.cfg" ] ||
-      bad "settings were written into the program's folder"
+    ! ls "$inst_dir"/Events-*.log "$inst_dir"/*.cfg >/dev/null 2>&1 ||
+      bad "files were written into the program's folder"
   else
     limit "the read-only program folder: chattr +i is not allowed here"
   fi
