@@ -27,6 +27,8 @@ if [ -z "${KORVEX_WINDOWS_IN_XVFB:-}" ]; then
     cmake -S "$root" -B "$lin" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF -DKORVEX_BENCHMARKS=OFF >/dev/null
   fi
   nice -n 10 cmake --build "$lin" -j "${KORVEX_WINDOWS_JOBS:-12}" --target korvex korvex-sim >/dev/null || exit 2
+  # closes a window as its close button does (where X11's headers are here)
+  nice -n 10 cmake --build "$lin" --target x11-close >/dev/null 2>&1
   export KORVEX_LINUX_BUILD=$lin KORVEX_WINDOWS_IN_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -76,8 +78,8 @@ declare -A why=(
   [Lines/Trace.*/Pty]=$serial
   [Profile.OverRs232StaleBytesAreFlushedFirst]=$serial
   [Profile.LateBytesAfterEachBlockAreDroppedAndTheProfileIsTheSensors]=$serial
-  [GoTest.ShowsWhatTheSensorSentOverEitherLink]="$serial (its TCP half passes in 4)"
-  [GoTest.ShowsOnlyFramesTheSensorSentWhateverElseArrives]="$serial (its TCP half passes in 4)"
+  [GoTest.ShowsWhatTheSensorSentOverEitherLink]="$serial (one test for both links; GO over TCP runs in 4)"
+  [GoTest.ShowsOnlyFramesTheSensorSentWhateverElseArrives]="$serial (one test for both links)"
   [ChartExport.StripChartPictureAndDataInEveryFormat]=$python
   [ChartExport.GraphDataHasOneRowAPointNamedByItsPlot]=$python
   [Recording.TriggeredRecordHoldsTheStreamedPartsAndNothingElse]=$serial
@@ -221,6 +223,18 @@ wait_window() { # seconds: prints the id of the program's main window
   done
   return 1
 }
+close_window() { # id: as the window's close button (WM_DELETE_WINDOW), Alt+F4 without the tool
+  if [ -x "$KORVEX_LINUX_BUILD/bin/x11-close" ]; then
+    "$KORVEX_LINUX_BUILD/bin/x11-close" "$1"
+  else
+    xdotool key --window "$1" alt+F4
+  fi
+}
+ended() { # pid seconds: 0 when the process ended within the time
+  local i
+  for i in $(seq 1 $(($2 * 4))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.25; done
+  return 1
+}
 requests() { grep -c "REQUEST  cmd *$2 " "$1" 2>/dev/null || true; }
 window_run() { # name settings-file-text [com]: starts the program, GO, screenshot, end
   local name=$1 trace=$tmp/$1.sim.trace com=${3:-} prog id running stopped
@@ -258,9 +272,13 @@ window_run() { # name settings-file-text [com]: starts the program, GO, screensh
       bad "$name: GO: $running data requests in 3 s, $stopped then $(requests "$trace" 5) after F12"
     fi
   fi
-  xdotool windowclose "$id" 2>/dev/null || wine taskkill /im Korvex2RefV48.exe >/dev/null 2>&1
-  for _ in $(seq 1 40); do kill -0 "$prog" 2>/dev/null || break; sleep 0.25; done
-  kill -0 "$prog" 2>/dev/null && { bad "$name: still running after its window was closed"; kill "$prog"; }
+  close_window "$id"
+  if ended "$prog" 20; then
+    ok "$name: closing the main window ended the program"
+  else
+    bad "$name: still running after its window was closed"
+    kill "$prog"
+  fi
 }
 start_sim window-tcp --tcp 0
 port=$(awk '/^tcp /{print $3; exit}' "$sim_out")
@@ -305,13 +323,14 @@ else
       [ "$(requests "$tmp/installed.sim.trace" 4)" -ge 31 ] &&
         ok "the installed program started and connected with the settings in %APPDATA%\\Korvex2RefV48" ||
         bad "the installed program did not connect with the settings in %APPDATA%"
-      xdotool windowclose "$id" 2>/dev/null
+      close_window "$id"
     else
       bad "the installed program showed no window"
     fi
-    for _ in $(seq 1 40); do kill -0 "$prog" 2>/dev/null || break; sleep 0.25; done
+    ended "$prog" 20 || { bad "the installed program still runs after its window was closed"; kill "$prog"; }
     stop_sim
     chattr -i "$inst_dir"
+    rm -f "$appdata/ComSettings.cfg" # the test's own
     ls "$appdata" >"$tmp/appdata.txt"
     ls "$appdata"/Events-*.log >/dev/null 2>&1 && ok "%APPDATA%\\Korvex2RefV48 holds $(tr '\n' ' ' <"$tmp/appdata.txt")" ||
       bad "the program kept nothing in %APPDATA%\\Korvex2RefV48 ($(cat "$tmp/appdata.txt"))"
