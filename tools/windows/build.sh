@@ -18,13 +18,14 @@ prefix=$("$here/third-party.sh" | tail -1)
 t1=$(date +%s)
 echo "Windows libraries: $prefix ($((t1 - t0)) s)"
 
+mkdir -p "$out"
 cmake -S "$root" -B "$out" -G Ninja -Wno-dev \
   -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" -DKORVEX_FIND_ROOT_EXTRA="$prefix" \
   -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DQCUSTOMPLOT_SOURCE_DIR="$prefix/qcustomplot" \
   -DKORVEX_TESTS=ON -DKORVEX_BENCHMARKS=OFF -DKORVEX_SIMULATOR=ON \
-  -DKORVEX_WINDOWS_PREFIX="$prefix" >"$out.configure.log" 2>&1 \
-  || { tail -40 "$out.configure.log"; exit 1; }
+  -DKORVEX_WINDOWS_PREFIX="$prefix" >"$out/configure.log" 2>&1 \
+  || { tail -40 "$out/configure.log"; exit 1; }
 nice -n 10 cmake --build "$out" -j "$jobs"
 t2=$(date +%s)
 echo "programs built ($((t2 - t1)) s)"
