@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 pkgs=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 nsis zip unzip xvfb xauth xdotool x11-utils imagemagick openbox
-  dpkg-dev devscripts quilt ninja-build cmake
+  dpkg-dev patch ninja-build cmake e2fsprogs mosquitto mosquitto-clients
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -176,6 +176,35 @@ else
   od -c "$files/read.dat" | head -5
 fi
 
+echo "== 2b. korvex.exe publish to an MQTT broker (the Windows libmosquitto)"
+if command -v mosquitto >/dev/null && command -v mosquitto_sub >/dev/null; then
+  mqtt_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$mqtt_port" >"$tmp/mosquitto.conf"
+  mosquitto -c "$tmp/mosquitto.conf" >"$tmp/mosquitto.log" 2>&1 &
+  broker=$!
+  pids+=("$broker")
+  sleep 0.5
+  timeout 60 mosquitto_sub -h 127.0.0.1 -p "$mqtt_port" -t 'korvex/test/data' -C 3 >"$tmp/mqtt.txt" &
+  sub=$!
+  pids+=("$sub")
+  sleep 0.5
+  start_sim mqtt --tcp 0
+  port=$(awk '/^tcp /{print $3; exit}' "$sim_out")
+  wkorvex publish --tcp "127.0.0.1:$port" --mqtt "127.0.0.1:$mqtt_port" --topic korvex/test --count 3 --interval 0.1 \
+    >"$tmp/publish.out" 2>&1
+  pub_status=$?
+  wait "$sub"
+  stop_sim
+  kill "$broker" 2>/dev/null
+  if [ "$pub_status" = 0 ] && [ "$(grep -c '"GF"' "$tmp/mqtt.txt")" -eq 3 ]; then
+    ok "korvex.exe published 3 frames as JSON on korvex/test/data"
+  else
+    bad "korvex.exe publish: status $pub_status, $(wc -l <"$tmp/mqtt.txt") messages; $(tail -2 "$tmp/publish.out")"
+  fi
+else
+  limit "korvex publish: no mosquitto broker here (Debian mosquitto, mosquitto-clients)"
+fi
+
 # ---------------------------------------------------------------------------
 echo "== 3. korvex.exe over COM1, a pseudo-terminal of korvex-sim"
 map_com1() { # device: Wine's COM1 is the device from the next start of this prefix's server

@@ -100,6 +100,8 @@ run cmake -S "$work/$d" -B "$work/mosquitto-build" -G Ninja -Wno-dev \
 run cmake --build "$work/mosquitto-build" -j "$jobs" --target libmosquitto >&2
 cmake --install "$work/mosquitto-build/lib" >&2 || true
 [ -f "$prefix/include/mosquitto.h" ] || cp "$work/$d/include/"*.h "$prefix/include/"
+# its install rule leaves out the import library that a program links with
+cp "$work/mosquitto-build/lib/libmosquitto.dll.a" "$prefix/lib/"
 
 log "googletest"
 d=$(unpack googletest)
