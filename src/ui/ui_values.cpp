@@ -48,9 +48,11 @@ int RingIndexOfValue(QWidget* w, int value) {
     return -1;
 }
 
-static void ShowLed(int ci) {
+// A lit LED that shows an old state is drawn grey, as old numbers are: only
+// what is lit now is green.
+void ShowLed(int ci) {
     CtrlRec& c = gCtrl[ci];
-    const QColor colour = ToQColor(c.value != 0.0 ? kLedOnColor : kLedOffColor);
+    const QColor colour = ToQColor(c.value == 0.0 ? kLedOffColor : c.stale ? kStaleColor : kLedOnColor);
     if (c.w->autoFillBackground() && c.w->palette().color(QPalette::Window) == colour) return; // lit as it is
     QPalette pal = c.w->palette();
     pal.setColor(QPalette::Window, colour);

@@ -159,6 +159,21 @@ TEST_F(UiTest, SlideLabelAndLedFollowTheirValues) {
     int on = 0;
     GetCtrlVal(p, TESTP_LED, &on);
     EXPECT_EQ(on, 1);
+
+    // An old state is drawn as old numbers are: lit turns grey, dark stays dark,
+    // and a state that is new again has its own colour, whichever came first.
+    const QColor lit = led->palette().color(QPalette::Window);
+    const QColor grey(0x9A, 0x9A, 0x9A);
+    struct Case {
+        int value, stale;
+        QColor face;
+    } const cases[] = {{1, 1, grey}, {1, 0, lit}, {0, 1, off}, {1, 1, grey}, {0, 0, off}, {1, 0, lit}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << k.value << " stale " << k.stale);
+        SetCtrlVal(p, TESTP_LED, k.value);
+        ASSERT_EQ(SetCtrlAttribute(p, TESTP_LED, ATTR_STALE, k.stale), 0);
+        EXPECT_EQ(led->palette().color(QPalette::Window), k.face);
+    }
 }
 
 TEST_F(UiTest, TextGettersAreBoundedAndTerminated) {
