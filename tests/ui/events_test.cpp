@@ -3,9 +3,9 @@
 #include "ui_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -61,12 +61,13 @@ TEST_F(UiTest, AToggleChangedByTheOperatorRunsItsCallbackOnceHoweverItWasChanged
     const struct {
         Way way;
         const char* name;
-    } ways[] = {{Mouse, "mouse"}, {SpaceKey, "space key"}, {Assistive, "assistive tool"}, {Program, "program"}};
+    } ways[] = {
+        {Mouse, "mouse"}, {SpaceKey, "space key"}, {Assistive, "assistive tool"}, {Program, "program"}};
     for (int ctrl : {TESTP_TOGGLE, TESTP_SWITCH}) {
         auto* button = static_cast<QAbstractButton*>(UiTest_Widget(p, ctrl));
         for (const auto& w : ways) {
-            SCOPED_TRACE(testing::Message() << (ctrl == TESTP_TOGGLE ? "toggle button" : "check box") << " by "
-                                            << w.name);
+            SCOPED_TRACE(testing::Message()
+                         << (ctrl == TESTP_TOGGLE ? "toggle button" : "check box") << " by " << w.name);
             const int was = button->isChecked() ? 1 : 0;
             gEvents.clear();
             switch (w.way) {
@@ -80,7 +81,8 @@ TEST_F(UiTest, AToggleChangedByTheOperatorRunsItsCallbackOnceHoweverItWasChanged
                 QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
                 ASSERT_NE(a, nullptr);
                 ASSERT_NE(a->actionInterface(), nullptr);
-                ASSERT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                ASSERT_TRUE(
+                    a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
                 a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
                 break;
             }
