@@ -101,7 +101,10 @@ def showing(a):
 
 
 def window(title):
-    for w in app():
+    a = app()  # on a loaded machine the registry may miss it for a moment
+    if a is None:
+        return None
+    for w in a:
         if w is not None and w.name == title and showing(w):
             return w
     return None
@@ -176,15 +179,22 @@ def answer_box(title, button, limit=DEADLINE_S):
     """Presses button of the message box titled title once it is there; its text, or None."""
     end = time.time() + limit
     while time.time() < end:
-        w = window(title)
-        b = w and find(w, "push button", button)
+        try:  # the tree changes under us while a box opens
+            w = window(title)
+            b = w and find(w, "push button", button)
+            texts = [l.name for l in find_all(w, "label", None, []) if l.name] if b else []
+        except Exception:
+            b = None
         if b:
-            texts = [l.name for l in find_all(w, "label", None, []) if l.name]
             press(title, button)
             wait("'%s' to close" % title, lambda: window(title) is None or not find(window(title), "push button", button))
             return " ".join(texts)
         time.sleep(0.1)
     return None
+
+
+def shown_window(title):
+    return wait("the window '%s'" % title, lambda: window(title))
 
 
 def status_line():
@@ -334,10 +344,9 @@ def read_check(name, rows, want):
 def check_displays(root, frame, names=DISPLAYS, table=DISPLAYS, what="the last frame"):
     """Every display of names that the screen shows in root draws the frame's value."""
     found = {}
-    for n in names:
-        c = find(root, "spin button", n)
-        if c is not None:
-            found[n] = (c, rect(c))
+    for c in find_all(root, "spin button", None, []):  # one walk of the tree: each step is a call on the bus
+        if c.name in names and c.name not in found:
+            found[c.name] = (c, rect(c))
     if not found:
         problem("no display of %s on the screen" % ", ".join(names))
         return []
@@ -363,8 +372,9 @@ def check_displays(root, frame, names=DISPLAYS, table=DISPLAYS, what="the last f
 
 def check_bars(root, frame):
     s = Screen()
+    bars = {b.name: b for b in find_all(root, "progress bar", None, [])}
     for n, word in BARS.items():
-        b = find(root, "progress bar", n)
+        b = bars.get(n)
         if b is None:
             continue
         x, y, w, h = rect(b)
@@ -423,7 +433,7 @@ def values_old(root):
 
 def check_data_panel(what):
     frame = data_frames()[-1]
-    main = window(MAIN)
+    main = shown_window(MAIN)
     names = check_displays(main, frame, what=what)
     check_bars(main, frame)
     return frame, names
@@ -515,7 +525,7 @@ if step("gf-self-send"):
 if step("go-gf"):
     n = run_until_frames(MAIN, "GO [F11]", MAIN, "STOP [F12]")
     frame, names = check_data_panel("the last frame of GO")
-    main = window(MAIN)
+    main = shown_window(MAIN)
     if not values_old(main):
         check_led(main, frame, old=False)
     wait_quietly(lambda: values_old(main))
@@ -542,7 +552,7 @@ if step("monitor"):
     wait("the monitor", lambda: window("MONITOR"))
     n = run_until_frames("MONITOR", "START [F11]", "MONITOR", "STOP [F12]", count=5)
     frame = data_frames()[-1]
-    names = check_displays(window("MONITOR"), frame, names=["GF", "PP"], what="the monitor's last frame")
+    names = check_displays(shown_window("MONITOR"), frame, names=["GF", "PP"], what="the monitor's last frame")
     wid = subprocess.run(["xdotool", "search", "--name", "^MONITOR$"], capture_output=True, text=True).stdout.split()
     for w_ in wid:
         subprocess.run([os.path.join(os.environ.get("KORVEX_BIN", ""), "x11-close"), w_])
@@ -562,7 +572,7 @@ if step("graph-panel"):
         graph_values[word] = int(last[field])
     graph_values[7] = round(float(last[7]) * 10)
     # the graph panel lies over the data panel, whose displays have the same names
-    graph_panel = find(window(MAIN), "push button", "CLOSE GRAPH").parent
+    graph_panel = wait("the graph panel", lambda: find(window(MAIN), "push button", "CLOSE GRAPH")).parent
     names = check_displays(graph_panel, graph_values, names=["CH_REF", "CH_DIR", "CH_DIF", "NORM", "INT", "GF",
                                                              "TEMP"], what="the record's last line")
     press(MAIN, "CLOSE GRAPH")
