@@ -4,7 +4,8 @@ frame its own values), driven through the accessibility bus and the keyboard.
 After each step, what the screen shows is checked against the sensor's trace:
 every display on the screen draws the last frame's value, bars are filled to
 it, the TRIG LED shows its state (grey once old), the record file holds the
-frames of the record, and the marks and questions of unsent edits are there.
+frames of the record, a check box switched as a screen reader switches it
+is in force, and the marks and questions of unsent edits are there.
 
 The numbers are read from the screen's pixels, not from the accessibility bus
 (a display can tell the bus a number it does not draw). The glyphs are learnt
@@ -583,6 +584,17 @@ if step("connection-panel"):
     press(MAIN, "CONNECTION")
     wait("the connection panel", lambda: find(window(MAIN), "push button", "TRY TO CONNECT"))
     check_data_panel("the monitor's last frame")
+    # switched on as a screen reader switches it: toggled, not clicked; the setting is stored
+    box = wait("RECONNECT AUTOMATICALLY", lambda: find(window(MAIN), "check box", "RECONNECT AUTOMATICALLY"))
+    act = box.queryAction()
+    names = [act.getName(i).lower() for i in range(act.nActions)]
+    if "toggle" not in names:
+        problem("RECONNECT AUTOMATICALLY offers no toggle to a screen reader: %s" % names)
+    else:
+        act.doAction(names.index("toggle"))
+        setting = os.path.join(program_dir, "Reconnect.cfg")
+        if not wait_quietly(lambda: open(setting).read().startswith("1")):
+            problem("RECONNECT AUTOMATICALLY switched on through the accessibility bus is not stored in %s" % setting)
     done()
 
 # Edits of the teach table are unsent edits as the parameter fields' are: the
