@@ -162,8 +162,9 @@ def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "50", text])
 
 
-def choose(ring_name, want):
-    """Moves a ring of the main window to its item want with the keyboard."""
+def choose(ring_name, want, note=None):
+    """Moves a ring of the main window to its item want with the keyboard; a
+    message box titled note comes at the first move and is answered."""
     ring = wait("ring '%s'" % ring_name, lambda: find(window(MAIN), "combo box", ring_name))
     focus(ring)
     for _ in range(10):
@@ -172,7 +173,9 @@ def choose(ring_name, want):
         before = text_of(ring)
         key("Down")
         wait("ring '%s' to leave '%s'" % (ring_name, before), lambda: text_of(ring) != before)
-        answer_box("ATTENTION!", "OK", limit=1.0)  # the note on rows taught under the other EVALMODE
+        if note is not None and answer_box(note, "OK") is None:
+            problem("no '%s' box after %s changed" % (note, ring_name))
+        note = None
     problem("ring %s never showed %s" % (ring_name, want))
 
 
@@ -468,7 +471,6 @@ def counted_record(select_file):
         wait("the file dialog", lambda: window("FILENAME!"))
         key("Return")  # the program's record file, in its folder
         wait("the file dialog to close", lambda: window("FILENAME!") is None)
-        answer_box("ATTENTION!", "OK", limit=2.0)
     mode = wait("MODE", lambda: find(window(MAIN), "combo box", "MODE"))
     if text_of(mode) != "COUNTED INTERVAL":
         choose("MODE", "COUNTED INTERVAL")
@@ -517,7 +519,7 @@ if step("counted-record"):
 
 if step("gf-self-send"):
     press(MAIN, "PARA")
-    choose("EVALMODE", "GF")
+    choose("EVALMODE", "GF", note="ATTENTION!")  # the sensor's table holds a row taught under NORM/INT
     choose("TRIGGER", "SELF")
     press(MAIN, "SEND [F9]")
     wait("SEND in the status line", lambda: status_line().startswith("Parameters sent to RAM"))
@@ -545,7 +547,6 @@ if step("teach-table"):
     wait("the typed cell to hold 7.0", lambda: table.queryTable().getAccessibleAt(1, 1).name.strip() == "7.0")
     typed_cell = (1, 1)
     press(MAIN, "TEACH DATA TO")
-    answer_box("ATTENTION!", "OK", limit=1.0)
     done()
 
 if step("monitor"):
