@@ -73,9 +73,6 @@ class AnyUnit : public QModbusTcpConnectionObserver {
 };
 
 class ReadOnlyServer : public QModbusTcpServer {
-  public:
-    AnyUnit observer;
-
   protected:
     bool readData(QModbusDataUnit* unit) const override {
         if (!QModbusTcpServer::readData(unit)) return false;
@@ -134,7 +131,7 @@ int StartModbusServer(const char* host, int port, ModbusSayFn say) {
     map.insert(QModbusDataUnit::InputRegisters, {QModbusDataUnit::InputRegisters, 0, kModbusInputRegisters});
     map.insert(QModbusDataUnit::DiscreteInputs, {QModbusDataUnit::DiscreteInputs, 0, kModbusDiscreteInputs});
     Server->setMap(map);
-    Server->installConnectionObserver(&Server->observer);
+    Server->installConnectionObserver(new AnyUnit()); // the server owns it
     QObject::connect(Server, &QModbusTcpServer::modbusClientDisconnected, Server, [](QTcpSocket*) {
         if (Clients > 0) --Clients;
     });

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <set>
@@ -19,6 +22,7 @@
 #include "app_fixture.h"
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/linkstate.h"
 #include "live/dataframe.h"
 #include "monrec/dataformats.h"
 #include "plant/modbus.h"
@@ -258,6 +262,229 @@ TEST_F(PlantLink, SettingsKeepThePathNotThePasswordAndOpenFilesAreRefused) {
     LoadPlantLink();
     EXPECT_EQ(Text(hPLANTP, PLANTP_USER), "line1");
     EXPECT_TRUE(MqttIsOpen());
+}
+
+// --- the Modbus server, read by clients of others --------------------------------
+
+const char* kMbpoll = "mbpoll";
+
+std::string ClientScript() {
+    return std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/modbus_client.py";
+}
+
+// A client process that runs beside GO; its output once it has ended.
+struct Client {
+    QProcess p;
+    int sentBefore = -1; // frames the sensor had sent when it started, and when it ended
+    int sentAfter = -1;
+    std::string out;
+    void Start(const std::string& program, const QStringList& args, int sent) {
+        sentBefore = sent;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QString::fromStdString(program), args);
+    }
+    void StartPython(const QStringList& args, int sent) {
+        Start("/usr/bin/python3", QStringList{QString::fromStdString(ClientScript())} + args, sent);
+    }
+    bool Started() const { return sentBefore >= 0; }
+    // true once it has ended (and its output is read)
+    bool Done(int sent) {
+        if (!Started()) return false;
+        if (sentAfter >= 0) return true;
+        if (p.state() != QProcess::NotRunning) return false;
+        sentAfter = sent;
+        out = p.readAll().toStdString();
+        return true;
+    }
+    ~Client() { StopProcess(p, SIGKILL); }
+};
+
+// The numbers after a word at the start of a line of the output ("IR 1 2 3").
+std::vector<double> Numbers(const std::string& out, const std::string& word) {
+    std::vector<double> v;
+    for (const std::string& line : Lines(out))
+        if (line.rfind(word + " ", 0) == 0) {
+            for (const QString& n :
+                 QString::fromStdString(line.substr(word.size() + 1)).split(' ', Qt::SkipEmptyParts))
+                v.push_back(n.toDouble());
+        }
+    return v;
+}
+
+// mbpoll's "[3]: 	523" lines, in address order.
+std::vector<double> MbpollValues(const std::string& out) {
+    std::vector<double> v;
+    const QRegularExpression re("^\\[(\\d+)\\]:\\s+(-?[0-9.]+)", QRegularExpression::MultilineOption);
+    auto it = re.globalMatch(QString::fromStdString(out));
+    while (it.hasNext())
+        v.push_back(it.next().captured(2).toDouble());
+    return v;
+}
+
+MeasuredFrame Decoded(const TraceFrame& bytes) {
+    uint16_t words[kFrameWordCount];
+    for (int i = 0; i < kFrameWordCount; ++i)
+        words[i] = GetFrameWord(bytes.data(), i);
+    MeasuredFrame m{};
+    DecodeAnswerWords(words, &m);
+    return m;
+}
+
+// The registers 3 to 13 of a frame, and its floats, as a client reads them.
+std::vector<double> Words(const MeasuredFrame& m) {
+    return {double(m.gfWord),    double(m.gfRawWord), double(m.ppWord),   double(m.norm),
+            double(m.intensity), double(m.chRef),     double(m.chDir),    double(m.chDif),
+            double(m.temp),      double(m.vectorNo),  double(m.trigState)};
+}
+std::vector<double> Floats(const MeasuredFrame& m) {
+    return {m.gf,
+            m.gfRaw,
+            m.pp,
+            double(m.norm),
+            double(m.intensity),
+            double(m.chRef),
+            double(m.chDir),
+            double(m.chDif),
+            double(m.temp)};
+}
+
+// The index of the sent frame whose values these are, -1 none.
+int FrameOf(const std::vector<TraceFrame>& sent, const std::vector<double>& values,
+            std::vector<double> (*of)(const MeasuredFrame&)) {
+    for (int k = static_cast<int>(sent.size()) - 1; k >= 0; --k) {
+        const std::vector<double> v = of(Decoded(sent[static_cast<size_t>(k)]));
+        bool same = v.size() == values.size();
+        for (size_t i = 0; same && i < v.size(); ++i)
+            same = std::abs(v[i] - values[i]) < 0.05;
+        if (same) return k;
+    }
+    return -1;
+}
+
+class ModbusServer : public PlantLink {
+  protected:
+    void SetUp() override {
+        PlantLink::SetUp();
+        ASSERT_FALSE(Program(kMbpoll).empty()) << "no mbpoll: tools/install-deps.sh installs it";
+        port_ = FreePort();
+        Serve(port_);
+        ASSERT_TRUE(ModbusIsServing());
+    }
+    // mbpoll's options, the host, and the values it writes
+    QStringList Mbpoll(const QStringList& what, const QStringList& values = {}) const {
+        return QStringList{"-m", "tcp", "-0", "-1", "-p", QString::number(port_)} + what +
+               QStringList{"127.0.0.1"} + values;
+    }
+    int port_ = 0;
+};
+
+// While GO runs, what mbpoll and pymodbus read is the frame the sensor sent last,
+// or the one before it when a frame was on its way: over TCP and a pseudo-terminal.
+TEST_F(ModbusServer, RegistersReadDuringGoAreTheFrameSentLast) {
+    for (bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "pseudo-terminal" : "TCP");
+        sim::SimOptions options;
+        options.target.noise = 100;
+        if (serial)
+            StartSerialSensor(options);
+        else
+            StartSensor(options);
+        NoteLinkConnected(IdentText); // as the program's connect does
+        sensor_->ClearTrace();
+        Client mbpoll, pymodbus;
+        RunGo([&] { return mbpoll.Done(sensor_->FramesSent()) && pymodbus.Done(sensor_->FramesSent()); },
+              [&] {
+                  if (!mbpoll.Started() && sensor_->FramesSent() >= 20) {
+                      mbpoll.Start(Program(kMbpoll), Mbpoll({"-a", "1", "-t", "3", "-r", "0", "-c", "14"}),
+                                   sensor_->FramesSent());
+                      pymodbus.StartPython({"read", QString::number(port_), "1"}, sensor_->FramesSent());
+                  }
+              });
+        const std::vector<TraceFrame> sent = SensorFrames(*sensor_, 0, kCmdReadData);
+        const std::vector<double> regs = MbpollValues(mbpoll.out);
+        ASSERT_EQ(regs.size(), 14u) << mbpoll.out;
+        EXPECT_EQ(regs[1], 1) << "link connected";
+        EXPECT_LT(regs[2], 1000) << "age in ms";
+        const int k = FrameOf(sent, std::vector<double>(regs.begin() + 3, regs.end()), Words);
+        ASSERT_GE(k, 0) << mbpoll.out;
+        EXPECT_GE(k + 1, mbpoll.sentBefore - 1);
+        EXPECT_LE(k + 1, mbpoll.sentAfter);
+        const std::vector<double> ir = Numbers(pymodbus.out, "IR");
+        const std::vector<double> floats = Numbers(pymodbus.out, "F");
+        ASSERT_EQ(ir.size(), 14u) << pymodbus.out;
+        ASSERT_EQ(floats.size(), 9u) << pymodbus.out;
+        const int j = FrameOf(sent, std::vector<double>(ir.begin() + 3, ir.end()), Words);
+        const int jf = FrameOf(sent, floats, Floats);
+        ASSERT_GE(j, 0) << pymodbus.out;
+        ASSERT_GE(jf, j) << "the floats of that frame or a later one" << pymodbus.out;
+        EXPECT_GE(j + 1, pymodbus.sentBefore - 1);
+        EXPECT_LE(jf + 1, pymodbus.sentAfter);
+        EXPECT_EQ(Numbers(pymodbus.out, "DI"), (std::vector<double>{1, 1, 1, 0})) << pymodbus.out;
+        CloseLink();
+    }
+}
+
+// The heartbeat counts; every unit id is answered; a write of any kind is refused
+// with exception 1 (illegal function); after GO the acquisition input goes to 0
+// and, a second later, the values are no longer fresh.
+TEST_F(ModbusServer, HeartbeatCountsAnyUnitAnswersWritesAreRefused) {
+    StartSensor(sim::SimOptions());
+    NoteLinkConnected(IdentText);
+    Client heartbeat, write, mbpollWrite;
+    Client units[3];
+    const int unitIds[] = {0, 17, 255};
+    RunGo(
+        [&] {
+            bool all = heartbeat.Done(0) && write.Done(0) && mbpollWrite.Done(0);
+            for (Client& u : units)
+                all = u.Done(0) && all;
+            return all;
+        },
+        [&] {
+            if (heartbeat.Started() || sensor_->FramesSent() < 10) return;
+            heartbeat.StartPython({"heartbeat", QString::number(port_)}, 0);
+            write.StartPython({"write", QString::number(port_)}, 0);
+            mbpollWrite.Start(Program(kMbpoll), Mbpoll({"-a", "1", "-t", "4", "-r", "0"}, {"5"}), 0);
+            for (int i = 0; i < 3; ++i)
+                units[i].StartPython({"read", QString::number(port_), QString::number(unitIds[i])}, 0);
+        });
+    const std::vector<double> hb = Numbers(heartbeat.out, "HB");
+    ASSERT_EQ(hb.size(), 2u) << heartbeat.out;
+    EXPECT_GE(static_cast<int>(hb[1] - hb[0] + 65536) % 65536, 10) << "about 30 frames in 0.3 s";
+    EXPECT_EQ(Numbers(write.out, "EXC"), (std::vector<double>{1, 1, 1})) << write.out;
+    EXPECT_NE(mbpollWrite.out.find("Illegal function"), std::string::npos) << mbpollWrite.out;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Numbers(units[i].out, "IR").size(), 14u) << "unit " << unitIds[i] << ": " << units[i].out;
+    PumpEvents(1.1);
+    Client after;
+    after.StartPython({"read", QString::number(port_), "1"}, 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return after.Done(0); }));
+    EXPECT_EQ(Numbers(after.out, "DI"), (std::vector<double>{1, 0, 0, 0})) << after.out;
+    const std::vector<double> ir = Numbers(after.out, "IR");
+    ASSERT_EQ(ir.size(), 14u);
+    EXPECT_GE(ir[2], 1000) << "age in ms";
+}
+
+// A client that asks and never reads the answers and one that sends garbage harm
+// neither GO nor a third client.
+TEST_F(ModbusServer, RudeClientsHarmNobody) {
+    StartSensor(sim::SimOptions());
+    Client rude, reader;
+    double longestGap = 0.0, last = Timer();
+    int sentAtRude = -1;
+    RunGo([&] { return reader.Done(sensor_->FramesSent()) && sensor_->FramesSent() - sentAtRude >= 150; },
+          [&] {
+              longestGap = std::max(longestGap, Timer() - last);
+              last = Timer();
+              if (!rude.Started() && sensor_->FramesSent() >= 10) {
+                  rude.StartPython({"rude", QString::number(port_), "5"}, sensor_->FramesSent());
+                  sentAtRude = sensor_->FramesSent();
+              }
+              if (rude.Started() && !reader.Started() && rude.p.canReadLine())
+                  reader.StartPython({"read", QString::number(port_), "1"}, sensor_->FramesSent());
+          });
+    EXPECT_EQ(Numbers(reader.out, "IR").size(), 14u) << reader.out;
+    EXPECT_LT(longestGap, 0.25);
 }
 
 } // namespace
