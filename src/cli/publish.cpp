@@ -11,8 +11,10 @@
 
 #include "link/com232.h"
 #include "link/frame.h"
+#include "link/linkstate.h"
 #include "live/dataframe.h"
 #include "params/transfer.h"
+#include "plant/modbus.h"
 #include "plant/mqtt.h"
 #include "ui/ui.h"
 
@@ -75,6 +77,23 @@ int TakeBroker(const char* arg, const char* value) {
     return kExitOk;
 }
 
+// [HOST:]PORT of the Modbus server: a port alone listens on every address.
+int TakeModbus(const char* arg, const char* value) {
+    const char* colon = std::strrchr(value, ':');
+    const char* portText = colon != nullptr ? colon + 1 : value;
+    const size_t hostLen = colon != nullptr ? static_cast<size_t>(colon - value) : 0;
+    long n = 0;
+    if ((colon != nullptr && (hostLen == 0 || hostLen >= sizeof Pub.modbusHost)) ||
+        !ParseLong(portText, 1, kMaxPort, &n)) {
+        CliError("%s wants [HOST:]PORT with a port 1 to %ld, not \"%s\"", arg, kMaxPort, value);
+        return kExitUsage;
+    }
+    std::memcpy(Pub.modbusHost, value, hostLen);
+    Pub.modbusHost[hostLen] = '\0';
+    Pub.modbusPort = static_cast<int32_t>(n);
+    return kExitOk;
+}
+
 int TakeQos(const char*, const char* value) {
     long n = 0;
     if (!ParseLong(value, 0, 1, &n)) {
@@ -131,8 +150,24 @@ const CliOption kPublishOptions[] = {
     {"cafile", true, TakeCafile},
     {"queue", true, TakeQueue},
     {"reconnect", false, TakeReconnect},
+    {"modbus", true, TakeModbus},
 };
 const size_t kPublishOptionCount = sizeof kPublishOptions / sizeof kPublishOptions[0];
+
+const CliOption kServeOptions[] = {
+    {"modbus", true, TakeModbus},
+    {"interval", true, TakeInterval},
+    {"reconnect", false, TakeReconnect},
+};
+const size_t kServeOptionCount = sizeof kServeOptions / sizeof kServeOptions[0];
+
+int CheckServeRequest() {
+    if (Pub.modbusPort == 0) {
+        CliError("serve: give the server's port, --modbus [HOST:]PORT");
+        return kExitUsage;
+    }
+    return kExitOk;
+}
 
 int CheckPublishRequest() {
     if (Pub.host[0] == '\0' || Pub.topic[0] == '\0') {
@@ -185,8 +220,9 @@ void WaitServing(double seconds) {
 // The sensor link again after a failed exchange, until it answers or the command is stopped.
 void ReconnectSensor() {
     CliError("the sensor does not answer: connecting again every %.0f s", kSensorRetryS);
-    for (;;) {
+    for (int32_t attempt = 1;; ++attempt) {
         CloseLink();
+        NoteLinkReconnecting(attempt);
         WaitServing(kSensorRetryS);
         if (StopRequested) return;
         if (!OpenLink()) continue;
@@ -196,26 +232,23 @@ void ReconnectSensor() {
     CliError("the sensor answers again");
 }
 
-} // namespace
+// The Modbus server when one is asked for; 0, or kExitUsage said.
+int StartServer() {
+    if (Pub.modbusPort == 0) return kExitOk;
+    if (StartModbusServer(Pub.modbusHost, Pub.modbusPort, SayOnStderr) != 0) return kExitUsage;
+    AddFrameConsumer(ModbusTakeFrame);
+    return kExitOk;
+}
 
-int RunPublish() {
-    if (!MqttAvailable()) {
-        CliError("publish: this korvex was built without an MQTT client (libmosquitto)");
-        return kExitUsage;
-    }
-    int status = ConnectSensor();
-    if (status != kExitOk) return status;
-    MqttOpen(Pub, Password, SayOnStderr);
-    if (MqttConnectWaiting() != 0) {
-        MqttClose(0.0);
-        return kExitSensor;
-    }
-    AddFrameConsumer(MqttQueueFrame);
+// A frame every interval, handed to the consumers, until stopped or count frames.
+int RunFrames() {
+    int status = kExitOk;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 #if defined(SIGPIPE)
-    std::signal(SIGPIPE, SIG_IGN); // a broker gone in the middle of a write is a loss, not an end
+    std::signal(SIGPIPE, SIG_IGN); // a peer gone in the middle of a write is a loss, not an end
 #endif
+    RunFlag = 1; // the acquisition runs (the server's discrete input 2)
     for (int32_t i = 1; !StopRequested && (Pub.count == 0 || i <= Pub.count); ++i) {
         const double cycleStart = Timer();
         BuildRequest(kCmdReadData, 0, 0, 0);
@@ -238,7 +271,40 @@ int RunPublish() {
         HandFrameToConsumers(frame);
         WaitServing(Cli.intervalS - (Timer() - cycleStart));
     }
+    RunFlag = 0;
+    RemoveFrameConsumer(ModbusTakeFrame);
+    StopModbusServer();
+    return status;
+}
+
+} // namespace
+
+int RunPublish() {
+    if (!MqttAvailable()) {
+        CliError("publish: this korvex was built without an MQTT client (libmosquitto)");
+        return kExitUsage;
+    }
+    int status = ConnectSensor();
+    if (status != kExitOk) return status;
+    MqttOpen(Pub, Password, SayOnStderr);
+    if (MqttConnectWaiting() != 0) {
+        MqttClose(0.0);
+        return kExitSensor;
+    }
+    if (StartServer() != kExitOk) {
+        MqttClose(kFlushWaitS);
+        return kExitUsage;
+    }
+    AddFrameConsumer(MqttQueueFrame);
+    status = RunFrames();
     RemoveFrameConsumer(MqttQueueFrame);
     MqttClose(kFlushWaitS);
     return status;
+}
+
+int RunServe() {
+    int status = ConnectSensor();
+    if (status != kExitOk) return status;
+    if (StartServer() != kExitOk) return kExitUsage;
+    return RunFrames();
 }
