@@ -25,6 +25,7 @@
 #include "link/linkstate.h"
 #include "live/dataframe.h"
 #include "monrec/dataformats.h"
+#include "monrec/quality.h"
 #include "plant/modbus.h"
 #include "plant/mqtt.h"
 #include "plant_fixture.h"
@@ -485,6 +486,89 @@ TEST_F(ModbusServer, RudeClientsHarmNobody) {
           });
     EXPECT_EQ(Numbers(reader.out, "IR").size(), 14u) << reader.out;
     EXPECT_LT(longestGap, 0.25);
+}
+
+// An alarm of the monitor reaches the plant: retained on PREFIX/alarm while open
+// (a subscriber that comes later still gets it), cleared when acknowledged, and
+// discrete input 3 is 1 while it is open.
+TEST_F(ModbusServer, OpenAlarmIsRetainedOnTheBrokerAndAnInput) {
+    ASSERT_FALSE(Program("mosquitto").empty());
+    QTemporaryDir brokerDir;
+    Broker broker(brokerDir.path().toStdString());
+    ASSERT_TRUE(broker.Start());
+    LoadPlantLink(); // installs the monitor's reaction, as at start-up
+    Publish(broker.Address());
+    ASSERT_TRUE(PumpEventsUntil([] { return MqttIsConnected() != 0; }));
+    OpenAlarms[0] = MonitorAlarm{};
+    OpenAlarms[0].rule = 0;
+    OpenAlarms[0].part = 17;
+    OpenAlarms[0].gf = 85.2;
+    std::snprintf(OpenAlarms[0].time, sizeof OpenAlarms[0].time, "14:02:11");
+    OpenAlarms[0].parts = 1;
+    OpenAlarmCount = 1;
+    MonitorAlarmsChanged();
+    PumpEvents(0.2);
+    Subscriber late(broker, std::string(kTopic) + "/alarm", "plant-test-late");
+    ASSERT_TRUE(late.Subscribed());
+    const std::string alarmTopic = std::string(kTopic) + "/alarm ";
+    ASSERT_TRUE(WaitEvents([&] { return !late.Messages(alarmTopic).empty(); })) << late.Read();
+    const std::string open = late.Messages(alarmTopic)[0];
+    EXPECT_NE(open.find("{\"open\":1,\"alarms\":[{\"rule\":\""), std::string::npos) << open;
+    EXPECT_NE(open.find("\"part\":17,\"gf\":85.2,\"time\":\"14:02:11\""), std::string::npos) << open;
+    Client reader;
+    reader.StartPython({"read", QString::number(port_), "1"}, 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return reader.Done(0); }));
+    const std::vector<double> di = Numbers(reader.out, "DI");
+    ASSERT_EQ(di.size(), 4u) << reader.out;
+    EXPECT_EQ(di[3], 1) << "an alarm open";
+    OpenAlarmCount = 0;
+    MonitorAlarmsChanged();
+    ASSERT_TRUE(WaitEvents([&] { return late.Messages(std::string(kTopic) + "/alarm").size() >= 2; }))
+        << late.Read();
+    EXPECT_EQ(late.Messages(std::string(kTopic) + "/alarm").back().find('{'), std::string::npos) << "cleared";
+    Client after;
+    after.StartPython({"read", QString::number(port_), "1"}, 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return after.Done(0); }));
+    ASSERT_EQ(Numbers(after.out, "DI").size(), 4u);
+    EXPECT_EQ(Numbers(after.out, "DI")[3], 0);
+    MonitorAlarmsReaction = nullptr;
+}
+
+// Ten clients reading at 100 Hz while GO runs keep GO's rate within 2 % of GO without
+// them (the same sensor, runs alternating, the median ratio).
+TEST_F(ModbusServer, TenClientsAt100HzKeepGoRate) {
+    StartSensor(sim::SimOptions());
+    const auto rate = [&](bool clients) {
+        Client load;
+        if (clients) {
+            load.StartPython({"load", QString::number(port_), "10", "100", "4"}, 0);
+            PumpEvents(0.8); // connected and reading
+        }
+        const int start = sensor_->FramesSent();
+        const double t0 = Timer();
+        RunGo([&] { return Timer() - t0 >= 2.5; });
+        const double r = (sensor_->FramesSent() - start) / (Timer() - t0);
+        if (clients) {
+            EXPECT_TRUE(PumpEventsUntil([&] { return load.Done(0); }));
+            const std::vector<double> n = Numbers(load.out, "LOAD");
+            EXPECT_EQ(n.size(), 2u) << load.out;
+            if (n.size() == 2) {
+                EXPECT_GT(n[0], 10 * 100 * 2.5 * 0.5) << "the clients read at about 100 Hz each";
+                EXPECT_EQ(n[1], 0) << "no read failed";
+            }
+        }
+        return r;
+    };
+    std::vector<double> ratios;
+    for (int pair = 0; pair < 3; ++pair) {
+        const double alone = rate(false);
+        const double loaded = rate(true);
+        ratios.push_back(loaded / alone);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("GO with ten Modbus clients against GO alone: %.3f (%.3f to %.3f)\n", ratios[1], ratios[0],
+                ratios[2]);
+    EXPECT_GE(ratios[1], 0.98);
 }
 
 } // namespace
