@@ -77,8 +77,7 @@ Outcome Client(const std::string& program, const QStringList& args) {
 }
 
 std::string ClientScript() {
-    const std::string here(__FILE__);
-    return here.substr(0, here.rfind("/cli/")) + "/plant/modbus_client.py";
+    return std::string(KORVEX_SOURCE_DIR) + "/tests/plant/modbus_client.py";
 }
 
 // mbpoll's "[3]: 	523" lines.

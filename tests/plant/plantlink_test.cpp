@@ -270,7 +270,7 @@ TEST_F(PlantLink, SettingsKeepThePathNotThePasswordAndOpenFilesAreRefused) {
 const char* kMbpoll = "mbpoll";
 
 std::string ClientScript() {
-    return std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/modbus_client.py";
+    return std::string(KORVEX_SOURCE_DIR) + "/tests/plant/modbus_client.py";
 }
 
 // A client process that runs beside GO; its output once it has ended.
