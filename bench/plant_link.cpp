@@ -280,6 +280,7 @@ void Delays(bool pty) {
         return;
     }
     gTakenAt.clear();
+    gModbusPort = FreePort();
     AddFrameConsumer(NoteFrame); // first: before the publisher and the server
     SwitchOn(kPublishing);
     SwitchOn(kServing);
@@ -298,7 +299,7 @@ void Delays(bool pty) {
     // register 0 back to back: the first read that shows a new counter value is the frame's arrival
     std::vector<double> modbusMs;
     int counter0 = -1;
-    size_t frames0 = 0, last = 0;
+    size_t frames0 = 0;
     bool running = true;
     std::function<void()> ask = [&] {
         if (!running) return;
@@ -307,18 +308,15 @@ void Delays(bool pty) {
         if (reply == nullptr) return;
         QObject::connect(reply, &QModbusReply::finished, [&, reply] {
             reply->deleteLater();
+            if (!running) return;
             if (reply->error() == QModbusDevice::NoError) {
+                // the frame a new value shows is the last one taken: the registers are written
+                // in the same hand-over, right after NoteFrame
                 const int c = reply->result().value(0);
-                if (counter0 < 0) {
-                    counter0 = c;
-                    frames0 = gTakenAt.size();
-                } else {
-                    const size_t n = frames0 + static_cast<size_t>((c - counter0 + 65536) % 65536);
-                    if (n > last && n >= 1 && n <= gTakenAt.size()) {
-                        modbusMs.push_back((Timer() - gTakenAt[n - 1]) * 1000.0);
-                        last = n;
-                    }
-                }
+                if (counter0 >= 0 && c != counter0 && !gTakenAt.empty() && gTakenAt.size() > frames0)
+                    modbusMs.push_back((Timer() - gTakenAt.back()) * 1000.0);
+                if (c != counter0) frames0 = gTakenAt.size();
+                counter0 = c;
             }
             ask();
         });
@@ -339,8 +337,9 @@ void Delays(bool pty) {
     PrintDelays("frame taken -> its MQTT message at a subscriber", mqttMs);
     PrintDelays("frame taken -> its registers at a Modbus client", modbusMs);
     RemoveFrameConsumer(NoteFrame);
-    SwitchOff();
     client.disconnectDevice();
+    Wait(0.3); // a reply on its way finds this run still here
+    SwitchOff();
     DisconnectLink(pty);
     sim::StopSimProcess(&sensor);
     unlink(trace.c_str());
