@@ -118,6 +118,7 @@ TEST_F(FilesTest, LinesEndWithCrLfAndFixedRecordsKeepTheirBytes) {
     EXPECT_LT(OpenFile(path.c_str(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII), 0);
 }
 
+#if !defined(_WIN32) // links and pipes as a POSIX system makes them
 // What the program appends to may lie in a folder others can write: a link
 // planted there is never followed (the file it points at stays as it was),
 // nothing but a plain file is written, and the caller can tell why.
@@ -159,6 +160,7 @@ TEST_F(FilesTest, AnAppendTakesOnlyAPlainFileAndNeverFollowsALink) {
     EXPECT_EQ(Slurp(Path("new.log")), "xx");
     ::close(reader);
 }
+#endif
 
 TEST_F(FilesTest, ReadLineNeverOverflowsOnDamagedInput) {
     std::string path = Path("junk.cfg");
