@@ -151,6 +151,7 @@ int ReadCtrlDouble(int ci, double* v);
 int WriteCtrlDouble(int ci, double v);
 void ReplotAll(QWidget* panelWidget);
 QCustomPlot* NewPlotWidget(QWidget* parent); // a chart as the panels make it
+QWidget* NewBarWidget(QWidget* parent);      // a bar as the panels make it
 void AttachChartExport(QCustomPlot* plot);   // the chart's EXPORT button
 // A strip chart's x as its axis labels it: (key - newest) * unit, steps or seconds
 // back from the newest point. False for a graph, whose x is its keys.
