@@ -6,9 +6,10 @@
 // pressed; the chart is the one the operator sees. Each run has a simulated
 // sensor process of its own; bare client and GO alternate in pairs. Beside the
 // program's CPU the X server's is counted. The anchor (bench_anchor_chart, one
-// bare tuned chart of the size of the program's chart, three traces) runs in
-// each TCP round twice: replotted at the GO frame rate (CPU per frame against
-// the program's) and as often as the program drew its chart (CPU per second).
+// bare tuned chart of the size and look of the program's chart, fed at the GO
+// frame rate with the same signal) runs in each TCP round twice: replotted at
+// the screen's 60 Hz (CPU per frame against the program's) and as often as the
+// program painted its chart (CPU per second).
 // A slow PC: GO again with the program limited to a share of one core
 // (cpulimit), against the bare client at full speed. Then the start-up to the
 // first window against a minimal Qt window, and the CPU of an answer wait that
@@ -71,7 +72,8 @@ constexpr double kWarmUpS = 1.0;
 constexpr int kBenchComPort = 3;
 constexpr int kProtocolRs232 = 0, kProtocolTcp = 1;
 constexpr int kDefaultLimitPercent = 33;
-constexpr double kXStartS = 5.0; // longest wait for a new X server
+constexpr double kXStartS = 5.0;   // longest wait for a new X server
+constexpr double kScreenHz = 60.0; // pictures a screen shows per second: the anchor's paint rate
 
 double RssMb() {
     std::ifstream f("/proc/self/status");
@@ -279,17 +281,20 @@ Run RawClient(bool pty, double seconds) {
     return r;
 }
 
-// The bare tuned chart of the program chart's size, replotted at the given rate.
-Run Anchor(double rate, double seconds) {
+// The bare tuned chart of the program chart's size and look, fed at the given
+// frame rate with the signal of GO's sensor and replotted whole at most at the
+// paint rate. CPU per frame: per frame fed.
+Run Anchor(double rate, double paintHz, double seconds) {
     Run r;
     QCustomPlot* chart = gChart;
-    if (chart == nullptr || rate <= 0) return r;
+    if (chart == nullptr || rate <= 0 || paintHz <= 0) return r;
     char cmd[1024];
-    std::snprintf(cmd, sizeof cmd, "'%s' --size %dx%d --rate %.2f --seconds %.3f", gAnchor.c_str(),
-                  chart->width(), chart->height(), rate, seconds);
+    std::snprintf(cmd, sizeof cmd, "'%s' --size %dx%d --rate %.2f --paint %.2f --seconds %.3f%s%s",
+                  gAnchor.c_str(), chart->width(), chart->height(), rate, paintHz, seconds,
+                  gNoise.empty() ? "" : " --noise ", gNoise.c_str());
     const std::string out = bench::RunCommand(cmd);
-    r.ok = std::sscanf(out.c_str(), "frames %ld seconds %lf cpu %lf xcpu %lf", &r.frames, &r.seconds, &r.cpu,
-                       &r.xcpu) == 4 &&
+    r.ok = std::sscanf(out.c_str(), "frames %ld seconds %lf cpu %lf xcpu %lf replots %ld", &r.frames,
+                       &r.seconds, &r.cpu, &r.xcpu, &r.paints) == 5 &&
            r.frames > 0;
     if (!r.ok) std::fprintf(stderr, "the anchor failed: %s\n", cmd);
     return r;
@@ -327,24 +332,27 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
         rawCpu.push_back(raw.CpuMsPerFrame());
         paints.push_back(go.paints / go.seconds);
         if (anchor) {
-            const Run a = Anchor(go.Fps(), seconds);
+            // fed at GO's frame rate, replotted at most as often as a screen shows pictures
+            const Run a = Anchor(go.Fps(), kScreenHz, seconds);
             if (a.ok) {
                 std::printf(
-                    "           anchor %6.2f replots/s, CPU %.3f ms/replot, X %.3f ms/replot; program / "
-                    "anchor %.3f\n",
-                    a.Fps(), a.CpuMsPerFrame(), a.XMsPerFrame(), go.CpuMsPerFrame() / a.CpuMsPerFrame());
+                    "           anchor %6.2f frames/s, %6.2f replots/s, CPU %.3f ms/frame, X %.3f ms/frame; "
+                    "program / anchor %.3f\n",
+                    a.Fps(), a.paints / a.seconds, a.CpuMsPerFrame(), a.XMsPerFrame(),
+                    go.CpuMsPerFrame() / a.CpuMsPerFrame());
                 anchorCpu.push_back(a.CpuMsPerFrame());
                 anchorX.push_back(a.XMsPerFrame());
                 toAnchor.push_back(go.CpuMsPerFrame() / a.CpuMsPerFrame());
             }
-            // the same chart drawn as often as the program drew its own
-            const Run b = Anchor(go.paints / go.seconds, seconds);
+            // the same chart replotted as often as the program painted its own
+            const Run b = Anchor(go.Fps(), go.paints / go.seconds, seconds);
             if (b.ok && b.cpu > 0) {
                 const double programPerS = go.cpu / go.seconds, anchorPerS = b.cpu / b.seconds;
                 std::printf(
                     "           anchor at the program's paint rate, %6.2f replots/s: CPU %.1f ms/s against "
                     "the program's %.1f ms/s; program / anchor %.3f\n",
-                    b.Fps(), 1000.0 * anchorPerS, 1000.0 * programPerS, programPerS / anchorPerS);
+                    b.paints / b.seconds, 1000.0 * anchorPerS, 1000.0 * programPerS,
+                    programPerS / anchorPerS);
                 toAnchorSameRate.push_back(programPerS / anchorPerS);
             }
         }
@@ -368,8 +376,8 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
     bench::PrintSpread("CPU per frame, bare client", rawCpu, " ms");
     bench::PrintSpread("chart paints per second", paints, "  ");
     if (!toAnchor.empty()) {
-        bench::PrintSpread("CPU per replot, anchor", anchorCpu, " ms");
-        bench::PrintSpread("CPU per replot, anchor's X server", anchorX, " ms");
+        bench::PrintSpread("CPU per frame, anchor", anchorCpu, " ms");
+        bench::PrintSpread("CPU per frame, anchor's X server", anchorX, " ms");
         bench::PrintSpread("program / anchor, CPU per frame", toAnchor, "  ");
     }
     if (!toAnchorSameRate.empty())
