@@ -22,6 +22,7 @@
 //   --limit PERCENT                           the slow PC's share of a core (default 33; 0: none)
 //   --rss-minutes M                           GO for M minutes; RSS after 1 minute and at the end
 //   --hidden                                  panels not shown: GO without any painting
+//   --tcp-only                                GO over TCP alone: no pty, start-up or time-out wait
 //   --noise N                                 the sensor's noise in counts (korvex-sim --noise):
 //                                             a moving signal, whose lines cross the chart
 //   --startup R                               only the start-up, R rounds
@@ -105,6 +106,7 @@ struct Run {
 std::string gSelf, gSim, gRawClient, gAnchor, gRequestHex;
 pid_t gXServer = -1;
 bool gHidden = false;
+bool gTcpOnly = false;
 std::string gNoise; // korvex-sim --noise of GO's sensor, empty: its default
 
 // Counts the paints of the chart the operator sees.
@@ -577,6 +579,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> childArgs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hidden") == 0) gHidden = true;
+        if (std::strcmp(argv[i], "--tcp-only") == 0) gTcpOnly = true;
         if (std::strcmp(argv[i], "--first-window") == 0) firstWindow = true;
         if (std::strcmp(argv[i], "--minimal") == 0) minimal = true;
     }
@@ -644,6 +647,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     PairedRuns(false, pairs, seconds, limitPercent);
+    if (gTcpOnly) return 0;
     PairedRuns(true, pairs, seconds, limitPercent);
     if (gXServer > 0) StartUp(2 * pairs);
     SilentWait(false);

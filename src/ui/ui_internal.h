@@ -69,6 +69,7 @@ struct CtrlRec {
     int pointsPerScreen;
     int64_t samples; // x steps plotted so far
     double xGain;    // strip chart: x label units per step (0: steps)
+    int axesPending; // strip chart: new points not yet in its axes and legend (not on the screen)
     int traceColor[kMaxTraces];
     int traceVisible[kMaxTraces];
     int xMode, yMode;

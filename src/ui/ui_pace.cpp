@@ -109,7 +109,9 @@ void PaceChart(QCustomPlot* plot) {
 // the change that makes it due (a frame just shown) and not a timer.
 void PaceChange(QWidget* w) {
     if (!w->isVisible()) return;
-    Note(gWaitingWindows, w->window());
+    QWidget* window = w->window();
+    if (window->isMinimized()) return; // drawn when it is given back
+    Note(gWaitingWindows, window);
     const double now = NowS();
     const bool newStep = now - gLastChangeS > kStepGapS;
     if (newStep) {

@@ -444,3 +444,56 @@ TEST_F(UiTest, StripChartDrawnInBandsShowsWhatAWholeDrawingShows) {
         DiscardPanel(p);
     }
 }
+
+// A chart in a minimised window draws nothing while points come; given back,
+// it shows all of them, its axes moved with them, as a whole drawing would.
+TEST_F(UiTest, AMinimisedChartDrawsNothingAndShowsItsPointsWhenGivenBack) {
+    int p = LoadTestPanel();
+    SetCtrlAttribute(p, TESTP_STRIP, ATTR_VISIBLE, 0);
+    SetCtrlAttribute(p, TESTP_NAMED, ATTR_VISIBLE, 1);
+    QCustomPlot* plot = Plot(p, TESTP_NAMED);
+    SetCtrlAttribute(p, TESTP_NAMED, ATTR_POINTS_PER_SCREEN, 20);
+    SetAxisScalingMode(p, TESTP_NAMED, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 1000.0);
+    DisplayPanel(p);
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } paints;
+    plot->installEventFilter(&paints);
+    auto frames = [&](int first, int count) {
+        for (int f = first; f < first + count; f++) {
+            double values[3] = {100.0 + 10 * f, 500.0, 900.0 - 10 * f};
+            ASSERT_EQ(PlotStripChart(p, TESTP_NAMED, values, 3, 0, 0, VAL_DOUBLE), 0);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    auto waitFor = [&](auto done, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    frames(0, 5);
+    waitFor([&] { return paints.n > 0; }, 5000);
+    QWidget* window = plot->window();
+    window->showMinimized();
+    waitFor([] { return false; }, 100);
+    const int before = paints.n;
+    frames(5, 30);
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(paints.n, before) << "drawn while minimised";
+    window->showNormal();
+    waitFor([&] { return paints.n > before; }, 5000);
+    ASSERT_GT(paints.n, before) << "not drawn when given back";
+    EXPECT_EQ(plot->xAxis->range().upper, 34.0) << "the axes stayed where they were";
+    EXPECT_EQ(plot->graph(0)->data()->at(plot->graph(0)->dataCount() - 1)->value, 440.0);
+    const QImage shown = plot->grab().toImage();
+    int colour = 0;
+    GetTraceAttribute(p, TESTP_NAMED, 1, ATTR_TRACE_COLOR, &colour);
+    SetTraceAttribute(p, TESTP_NAMED, 1, ATTR_TRACE_COLOR, colour); // a replot: drawn whole
+    EXPECT_EQ(DifferingPixels(shown, plot->grab().toImage()), 0) << "pixels that differ from a whole drawing";
+    plot->removeEventFilter(&paints);
+    DiscardPanel(p);
+}
