@@ -4,6 +4,7 @@
 # Usage: tools/loaded-run.sh [CORE] [RUNS]   (default core: the last one; runs: 1)
 # With CORE "0,1" the run is on two cores without busy loops, as a small CI machine.
 # LOADED_RUN_LOG sets the log path prefix (default /tmp/loaded-run; the run number and .log follow).
+# LOADED_RUN_TESTS runs only the tests whose names match it (ctest -R), e.g. window_operator_day.
 set -uo pipefail
 cd "$(dirname "$0")/../build"
 core=${1:-$(($(nproc) - 1))}
@@ -20,7 +21,9 @@ for run in $(seq 1 "$runs"); do
   fi
   log="${LOADED_RUN_LOG:-/tmp/loaded-run}-$run.log"
   start=$(date +%s)
-  taskset -c "$core" nice -n 10 ctest -j2 --timeout 600 --output-on-failure > "$log" 2>&1
+  filter=()
+  [ -z "${LOADED_RUN_TESTS:-}" ] || filter=(-R "$LOADED_RUN_TESTS")
+  taskset -c "$core" nice -n 10 ctest -j2 --timeout 600 --output-on-failure "${filter[@]}" > "$log" 2>&1
   rc=$?
   [ ${#loops[@]} -eq 0 ] || kill "${loops[@]}" 2>/dev/null
   wait "${loops[@]}" 2>/dev/null

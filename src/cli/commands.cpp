@@ -51,7 +51,7 @@ void ReportFailedExchange(const char* step, bool identification) {
 // Why a parameter file was not taken: it cannot be opened, or the first value that is
 // no whole number 0 to 65535, by its line (values stand between blanks, line ends or commas).
 void SayUnreadableParameterFile(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = OpenUtf8File(path, "rb");
     if (f == nullptr) {
         CliError("cannot read the parameter file %s: %s; nothing was sent", path, std::strerror(errno));
         return;

@@ -9,6 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "cli/command_words.h"
 #include "cli/korvex.h"
 #include "cli/publish.h"
 #include "link/com232.h"
@@ -337,7 +343,8 @@ int TakeOptions(const QCommandLineParser& parser, const CommandHelp& c) {
         }
         const CliOption* option = FindOption(name, CommandBit(c));
         if (option == nullptr) return UnknownOption(c, arg.constData());
-        const QByteArray value = any->takesValue ? values[used[name]++].toLocal8Bit() : QByteArray();
+        // file names are UTF-8 inside the program, on every system
+        const QByteArray value = any->takesValue ? values[used[name]++].toUtf8() : QByteArray();
         const int status = option->take(arg.constData(), any->takesValue ? value.constData() : nullptr);
         if (status != kExitOk) return status;
     }
@@ -369,9 +376,8 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
     gCommand = &c;
     QCommandLineParser parser;
     AddOptions(&parser);
-    QStringList args{QString::fromLocal8Bit(argv[0])};
-    for (int i = 2; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    QStringList args = CommandWords(argc, argv);
+    args.removeAt(1); // the command's name
     const bool parsed = parser.parse(args);
     if (!parser.unknownOptionNames().isEmpty())
         return UnknownOption(c, Dashed(parser.unknownOptionNames().first()).constData());
@@ -383,7 +389,7 @@ int ParseArguments(int argc, char** argv, const CommandHelp& c) {
     }
     // send takes its file as the one word that is no option
     for (const QString& word : parser.positionalArguments()) {
-        const QByteArray arg = word.toLocal8Bit();
+        const QByteArray arg = word.toUtf8();
         if (std::strcmp(c.name, "send") != 0 || arg.startsWith('-') || Cli.file[0] != '\0')
             return UnknownOption(c, arg.constData());
         if (TakeOutput(nullptr, arg.constData()) != kExitOk) return kExitUsage;
@@ -449,6 +455,11 @@ bool ParseLong(const char* text, long lo, long hi, long* out) {
 }
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The lines go out as they are: a text-mode stdout would make each CR LF of a record
+    // line CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kOverview, argc < 2 ? stderr : stdout);
         return FinishOutput(argc < 2 ? kExitUsage : kExitOk);

@@ -147,7 +147,7 @@ bool IsServiceCredential(const char* path) {
 // to another user than the one korvex runs as (or root), is refused with the mend.
 int ReadPassword() {
     if (Pub.passwordFile[0] == '\0') return kExitOk;
-    std::FILE* f = std::fopen(Pub.passwordFile, "rb");
+    std::FILE* f = OpenUtf8File(Pub.passwordFile, "rb");
     if (f == nullptr) {
         CliError("cannot read the password file %s: %s", Pub.passwordFile, std::strerror(errno));
         return kExitUsage;
@@ -190,7 +190,7 @@ int ReadPassword() {
 // library would only call it an invalid argument).
 int CheckCaFile() {
     if (Pub.cafile[0] == '\0') return kExitOk;
-    std::FILE* f = std::fopen(Pub.cafile, "rb");
+    std::FILE* f = OpenUtf8File(Pub.cafile, "rb");
     if (f == nullptr) {
         CliError("cannot read the CA file %s (--cafile): %s", Pub.cafile, std::strerror(errno));
         return kExitUsage;

@@ -73,7 +73,7 @@ int OpenLinkTrace(const char* path) {
     CloseLinkTrace();
     if (path == nullptr || path[0] == '\0') return -1;
     std::snprintf(LinkTracePath, sizeof LinkTracePath, "%s", path);
-    LinkTraceFile = std::fopen(path, "w");
+    LinkTraceFile = OpenUtf8File(path, "wb"); // LF line ends on every system
     if (LinkTraceFile == nullptr) {
         LinkTraceError = errno;
         return -1;

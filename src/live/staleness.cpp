@@ -22,7 +22,8 @@ const LiveCtrl kLiveCtrls[] = {
     {&hDATAP, DATAP_VEC},        {&hDATAP, DATAP_TEMP},      {&hDATAP, DATAP_PP},
     {&hGFPANEL, GFPANEL_GF},     {&hVECPANEL, VECPANEL_VEC}, {&hCALIBP2, CALIBP2_GFRAW},
     {&hDATAP, DATAP_CHART_NORM}, {&hDATAP, DATAP_CHART_INT}, {&hDATAP, DATAP_CHART_GF},
-    {&hDATAP, DATAP_CHART_RAW},
+    {&hDATAP, DATAP_CHART_RAW},  {&hDATAP, DATAP_TRIGLED},   {&hMONITORP, MONITORP_GF},
+    {&hMONITORP, MONITORP_PP},
 };
 
 void ShowStale(uint16_t stale) {

@@ -33,7 +33,10 @@ void SelectRecordFile();
 void SelectRecordFormat();
 // The header line into the record file; 1 when it was written.
 int WriteRecordHeader();
-// One line of MeasuredValues into the record file; 1 when it was written.
+// One line of MeasuredValues into the record file: 1 when it was written, 0 when it was not,
+// kLineHeldOut when another program holds the file open; a line not written is counted in
+// RecordLinesDropped and the record goes on.
+constexpr int kLineHeldOut = -1;
 int AppendRecordLine();
 // Asks, then runs the interval record: 1 when it ran, 0 when the operator declined.
 int StartIntervalRecord();

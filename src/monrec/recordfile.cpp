@@ -5,6 +5,7 @@
 #include "link/com232.h"
 #include "live/dataframe.h"
 #include "monrec/dataformats.h"
+#include "monrec/monrec_program.h"
 #include "monrec/recorder.h"
 #include "monrec/recordtexts.h"
 #include "ui/panels.h"
@@ -140,6 +141,9 @@ int AppendRecordLine() {
         return 1;
     }
     ++RecordLinesDropped;
+    // Held open by another program (a spreadsheet showing the file, say): the record goes on
+    // and its lines reach the file again once the program lets go of it.
+    if (length > 0 && FileHeldOpen(RecordFilePath)) return kLineHeldOut;
     return 0;
 }
 

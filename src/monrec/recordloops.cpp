@@ -33,21 +33,27 @@ void StartNewRecord() {
 // another program) is dropped and the record goes on, so that an unattended
 // record loses only those lines. The first loss and the return are logged once
 // each; the count in between goes to the status line with every line lost.
-void RecordLine() {
-    if (AppendRecordLine()) {
+int RecordLine() {
+    const int line = AppendRecordLine();
+    if (line == 1) {
         if (LinesLostInARow > 0)
             ShowFmt(MonrecShowStatusLine, "Record: lines are written again, %lu lines not written so far",
                     static_cast<unsigned long>(RecordLinesDropped));
         LinesLostInARow = 0;
-        return;
+        return line;
     }
-    if (LinesLostInARow++ == 0)
-        ShowFmt(MonrecShowStatusLine,
+    void (*show)(const char*) = LinesLostInARow++ == 0 ? MonrecShowStatusLine : MonrecShowStatusLineUnlogged;
+    if (line == kLineHeldOut)
+        ShowFmt(show, "Record: another program holds %.120s open, %lu lines not written", RecordFilePath,
+                static_cast<unsigned long>(RecordLinesDropped));
+    else if (show == MonrecShowStatusLine)
+        ShowFmt(show,
                 "Record: a line could not be written to %.100s, recording goes on; %lu lines not written",
                 RecordFilePath, static_cast<unsigned long>(RecordLinesDropped));
     else
-        ShowFmt(MonrecShowStatusLineUnlogged, "Record: %lu lines not written to the file, recording goes on",
+        ShowFmt(show, "Record: %lu lines not written to the file, recording goes on",
                 static_cast<unsigned long>(RecordLinesDropped));
+    return line;
 }
 } // namespace
 
@@ -101,10 +107,13 @@ void RunIntervalRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        RecordLine(); // a line not written is counted; the end message tells
+        // a line not written is counted, one held out by another program is not
+        const int line = RecordLine();
 
         ReadRecordMode();
-        if (RecordMode == kRecordCounted) {
+        if (line == kLineHeldOut) {
+            // not counted: the record goes on to its values in the file
+        } else if (RecordMode == kRecordCounted) {
             ++RecordedCount;
             SetCtrlVal(hRECP, RECP_RECORDED, static_cast<unsigned>(RecordedCount));
             SetCtrlVal(hRECP, RECP_REMAINING,
@@ -143,7 +152,7 @@ void RunTriggeredRecord() {
         AppendGraphSample();
         ShowDataFrame();
         PlotSelectedSignal();
-        RecordLine();
+        if (RecordLine() == kLineHeldOut) continue;
         counter += 1.0;
         SetCtrlVal(hRECP, RECP_COUNT, counter);
     }
@@ -152,7 +161,7 @@ void RunTriggeredRecord() {
 void RecordManualFrame() {
     // No request: the line holds the frame that the last acquisition decoded.
     AppendGraphSample();
-    if (!AppendRecordLine()) {
+    if (AppendRecordLine() <= 0) {
         // Only lines in the file count.
         MessagePopup(kRecAttention, RecordFilePath[0] == '\0' ? kRecNoFileText : kRecLineNotWrittenText);
         return;

@@ -398,6 +398,9 @@ int OpenFile(const char* path, int mode, int action, int type);
 // 1 when path is there but is no plain file (a link, a device, a folder): what an
 // append refuses, so that the caller can say why.
 int RefusedForAppend(const char* path);
+// std::fopen for a UTF-8 path: on Windows the C library reads a narrow path in the
+// ANSI code page, so a name with letters outside it would not be found there.
+std::FILE* OpenUtf8File(const char* path, const char* mode);
 // Reads one line without its line end (LF, CR LF or CR), at most maxChars bytes (the rest
 // of a longer line is skipped), terminates buf, which holds maxChars + 1 bytes. Returns
 // the bytes stored, -1 at end of file, -2 on error.
@@ -410,6 +413,8 @@ int ReadFile(int handle, char* buf, int count);
 int CloseFile(int handle);
 int DeleteFile(const char* path);
 int GetFileInfo(const char* path, long* size);  // 1 exists, 0 not
+// 1 when another program holds the file open against writing (Windows; never elsewhere)
+int FileHeldOpen(const char* path);
 int SetFileLength(const char* path, long size); // cuts or extends the file: 0, or -1
 // The one way to replace a file whole (settings, parameter and table files): the
 // count bytes go to a temporary file in the same folder, reach the disk, and take

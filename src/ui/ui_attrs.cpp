@@ -172,6 +172,8 @@ int SetCtrlAttribute(int panel, int ctrl, int attr, int value) {
             c.stale = value != 0 ? 1 : 0;
             if (c.kind == KIND_STRIP_CHART)
                 ApplyChartStale(ci);
+            else if (c.kind == KIND_LED)
+                ShowLed(ci);
             else
                 ApplyTextStyle(ci);
         }

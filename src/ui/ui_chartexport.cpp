@@ -1,6 +1,7 @@
 // Every chart can be saved: its picture as PNG, PDF or SVG, its data as CSV. One small
 // EXPORT button in the chart's top right corner offers the four, on every chart alike;
 // it takes the left click only, so a right click on it still asks the chart for help.
+// A build without Qt Svg (the Windows one) offers the three others and refuses SVG.
 #include "ui/ui_internal.h"
 
 #include <QBuffer>
@@ -11,7 +12,9 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSaveFile>
+#if defined(KORVEX_HAVE_SVG)
 #include <QSvgGenerator>
+#endif
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <qcustomplot.h>
@@ -40,13 +43,21 @@ void (*gOriginReader)(int panel, int ctrl, ChartOrigin* origin) = nullptr;
 struct Format {
     const char* menuText;
     const char* suffix;
+    int format; // VAL_CHART_...
 };
 const Format kFormats[] = {
-    {"Picture as PNG...", "png"},
-    {"Picture as PDF...", "pdf"},
-    {"Picture as SVG...", "svg"},
-    {"Data as CSV...", "csv"},
+    {"Picture as PNG...", "png", VAL_CHART_PNG},
+    {"Picture as PDF...", "pdf", VAL_CHART_PDF},
+#if defined(KORVEX_HAVE_SVG)
+    {"Picture as SVG...", "svg", VAL_CHART_SVG},
+#endif
+    {"Data as CSV...", "csv", VAL_CHART_CSV},
 };
+#if defined(KORVEX_HAVE_SVG)
+const char kExportTip[] = "Save the chart as PNG, PDF or SVG, or its data as CSV";
+#else
+const char kExportTip[] = "Save the chart as PNG or PDF, or its data as CSV";
+#endif
 
 // One CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line break.
 QByteArray CsvField(const QString& text) {
@@ -239,6 +250,7 @@ QByteArray PictureBytes(QCustomPlot* plot, int format, const QString& title) {
         bytes = pdf.readAll();
         break;
     }
+#if defined(KORVEX_HAVE_SVG)
     case VAL_CHART_SVG: {
         QSvgGenerator svg;
         svg.setOutputDevice(&out);
@@ -252,7 +264,9 @@ QByteArray PictureBytes(QCustomPlot* plot, int format, const QString& title) {
         if (!painter.end()) bytes.clear();
         break;
     }
-    default:
+#endif
+    default: // SVG where the build has no Qt Svg: no bytes, the file is refused
+
         break;
     }
     layout->remove(text);
@@ -278,16 +292,15 @@ int WriteChartFile(const char* path, const QByteArray& bytes) {
 
 // The operator's way: the picture or the data as they are when the operator asks,
 // a file proposed in the data folder and chosen in the dialog, the program's own messages.
-void ExportFromMenu(QCustomPlot* plot, int format) {
+void ExportFromMenu(QCustomPlot* plot, const Format& f) {
     static char lastPath[kTextSize * 4] = ""; // the file chosen last; its folder is where the dialog starts
     char startDir[kTextSize * 4] = "";
     if (lastPath[0] != '\0' && QFileInfo(QFileInfo(QString::fromUtf8(lastPath)).absolutePath()).isDir())
         CopyText(startDir, sizeof startDir, lastPath);
     else if (GetDataDir(startDir, sizeof startDir) < 0)
         startDir[0] = '\0';
-    const Format& f = kFormats[format];
     const QDateTime now = ClockNow();
-    const QByteArray bytes = ChartBytes(plot, format, now);
+    const QByteArray bytes = ChartBytes(plot, f.format, now);
     const QByteArray name = ProposedName(plot, now, f.suffix).toUtf8();
     const QByteArray filter = QByteArray("*.") + f.suffix;
     char path[kTextSize * 4] = "";
@@ -331,7 +344,7 @@ void AttachChartExport(QCustomPlot* plot) {
     auto* button = new QToolButton(plot);
     button->setObjectName(kExportButtonName);
     button->setText(QStringLiteral("EXPORT"));
-    button->setToolTip(QStringLiteral("Save the chart as PNG, PDF or SVG, or its data as CSV"));
+    button->setToolTip(QString::fromUtf8(kExportTip));
     button->setAccessibleName(QStringLiteral("EXPORT"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setPopupMode(QToolButton::InstantPopup);
@@ -339,9 +352,9 @@ void AttachChartExport(QCustomPlot* plot) {
     font.setPointSize(7);
     button->setFont(font);
     auto* menu = new QMenu(button);
-    for (int k = 0; k < static_cast<int>(std::size(kFormats)); ++k)
-        QObject::connect(menu->addAction(QString::fromUtf8(kFormats[k].menuText)), &QAction::triggered, plot,
-                         [plot, k] { ExportFromMenu(plot, k); });
+    for (const Format& f : kFormats)
+        QObject::connect(menu->addAction(QString::fromUtf8(f.menuText)), &QAction::triggered, plot,
+                         [plot, &f] { ExportFromMenu(plot, f); });
     button->setMenu(menu);
     auto* keeper = new CornerKeeper(plot, button);
     plot->installEventFilter(keeper);

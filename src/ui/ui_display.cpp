@@ -258,7 +258,7 @@ void SetDisplayPainting(int ci, bool on) {
     ShowDisplayText(ci); // also a number that still waits for the next drawing
     if (!on) {
         // the spin box shows it before it draws itself again and the operator edits it
-        c.showPending = 0;
+        ForgetDeferredValue(ci);
         SyncDisplayWidget(ci);
     }
     PainterOf(c)->SetActive(on);

@@ -545,7 +545,9 @@ void AttachCtrlEvents(int ci) {
         break;
     case KIND_TOGGLE_BUTTON:
     case KIND_BINARY_SWITCH:
-        QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w, [ci](bool on) {
+        // Every change of state, by a click, a key or an assistive tool (which
+        // toggles without clicking); a value set by the program blocks it.
+        QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::toggled, w, [ci](bool on) {
             gCtrl[ci].value = on ? 1.0 : 0.0;
             ValueThenCommit(ci);
         });

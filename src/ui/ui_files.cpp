@@ -40,8 +40,22 @@ struct FileRec {
 };
 static FileRec gFile[kMaxFiles];
 
-static FILE* Fopen(const char* path, const char* mode) {
+// The path as the file system reads it: UTF-8 on every system (char8_t marks it so).
+static std::filesystem::path FsPath(const char* path) {
+    return std::filesystem::path(reinterpret_cast<const char8_t*>(path));
+}
+
+FILE* OpenUtf8File(const char* path, const char* mode) {
+#ifdef _WIN32
+    const std::wstring wmode(mode, mode + std::strlen(mode));
+    return _wfopen(FsPath(path).c_str(), wmode.c_str());
+#else
     return std::fopen(path, mode);
+#endif
+}
+
+static FILE* Fopen(const char* path, const char* mode) {
+    return OpenUtf8File(path, mode);
 }
 
 // A file the program appends to (an event log, a record file) may lie in a folder
@@ -243,7 +257,8 @@ int DeleteFile(const char* path) {
     if (path == nullptr) {
         return UIE_FILE_NOT_FOUND;
     }
-    return std::remove(path) == 0 ? 0 : UIE_FILE_NOT_FOUND;
+    std::error_code error;
+    return std::filesystem::remove(FsPath(path), error) && !error ? 0 : UIE_FILE_NOT_FOUND;
 }
 
 int SetFileLength(const char* path, long size) {
@@ -251,7 +266,7 @@ int SetFileLength(const char* path, long size) {
         return -1;
     }
     std::error_code error;
-    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
+    std::filesystem::resize_file(FsPath(path), static_cast<std::uintmax_t>(size), error);
     return error ? -1 : 0;
 }
 

@@ -176,6 +176,10 @@ void PaceChange(QWidget* w); // a control shows something new
 void FlushPacedDrawing();
 // The displays take the numbers they wait with: those on the screen, or all.
 void ShowDeferredValues(bool hiddenToo);
+// An LED in the colour of its state, grey while that state is old.
+void ShowLed(int ci);
+// The control's number no longer waits for the next drawing (shown otherwise, or its widget goes).
+void ForgetDeferredValue(int ci);
 // Panel layout (ui_layout.cpp): growing widgets, the child area, fitting a window to its screen.
 void InitPanelLayout(QWidget* panelWidget);
 QWidget* ChildPanelParent(QWidget* panelWidget);

@@ -241,7 +241,7 @@ static void ReleasePanelRecords(int handle) {
         int ci = p->ctrl[i];
         DetachCtrl(ci);
         gCtrl[ci].used = 0;
-        gCtrl[ci].showPending = 0; // its widget goes: no number waits for it
+        ForgetDeferredValue(ci); // its widget goes: no number waits for it
     }
     p->nCtrls = 0;
     p->used = 0;

@@ -51,9 +51,11 @@ int RingIndexOfValue(QWidget* w, int value) {
     return -1;
 }
 
-static void ShowLed(int ci) {
+// A lit LED that shows an old state is drawn grey, as old numbers are: only
+// what is lit now is green.
+void ShowLed(int ci) {
     CtrlRec& c = gCtrl[ci];
-    const QColor colour = ToQColor(c.value != 0.0 ? kLedOnColor : kLedOffColor);
+    const QColor colour = ToQColor(c.value == 0.0 ? kLedOffColor : c.stale ? kStaleColor : kLedOnColor);
     if (c.w->autoFillBackground() && c.w->palette().color(QPalette::Window) == colour) return; // lit as it is
     QPalette pal = c.w->palette();
     pal.setColor(QPalette::Window, colour);
@@ -278,6 +280,15 @@ static bool NumericShows(const CtrlRec& c, double v) {
 // (or, not on the screen, when it is shown): a display that changes on every
 // frame lays its text out once per drawing, not once per frame, and not at all
 // while hidden. GetCtrlVal reads the number at once.
+//
+// A control whose number waits (showPending) is in the waiting list, once, or
+// in the part of it being shown just now: the next number only replaces the
+// one that waits. Showing a number can draw a window at once (a bar that grows
+// by a pixel repaints itself), and a drawing shows what waits in its turn, so
+// the list is taken whole before its numbers are shown and whatever comes
+// meanwhile waits in the list anew; a control is never lost from it while it
+// still counts as waiting, which would keep its display at an old number for
+// good.
 namespace {
 constexpr int kMaxDeferredDisplays = 64;
 int gDeferred[kMaxDeferredDisplays];
@@ -292,6 +303,16 @@ void ShowDeferred(int ci) {
         ShowNumeric(ci);
 }
 
+// Takes ci out of the waiting list; 1 when it was there.
+int Unqueue(int ci) {
+    for (int i = 0; i < gDeferredCount; i++)
+        if (gDeferred[i] == ci) {
+            gDeferred[i] = gDeferred[--gDeferredCount];
+            return 1;
+        }
+    return 0;
+}
+
 // A display that is not on the screen takes its number when it is shown.
 class ShowWhenShown : public QObject {
   public:
@@ -299,8 +320,13 @@ class ShowWhenShown : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show) return false;
         for (int i = 0; i < gDeferredCount; i++) {
-            CtrlRec& c = gCtrl[gDeferred[i]];
-            if (c.used && c.w == watched && c.showPending) ShowDeferred(gDeferred[i]);
+            const int ci = gDeferred[i];
+            CtrlRec& c = gCtrl[ci];
+            if (c.used && c.w == watched && c.showPending) {
+                Unqueue(ci);
+                ShowDeferred(ci);
+                break; // a control waits once
+            }
         }
         return false;
     }
@@ -321,20 +347,28 @@ bool DeferShowing(int ci) {
 }
 } // namespace
 
+void ForgetDeferredValue(int ci) {
+    gCtrl[ci].showPending = 0;
+    while (Unqueue(ci)) {
+    }
+}
+
 void ShowDeferredValues(bool hiddenToo) {
-    int kept = 0;
-    for (int i = 0; i < gDeferredCount; i++) {
-        const int ci = gDeferred[i];
+    int taken[kMaxDeferredDisplays];
+    const int count = gDeferredCount;
+    std::copy(gDeferred, gDeferred + count, taken);
+    gDeferredCount = 0;
+    for (int i = 0; i < count; i++) {
+        const int ci = taken[i];
         CtrlRec& c = gCtrl[ci];
         if (!c.used || !c.showPending || (c.kind != KIND_NUMERIC && c.kind != KIND_BAR) || c.w == nullptr)
             continue; // shown or discarded meanwhile
-        if (!hiddenToo && !c.w->isVisible()) {
-            gDeferred[kept++] = ci; // waits to be shown
+        if (!hiddenToo && !c.w->isVisible() && gDeferredCount < kMaxDeferredDisplays) {
+            gDeferred[gDeferredCount++] = ci; // waits to be shown
             continue;
         }
         ShowDeferred(ci);
     }
-    gDeferredCount = kept;
 }
 
 int WriteCtrlDouble(int ci, double v) {

@@ -4,7 +4,12 @@
 
 #include "app_fixture.h"
 
-__attribute__((weak)) int main(int argc, char** argv) {
+// A program with a main of its own leaves this one out (weak here; on Windows, whose
+// linker has no weak definitions for it, the build does not add this file).
+#ifndef _WIN32
+__attribute__((weak))
+#endif
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     EnsureApplication();
     return RUN_ALL_TESTS();

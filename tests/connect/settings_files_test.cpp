@@ -39,8 +39,10 @@ class SettingsFiles : public ::testing::Test {
         char tmpl[] = "/tmp/korvex-connect-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s", (dir / "ComSettings.cfg").c_str());
-        std::snprintf(ServerHistoryPath, sizeof ServerHistoryPath, "%s", (dir / "IPComboBox.cfg").c_str());
+        std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s",
+                      (dir / "ComSettings.cfg").string().c_str());
+        std::snprintf(ServerHistoryPath, sizeof ServerHistoryPath, "%s",
+                      (dir / "IPComboBox.cfg").string().c_str());
         LinkKind = 9;
         ComPort = 9;
         BaudCode = 9;
@@ -91,7 +93,7 @@ TEST_F(SettingsFiles, ComSettingsWrittenAsFiveCrLfLinesAndReadBack) {
 
 TEST_F(SettingsFiles, ComSettingsThatCannotBeWrittenChangesNothing) {
     std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s",
-                  (dir / "no-such-dir" / "ComSettings.cfg").c_str());
+                  (dir / "no-such-dir" / "ComSettings.cfg").string().c_str());
     LinkKind = 1;
     EXPECT_EQ(WriteComSettingsFile(), -1);
     EXPECT_FALSE(fs::exists(ComSettingsPath));
@@ -99,7 +101,7 @@ TEST_F(SettingsFiles, ComSettingsThatCannotBeWrittenChangesNothing) {
     EXPECT_STREQ(ServerName, "untouched");
 
     // a directory in the file's place cannot be opened for writing either
-    std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s", dir.c_str());
+    std::snprintf(ComSettingsPath, sizeof ComSettingsPath, "%s", dir.string().c_str());
     EXPECT_EQ(WriteComSettingsFile(), -1);
 }
 
@@ -282,7 +284,7 @@ TEST_F(SettingsFiles, HistoryEmptyNameAndLongNameSurviveReload) {
 TEST_F(SettingsFiles, HistoryThatCannotBeWrittenKeepsTheList) {
     AddToServerHistory("a");
     std::snprintf(ServerHistoryPath, sizeof ServerHistoryPath, "%s",
-                  (dir / "none" / "IPComboBox.cfg").c_str());
+                  (dir / "none" / "IPComboBox.cfg").string().c_str());
     EXPECT_EQ(WriteServerHistoryFile(), -1);
     EXPECT_EQ(HistoryList(), "a");
     ReadServerHistoryFile(); // missing file: empty list

@@ -106,8 +106,13 @@ TEST_F(ChartExport, EveryChartHasTheSameExportButton) {
             QStringList texts;
             for (QAction* a : button->menu()->actions())
                 texts << a->text();
+#if defined(KORVEX_HAVE_SVG)
             EXPECT_EQ(texts, (QStringList{"Picture as PNG...", "Picture as PDF...", "Picture as SVG...",
                                           "Data as CSV..."}));
+#else
+            // without Qt Svg (the Windows build) the menu offers no SVG it could not make
+            EXPECT_EQ(texts, (QStringList{"Picture as PNG...", "Picture as PDF...", "Data as CSV..."}));
+#endif
             ++charts;
         }
     }
@@ -146,12 +151,17 @@ TEST_F(ChartExport, StripChartPictureAndDataInEveryFormat) {
     EXPECT_EQ(ReadAll(pdf).rfind("%PDF-", 0), 0u);
 
     const std::string svg = Path("raw.svg");
+#if defined(KORVEX_HAVE_SVG)
     ASSERT_EQ(SaveChart(hDATAP, DATAP_CHART_RAW, VAL_CHART_SVG, svg.c_str()), 0);
     const std::string svgText = ReadAll(svg);
     EXPECT_NE(svgText.find("<svg"), std::string::npos);
     EXPECT_NE(svgText.find("<path") == std::string::npos ? svgText.find("<polyline") : 0, std::string::npos)
         << "lines in the picture";
     EXPECT_NE(svgText.find("CH_REF"), std::string::npos) << "the legend's text is text";
+#else
+    EXPECT_LT(SaveChart(hDATAP, DATAP_CHART_RAW, VAL_CHART_SVG, svg.c_str()), 0) << "refused, not faked";
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(svg)));
+#endif
 
     const std::string csv = Path("raw.csv");
     ASSERT_EQ(SaveChart(hDATAP, DATAP_CHART_RAW, VAL_CHART_CSV, csv.c_str()), 0);
@@ -167,8 +177,9 @@ TEST_F(ChartExport, StripChartPictureAndDataInEveryFormat) {
     const QString shots = qEnvironmentVariable("KORVEX_SHOT_DIR");
     if (!shots.isEmpty())
         for (const std::string& f : {png, pdf, svg, csv})
-            QFile::copy(QString::fromStdString(f),
-                        shots + "/export_" + QFileInfo(QString::fromStdString(f)).fileName());
+            if (QFileInfo::exists(QString::fromStdString(f)))
+                QFile::copy(QString::fromStdString(f),
+                            shots + "/export_" + QFileInfo(QString::fromStdString(f)).fileName());
 }
 
 // A strip chart's x column is its x axis: the same caption and the same values, steps
@@ -251,7 +262,7 @@ TEST_F(ChartExport, GraphDataHasOneRowAPointNamedByItsPlot) {
 TEST_F(ChartExport, MenuSavesAsksBeforeReplacingAndSaysWhenItCannot) {
     QCustomPlot* plot = Chart(hMONITORP, "MONITORP_CHART");
     ASSERT_NE(plot, nullptr);
-    QAction* csvAction = ExportButton(plot)->menu()->actions().at(3);
+    QAction* csvAction = ExportButton(plot)->menu()->actions().last();
     const std::string file = Path("trend.csv");
     UiTest_QueueFileSelect(VAL_NEW_FILE_SELECTED, file.c_str());
     UiTest_SetClock(kClockStart, 0);

@@ -22,6 +22,7 @@
 #include "live/livedisplay.h"
 #include "live/source.h"
 #include "live_fixture.h"
+#include "params/params.h"
 #include "sensor_link.h"
 #include "sim_sensor.h"
 #include "trace_frames.h"
@@ -322,32 +323,37 @@ TEST_F(GoTest, ShowsOnlyFramesTheSensorSentWhateverElseArrives) {
     }
 }
 
-// What the operator sees of the live values' age: the text of a display, the
-// fill of a bar and the trace of a chart.
+// What the operator sees of the live values' age: the text of a display (on
+// the data panel and the monitor), the fill of a bar, the trace of a chart and
+// the face of the TRIG LED, which the sensor lights.
 struct LiveLook {
-    QColor display, bar, trace;
+    QColor display, monitor, bar, trace, led;
 };
 LiveLook Look() {
     LiveLook look;
     look.display = UiTest_Widget(hDATAP, DATAP_GF)->palette().color(QPalette::Text);
+    look.monitor = UiTest_Widget(hMONITORP, MONITORP_GF)->palette().color(QPalette::Text);
     look.bar = UiTest_Widget(hDATAP, DATAP_BAR_CHREF)->palette().color(QPalette::Highlight);
     auto* plot = qobject_cast<QCustomPlot*>(UiTest_Widget(hDATAP, DATAP_CHART_GF));
     look.trace = plot != nullptr ? plot->graph(0)->pen().color() : QColor();
+    look.led = QColor(static_cast<QRgb>(PaintedBackground(hDATAP, DATAP_TRIGLED)));
     return look;
 }
 bool AllGrey(const LiveLook& l) {
     const QColor grey(0x9A, 0x9A, 0x9A);
-    return l.display == grey && l.bar == grey && l.trace == grey;
+    return l.display == grey && l.monitor == grey && l.bar == grey && l.trace == grey && l.led == grey;
 }
 bool NoneGrey(const LiveLook& l) {
     const QColor grey(0x9A, 0x9A, 0x9A);
-    return l.display != grey && l.bar != grey && l.trace != grey;
+    const QColor lit(0x00, 0xE0, 0x00);
+    return l.display != grey && l.monitor != grey && l.bar != grey && l.trace != grey && l.led == lit;
 }
 
 // Values older than a second, or of a lost link, are drawn in grey until the
 // next frame comes.
 TEST_F(GoTest, OldValuesAndThoseOfALostLinkAreDrawnGrey) {
     Connect(kLinkTcp);
+    sensor_->Model().ramParams[sim::P_TRIGGER] = TriggerSelf; // it reports a trigger: TRIG is lit
     NoteLinkConnected("KORVEX-2DEV SIM V4.8");
     SetSource(kSourceGf);
     bool greyWhileRunning = false;

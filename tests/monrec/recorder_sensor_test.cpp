@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app_fixture.h"
+#include "hold_open.h"
 #include "link/com232.h"
 #include "link/frame.h"
 #include "live/acquisition.h"
 #include "live/dataframe.h"
 #include "live/graphpanel.h"
+#include "monrec/monrec_program.h"
 #include "monrec/recorder.h"
 #include "monrec/recordformat.h"
 #include "sensor_fixture.h"
@@ -264,6 +267,39 @@ TEST_F(Recording, ALineThatCannotBeWrittenIsDroppedAndTheRecordGoesOn) {
                                      std::to_string(DroppedAnswers) + " answers dropped");
     }
 }
+
+#ifdef _WIN32
+// Another program holds the record file open against writing, as a spreadsheet showing it
+// does on Windows: the lines meanwhile are lost and the status line says why, the record
+// goes on, and once the file is free it gets the lines the record counts.
+TEST_F(Recording, AFileHeldOpenByAnotherProgramLosesLinesNotTheRecord) {
+    StartSensor(sim::SimOptions{});
+    Mode(kRecordCounted);
+    SetCtrlVal(hRECP, RECP_INTERVAL, 1.0);
+    SetCtrlVal(hRECP, RECP_VALUES, 2.0);
+    static std::vector<std::string> status;
+    status.clear();
+    void (*const oldReaction)(const char*) = MonrecStatusReaction;
+    MonrecStatusReaction = [](const char* text) { status.push_back(text); };
+    void* hold = HoldOpen(file_.c_str());
+    ASSERT_NE(hold, nullptr);
+    // the other program lets go after two lines were lost
+    When([] { return RecordLinesDropped >= 2; }, [&] { ReleaseHold(std::exchange(hold, nullptr)); }, 20.0);
+    UiTest_QueueConfirm(1);
+    ASSERT_EQ(UiTest_Commit(hRECP, RECP_START), 1); // returns: the record ends by itself
+    ReleaseHold(hold);
+    MonrecStatusReaction = oldReaction;
+    EXPECT_EQ(Value(RECP_RECORDED), 2.0);
+    EXPECT_EQ(RecordLines(file_), 2) << "the lines after the other program let go";
+    EXPECT_EQ(RecordLinesDropped, 2u);
+    const bool said = std::any_of(status.begin(), status.end(), [&](const std::string& s) {
+        return s.rfind("Record: another program holds " + file_ + " open", 0) == 0;
+    });
+    EXPECT_TRUE(said) << (status.empty() ? "" : status.back());
+    const std::string last = Messages().back();
+    EXPECT_EQ(last.rfind("ATTENTION!| 2 of 4 recorded values could not be written", 0), 0u) << last;
+}
+#endif
 
 // With no file in force, each start refuses at once, before any question, and
 // nothing is asked of the sensor.

@@ -36,6 +36,16 @@
 #include "ui/ui.h"
 #include "ui/ui_test.h"
 
+namespace {
+// A folder as the program names it (its own separators) and a file in it.
+std::string Native(const QString& dir) {
+    return QDir::toNativeSeparators(dir).toStdString();
+}
+std::string In(const std::string& dir, const char* name) {
+    return dir + PathSeparator() + name;
+}
+} // namespace
+
 // No ComSettings.cfg and no IPComboBox.cfg beside the program, and no sensor on
 // the default port: the paths are built, the server list is empty, and the
 // attempt ends on the connection panel with TIMEOUT.
@@ -43,7 +53,7 @@ TEST(Startup, WithoutSettingsEndsOnTheConnectionPanelWithTimeout) {
     ASSERT_TRUE(EnsurePanelsLoaded());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string d = dir.path().toStdString();
+    const std::string d = Native(dir.path());
     UiTest_SetProjectDir(d.c_str());
     SetComPortDevice(1, (d + "/no-such-tty").c_str());
 
@@ -53,9 +63,9 @@ TEST(Startup, WithoutSettingsEndsOnTheConnectionPanelWithTimeout) {
     InitApplication();
 
     EXPECT_EQ(std::string(ProgramDir), d);
-    EXPECT_EQ(std::string(ServerHistoryPath), d + "/IPComboBox.cfg");
-    EXPECT_EQ(std::string(ComSettingsPath), d + "/ComSettings.cfg");
-    EXPECT_EQ(std::string(RecordFilePath), d + "/RecordFile.dat");
+    EXPECT_EQ(std::string(ServerHistoryPath), In(d, "IPComboBox.cfg"));
+    EXPECT_EQ(std::string(ComSettingsPath), In(d, "ComSettings.cfg"));
+    EXPECT_EQ(std::string(RecordFilePath), In(d, "RecordFile.dat"));
     EXPECT_EQ(std::string(ParameterFilePath), d);
     EXPECT_EQ(std::string(CalibFilePath), d);
     EXPECT_EQ(CtrlText(hRECP, RECP_RECFILE), std::string(RecordFilePath));
@@ -149,8 +159,8 @@ TEST(Startup, ADamagedSettingsFileIsReadAsFarAsItGoesAndSaidWithoutABox) {
         ASSERT_TRUE(EnsurePanelsLoaded());
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        const std::string d = dir.path().toStdString();
-        const std::string path = d + "/" + c.file;
+        const std::string d = Native(dir.path());
+        const std::string path = In(d, c.file);
         {
             QFile f(QString::fromStdString(path));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -379,39 +389,50 @@ TEST(Startup, FilesGoToTheUserDataFolderWhenTheProgramFolderTakesNoFile) {
     EnsureApplication();
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    const std::string root = tmp.path().toStdString();
+    const std::string root = Native(tmp.path());
     // a file where the folder would be: nothing can be made in it, not even by root
-    const std::string program = root + "/program";
+    const std::string program = In(root, "program");
     QFile placeholder(QString::fromStdString(program));
     ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
     placeholder.close();
+#ifdef _WIN32
+    // %APPDATA%\<program>: the user's own, not the test's; made by the program, removed here
+    const std::string data = Native(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    ASSERT_EQ(data.rfind(Native(qEnvironmentVariable("APPDATA")) + "\\", 0), 0u) << data;
+    const bool dataWasThere = QFileInfo::exists(QString::fromStdString(data));
+#else
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(root + "/data"));
     const std::string data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
     ASSERT_EQ(data.rfind(root + "/data/", 0), 0u) << data;
+#endif
 
     UiTest_SetProjectDir(program.c_str());
     BuildFilePaths();
     EXPECT_EQ(std::string(ProgramDir), program);
     EXPECT_EQ(std::string(DataDir), data);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(data)).isDir());
-    EXPECT_EQ(std::string(ComSettingsPath), data + "/ComSettings.cfg");
-    EXPECT_EQ(std::string(ServerHistoryPath), data + "/IPComboBox.cfg");
-    EXPECT_EQ(std::string(RecordFilePath), data + "/RecordFile.dat");
+    EXPECT_EQ(std::string(ComSettingsPath), In(data, "ComSettings.cfg"));
+    EXPECT_EQ(std::string(ServerHistoryPath), In(data, "IPComboBox.cfg"));
+    EXPECT_EQ(std::string(RecordFilePath), In(data, "RecordFile.dat"));
     EXPECT_EQ(std::string(ParameterFilePath), data);
     EXPECT_EQ(std::string(CalibFilePath), data);
 
-    const std::string own = root + "/own";
+    const std::string own = In(root, "own");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(own)));
     UiTest_SetProjectDir(own.c_str());
     BuildFilePaths();
     EXPECT_EQ(std::string(DataDir), own);
-    EXPECT_EQ(std::string(ComSettingsPath), own + "/ComSettings.cfg");
+    EXPECT_EQ(std::string(ComSettingsPath), In(own, "ComSettings.cfg"));
     EXPECT_TRUE(QDir(QString::fromStdString(own)).isEmpty()) << "the write probe was left behind";
 
     UiTest_SetProjectDir("");
+#ifdef _WIN32
+    if (!dataWasThere) QDir(QString::fromStdString(data)).removeRecursively();
+#else
     if (oldData.isNull())
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", oldData);
+#endif
 }

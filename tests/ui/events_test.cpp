@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -48,6 +50,58 @@ TEST_F(UiTest, OperatorChangesGiveValueChangedThenCommit) {
     gEvents.clear();
     QTest::mouseClick(UiTest_Widget(p, TESTP_BUTTON), Qt::LeftButton);
     EXPECT_EQ(EventsOf(TESTP_BUTTON), (V{EVENT_LEFT_CLICK, EVENT_COMMIT}));
+}
+
+// A toggle button or check box the operator changes, by mouse, by key or
+// through an assistive tool (which toggles it without a click), runs its
+// callback once with the new value; a value the program sets runs none.
+TEST_F(UiTest, AToggleChangedByTheOperatorRunsItsCallbackOnceHoweverItWasChanged) {
+    int p = LoadTestPanel();
+    DisplayPanel(p);
+    enum Way { Mouse, SpaceKey, Assistive, Program };
+    const struct {
+        Way way;
+        const char* name;
+    } ways[] = {
+        {Mouse, "mouse"}, {SpaceKey, "space key"}, {Assistive, "assistive tool"}, {Program, "program"}};
+    for (int ctrl : {TESTP_TOGGLE, TESTP_SWITCH}) {
+        auto* button = static_cast<QAbstractButton*>(UiTest_Widget(p, ctrl));
+        for (const auto& w : ways) {
+            SCOPED_TRACE(testing::Message()
+                         << (ctrl == TESTP_TOGGLE ? "toggle button" : "check box") << " by " << w.name);
+            const int was = button->isChecked() ? 1 : 0;
+            gEvents.clear();
+            switch (w.way) {
+            case Mouse:
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            case SpaceKey:
+                QTest::keyClick(button, Qt::Key_Space);
+                break;
+            case Assistive: {
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(a, nullptr);
+                ASSERT_NE(a->actionInterface(), nullptr);
+                ASSERT_TRUE(
+                    a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                break;
+            }
+            case Program:
+                ASSERT_EQ(SetCtrlVal(p, ctrl, 1 - was), 0);
+                break;
+            }
+            QApplication::processEvents();
+            V events;
+            for (int e : EventsOf(ctrl))
+                if (e != EVENT_LEFT_CLICK) events.push_back(e);
+            EXPECT_EQ(events, w.way == Program ? V{} : (V{EVENT_VAL_CHANGED, EVENT_COMMIT}));
+            int on = -1;
+            GetCtrlVal(p, ctrl, &on);
+            EXPECT_EQ(on, 1 - was) << "the value the callback reads";
+            EXPECT_EQ(button->isChecked(), on == 1) << "what it shows";
+        }
+    }
 }
 
 TEST_F(UiTest, ValuesSetFromCodeSendNoEvent) {

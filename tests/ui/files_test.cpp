@@ -1,6 +1,8 @@
 // Files: lines with CR LF, bounded reads of damaged input, arrays as text.
 #include "ui_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -39,6 +41,43 @@ class FilesTest : public ::testing::Test {
     QTemporaryDir tmp;
     std::string Path(const char* name) { return tmp.filePath(name).toStdString(); }
 };
+
+// A folder and a file whose names have a blank and letters outside any one code page (the
+// narrow C library functions read a path in the ANSI code page on Windows): every file call
+// finds the file the operator chose, binary where it writes bytes.
+TEST_F(FilesTest, NamesWithAnyLettersAreTheFilesOfThatName) {
+    const QString dir = tmp.filePath(QString::fromUtf8("Prüfung ΔΣ плот"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = dir + QString::fromUtf8("/Parameter ü.ini");
+    const std::string path = file.toStdString(); // UTF-8, as the program keeps its paths
+    int h = OpenFile(path.c_str(), VAL_WRITE_ONLY, VAL_TRUNCATE, VAL_BINARY);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(WriteFile(h, "a\r\n\x1a\nb", 6), 6);
+    EXPECT_EQ(CloseFile(h), 0);
+    QFile check(file);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly)) << "the file was made under another name";
+    EXPECT_EQ(check.readAll(), QByteArray("a\r\n\x1a\nb", 6));
+    check.close();
+    long size = 0;
+    EXPECT_EQ(GetFileInfo(path.c_str(), &size), 1);
+    EXPECT_EQ(size, 6);
+    h = OpenFile(path.c_str(), VAL_READ_ONLY, VAL_OPEN_AS_IS, VAL_ASCII);
+    ASSERT_GE(h, 0);
+    char line[16];
+    EXPECT_EQ(ReadLine(h, line, 15), 1);
+    EXPECT_EQ(ReadLine(h, line, 15), 1) << "byte 0x1A ends no file";
+    EXPECT_EQ(line[0], '\x1a');
+    EXPECT_EQ(ReadLine(h, line, 15), 1);
+    EXPECT_STREQ(line, "b");
+    CloseFile(h);
+    EXPECT_EQ(SetFileLength(path.c_str(), 2), 0);
+    EXPECT_EQ(QFileInfo(file).size(), 2);
+    const std::string whole = (dir + QString::fromUtf8("/Kalibrierung ß.cfg")).toStdString();
+    EXPECT_EQ(WriteWholeFile(whole.c_str(), "x\r\n", 3), 0);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(whole)).size(), 3);
+    EXPECT_EQ(DeleteFile(path.c_str()), 0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
 
 TEST_F(FilesTest, LinesEndWithCrLfAndFixedRecordsKeepTheirBytes) {
     std::string path = Path("ComSettings.cfg");
@@ -282,8 +321,13 @@ TEST(Utilities, TimeDatePathsAndShift) {
     EXPECT_EQ(JoinPath(path, sizeof path, "/a/", "b"), 1);
     EXPECT_STREQ(path, "/a/b");
     EXPECT_EQ(JoinPath(path, sizeof path, "/opt/korvex", "a.c"), 1); // 15 bytes and the terminator
+#ifdef _WIN32
+    EXPECT_STREQ(path, "/opt/korvex\\a.c");
+    EXPECT_EQ(PathSeparator(), '\\');
+#else
     EXPECT_STREQ(path, "/opt/korvex/a.c");
     EXPECT_EQ(PathSeparator(), '/');
+#endif
 
     double buf[5] = {1, 2, 3, 4, 5};
     Shift(buf, 5, 1, buf); // in place

@@ -161,6 +161,21 @@ TEST_F(UiTest, SlideLabelAndLedFollowTheirValues) {
     int on = 0;
     GetCtrlVal(p, TESTP_LED, &on);
     EXPECT_EQ(on, 1);
+
+    // An old state is drawn as old numbers are: lit turns grey, dark stays dark,
+    // and a state that is new again has its own colour, whichever came first.
+    const QColor lit = led->palette().color(QPalette::Window);
+    const QColor grey(0x9A, 0x9A, 0x9A);
+    struct Case {
+        int value, stale;
+        QColor face;
+    } const cases[] = {{1, 1, grey}, {1, 0, lit}, {0, 1, off}, {1, 1, grey}, {0, 0, off}, {1, 0, lit}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "value " << k.value << " stale " << k.stale);
+        SetCtrlVal(p, TESTP_LED, k.value);
+        ASSERT_EQ(SetCtrlAttribute(p, TESTP_LED, ATTR_STALE, k.stale), 0);
+        EXPECT_EQ(led->palette().color(QPalette::Window), k.face);
+    }
 }
 
 TEST_F(UiTest, TextGettersAreBoundedAndTerminated) {
@@ -376,6 +391,31 @@ TEST_F(UiTest, BarDrawsFlatAndOnlyWhenItsFilledPartChanges) {
         EXPECT_EQ(other, 0) << step.what << ": not flat";
     }
     bar->removeEventFilter(&count);
+}
+
+// A bar that grows by a pixel draws itself, and with it its window, at once,
+// while the numbers that wait for the drawing are handed out: none of them is
+// lost by it. A display hidden meanwhile shows its number when it is shown,
+// and every number after.
+TEST_F(UiTest, ABarThatDrawsAtOnceLosesNoWaitingNumber) {
+    int p = LoadTestPanel();
+    auto* bar = static_cast<QProgressBar*>(UiTest_Widget(p, TESTP_BAR));
+    DisplayPanel(p);
+    PumpEvents(0.2); // on the screen, drawn once
+    ASSERT_EQ(SetCtrlAttribute(p, TESTP_IND, ATTR_VISIBLE, 0), 0);
+    for (int frame = 1; frame <= 3; frame++) {
+        ASSERT_EQ(SetCtrlVal(p, TESTP_BAR, 1000 * frame), 0); // first in the frame, as the live displays
+        ASSERT_EQ(SetCtrlVal(p, TESTP_IND, frame + 0.5), 0);
+        PumpEvents(0.1); // the window draws
+    }
+    ASSERT_EQ(SetCtrlAttribute(p, TESTP_IND, ATTR_VISIBLE, 1), 0);
+    EXPECT_TRUE(PumpEventsUntil([&] { return UiTest_ShownText(p, TESTP_IND) == "3.50"; }))
+        << "shows " << UiTest_ShownText(p, TESTP_IND);
+    ASSERT_EQ(SetCtrlVal(p, TESTP_IND, 7.25), 0);
+    EXPECT_TRUE(PumpEventsUntil([&] { return UiTest_ShownText(p, TESTP_IND) == "7.25"; }))
+        << "shows " << UiTest_ShownText(p, TESTP_IND);
+    EXPECT_EQ(bar->value(), 3000);
+    DiscardPanel(p);
 }
 
 // A panel discarded while its displays wait for the next drawing leaves nothing
