@@ -556,9 +556,6 @@ static double DoubleProp(QWidget* w, const char* name, double fallback, bool* fo
 // of date and draws itself when it is shown again. So the hidden charts of a
 // long record or of another SOURCE cost nothing per sample. A minimised window
 // is not on the screen either; given back, its widgets are shown again.
-static bool OnScreen(QWidget* w) {
-    return w->isVisible() && !w->window()->isMinimized();
-}
 static void ApplyStripAxes(int ci);
 static void CatchUpAxes(QCustomPlot* p) { // the axes and legend of the points taken meanwhile
     for (int ci = 0; ci < kMaxCtrls; ci++) {

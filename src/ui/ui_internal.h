@@ -176,6 +176,8 @@ void PaceChange(QWidget* w); // a control shows something new
 void FlushPacedDrawing();
 // The displays take the numbers they wait with: those on the screen, or all.
 void ShowDeferredValues(bool hiddenToo);
+// Visible and not in a minimised window (given back, its widgets are shown again).
+bool OnScreen(const QWidget* w);
 // An LED in the colour of its state, grey while that state is old.
 void ShowLed(int ci);
 // The control's number no longer waits for the next drawing (shown otherwise, or its widget goes).

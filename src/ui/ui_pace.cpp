@@ -94,6 +94,10 @@ class Pacer : public QObject {
 
 } // namespace
 
+bool OnScreen(const QWidget* w) {
+    return w->isVisible() && !w->window()->isMinimized();
+}
+
 void PaceWindow(QWidget* window) {
     static Pacer* pacer = new Pacer(QCoreApplication::instance());
     window->installEventFilter(pacer);

@@ -337,7 +337,7 @@ bool DeferShowing(int ci) {
     if (c.kind == KIND_NUMERIC && (!c.indicator || c.dirty || c.typing || c.w->hasFocus())) return false;
     if (c.showPending) return true;
     if (gDeferredCount >= kMaxDeferredDisplays) return false;
-    if (!c.w->isVisible()) {
+    if (!OnScreen(c.w)) {
         static ShowWhenShown* whenShown = new ShowWhenShown(QCoreApplication::instance());
         c.w->installEventFilter(whenShown);
     }
@@ -363,7 +363,7 @@ void ShowDeferredValues(bool hiddenToo) {
         CtrlRec& c = gCtrl[ci];
         if (!c.used || !c.showPending || (c.kind != KIND_NUMERIC && c.kind != KIND_BAR) || c.w == nullptr)
             continue; // shown or discarded meanwhile
-        if (!hiddenToo && !c.w->isVisible() && gDeferredCount < kMaxDeferredDisplays) {
+        if (!hiddenToo && !OnScreen(c.w) && gDeferredCount < kMaxDeferredDisplays) {
             gDeferred[gDeferredCount++] = ci; // waits to be shown
             continue;
         }
