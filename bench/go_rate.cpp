@@ -22,6 +22,7 @@
 //   --limit PERCENT                           the slow PC's share of a core (default 33; 0: none)
 //   --rss-minutes M                           GO for M minutes; RSS after 1 minute and at the end
 //   --hidden                                  panels not shown: GO without any painting
+//   --minimised                               the windows shown, then minimised, as an operator does
 //   --tcp-only                                GO over TCP alone: no pty, start-up or time-out wait
 //   --noise N                                 the sensor's noise in counts (korvex-sim --noise):
 //                                             a moving signal, whose lines cross the chart
@@ -107,6 +108,7 @@ std::string gSelf, gSim, gRawClient, gAnchor, gRequestHex;
 pid_t gXServer = -1;
 bool gHidden = false;
 bool gTcpOnly = false;
+bool gMinimised = false;
 std::string gNoise; // korvex-sim --noise of GO's sensor, empty: its default
 
 // Counts the paints of the chart the operator sees.
@@ -311,7 +313,7 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
     }
     std::vector<double> ratio, goCpu, goX, rawCpu, paints, anchorCpu, anchorX, toAnchor, toAnchorSameRate,
         limited;
-    const bool anchor = !pty && !gHidden && gXServer > 0;
+    const bool anchor = !pty && !gHidden && !gMinimised && gXServer > 0;
     std::printf("%s, %d rounds of %.1f s (bare client, GO%s%s):\n", name, pairs, seconds,
                 anchor ? ", anchor" : "", limitPercent > 0 ? ", GO limited" : "");
     for (int i = 0; i < pairs; ++i) {
@@ -417,6 +419,11 @@ void ShowAsAtStart() {
     ShowChildPanel(CHILD_PARAP, CHILD_NO_RESTORE);
     DisplayPanel(hDATAP);
     if (!gHidden) DisplayPanel(hMAINP);
+    if (!gMinimised) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) top->showMinimized();
+    for (int i = 0; i < 50; ++i) // the window manager takes them
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // Child of the start-up measurement: the program's own start (or one bare
@@ -580,6 +587,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hidden") == 0) gHidden = true;
         if (std::strcmp(argv[i], "--tcp-only") == 0) gTcpOnly = true;
+        if (std::strcmp(argv[i], "--minimised") == 0) gMinimised = true;
         if (std::strcmp(argv[i], "--first-window") == 0) firstWindow = true;
         if (std::strcmp(argv[i], "--minimal") == 0) minimal = true;
     }
@@ -633,7 +641,10 @@ int main(int argc, char** argv) {
     gPaints = new PaintCounter;
     std::printf("platform %s, panels %s, X server %s\n",
                 std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "xcb",
-                gHidden ? "hidden" : "shown", gXServer > 0 ? "counted" : "not counted");
+                gHidden      ? "hidden"
+                : gMinimised ? "minimised"
+                             : "shown",
+                gXServer > 0 ? "counted" : "not counted");
 
     BuildRequest(kCmdReadData, 0, 0, 0);
     gRequestHex = bench::Hex(TxFrame, kFrameBytes);
