@@ -225,6 +225,8 @@ struct PollCount {
     }
 };
 
+void MinimiseWhenGoRuns(QTimer* t);
+
 // GO for the given time, pressed on the main window; frames counted by the sensor.
 Run Go(bool pty, double seconds, int limitPercent = 0, bool countPolls = false) {
     Run r;
@@ -243,6 +245,8 @@ Run Go(bool pty, double seconds, int limitPercent = 0, bool countPolls = false) 
         rss.setSingleShot(true);
         QObject::connect(&rss, &QTimer::timeout, [] { gRssAtFirstSample = RssMb(); });
         if (seconds > kRssFirstSampleS) rss.start(static_cast<int>(kRssFirstSampleS * 1000));
+        QTimer minimise;
+        MinimiseWhenGoRuns(&minimise);
         CpuLimit limit(limitPercent);
         PollCount* polls = countPolls ? new PollCount : nullptr;
         const long paints0 = gPaints->paints;
@@ -419,11 +423,17 @@ void ShowAsAtStart() {
     ShowChildPanel(CHILD_PARAP, CHILD_NO_RESTORE);
     DisplayPanel(hDATAP);
     if (!gHidden) DisplayPanel(hMAINP);
+}
+
+// With --minimised, the operator minimises the windows once GO runs.
+void MinimiseWhenGoRuns(QTimer* t) {
     if (!gMinimised) return;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible()) top->showMinimized();
-    for (int i = 0; i < 50; ++i) // the window manager takes them
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    t->setSingleShot(true);
+    QObject::connect(t, &QTimer::timeout, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) top->showMinimized();
+    });
+    t->start(0);
 }
 
 // Child of the start-up measurement: the program's own start (or one bare
