@@ -3,7 +3,8 @@
 # (dpkg-dev for the package's dependencies, MinGW-w64 for the Windows syntax check,
 # lintian, help2man and man-db for the package's check and its manual pages,
 # devscripts for its hardening-check, systemd for the publisher unit's offline check, the
-# MQTT client library of korvex publish, and the broker and its clients for its tests).
+# MQTT client library of the publisher, and the broker and its clients for its tests; Qt
+# SerialBus for the Modbus TCP server, and two Modbus clients of others for its tests).
 set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
@@ -18,6 +19,7 @@ pkgs=(
   dpkg-dev g++-mingw-w64-x86-64-posix
   lintian help2man man-db file devscripts systemd
   libmosquitto-dev mosquitto mosquitto-clients
+  qt6-serialbus-dev mbpoll python3-pymodbus python3-serial python3-serial-asyncio
 )
 missing=()
 for p in "${pkgs[@]}"; do

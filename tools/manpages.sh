@@ -40,6 +40,36 @@ its end and, as the broker's last will, when the connection is lost.
 .TP
 .IB PREFIX /identity
 retained, QoS 1: the sensor's identification text.
+[MODBUS REGISTERS]
+.B korvex serve
+and
+.B korvex publish \-\-modbus
+serve the last data frame, read\-only (a write: exception 1, illegal function),
+to every unit id. Addresses are 0\-based as on the wire; the 3xxxx and 1xxxx
+numbers are the conventional ones.
+.PP
+Input registers (function 4):
+.nf
+  0  30001  frame counter, +1 a frame, wraps at 65535 (heartbeat)
+  1  30002  link state: 0 not connected, 1 connected, 2 lost, 3 reconnecting
+  2  30003  age of the last frame in ms (65535 when older or none)
+  3  30004  GF x 10            9  30010  CH_DIR
+  4  30005  GF RAW x 10       10  30011  CH_DIF
+  5  30006  PP x 10           11  30012  TEMP
+  6  30007  NORM              12  30013  V\-No
+  7  30008  INT               13  30014  TRIG
+  8  30009  CH_REF
+100\-117  30101\-30118  GF, GF RAW, PP, NORM, INT, CH_REF, CH_DIR, CH_DIF, TEMP
+           as 32\-bit IEEE floats, two registers each, high word first
+.fi
+.PP
+Discrete inputs (function 2):
+.nf
+  0  10001  link connected
+  1  10002  values fresh (the last frame under one second old)
+  2  10003  acquisition running
+  3  10004  an alarm open (the program's monitor; korvex: always 0)
+.fi
 [THE SERVICE]
 The package installs the systemd unit
 .BR korvex\-publish@.service :

@@ -215,15 +215,46 @@ def panel_interfacep():
     ])
     hint = caption("Choose the interface and its settings, then press TRY TO CONNECT. "
                    "ACCEPT stores the settings once the sensor has answered.",
-                   (12, 408, 248, 52), wrap=True, size=8, color="#3c4650")
-    reconnect = switch("INTERFACEP_RECONNECT", "RECONNECT AUTOMATICALLY", (12, 462, 250, 24),
+                   (12, 406, 248, 44), wrap=True, size=8, color="#3c4650")
+    reconnect = switch("INTERFACEP_RECONNECT", "RECONNECT AUTOMATICALLY", (12, 450, 250, 24),
                        "CBF_SwitchReconnect")
+    plant = cmd("INTERFACEP_PLANTLINK", "PLANT LINK (MQTT, MODBUS)", (6, 476, 260, 26), "CBF_ButtonPlantLink")
     return Panel(5, "INTERFACEP", "INTERFACE", (LEFT_W, LEFT_H), "CBF_INTERFACEP", [
         conn, sensor,
         cmd("INTERFACEP_TRYCONNECT", "TRY TO CONNECT", (6, 244, 260, 40), "CBF_ButtonTryToConnect", size=10),
         cmd("INTERFACEP_ACCEPT", "ACCEPT", (6, 290, 260, 40), "CBF_ButtonAccept", size=10, dimmed=True),
-        status, hint, reconnect,
-        textbox("INTERFACEP_EVENTS", (6, 490, 260, 68), None, "", size=7)])
+        status, hint, reconnect, plant,
+        textbox("INTERFACEP_EVENTS", (6, 506, 260, 52), None, "", size=7)])
+
+
+def panel_plantp():
+    LX, LW, CX, CW = 10, 110, 124, 192
+
+    def row(k, text, ctrl):
+        return labelled(text, (LX, 52 + k * 30, LW, 26), ctrl)
+
+    mqtt = group("MQTT PUBLISH", (6, 4, 328, 268), flat([
+        switch("PLANTP_PUBLISH", "PUBLISH EVERY FRAME SHOWN", (10, 22, 300, 24), "CBF_SwitchPublish"),
+        row(0, "BROKER", string("PLANTP_BROKER", (CX, 52, CW, 26), None, "127.0.0.1:1883", maxlen=255)),
+        row(1, "TOPIC PREFIX", string("PLANTP_TOPIC", (CX, 82, CW, 26), None, "korvex", maxlen=199)),
+        row(2, "QOS", ring("PLANTP_QOS", (CX, 112, CW, 26), None, ["0", "1"], values=[0, 1], idx=1)),
+        row(3, "CLIENT ID", string("PLANTP_CLIENTID", (CX, 142, CW, 26), None, "", maxlen=199)),
+        row(4, "USER", string("PLANTP_USER", (CX, 172, CW, 26), None, "", maxlen=199)),
+        row(5, "PASSWORD FILE", string("PLANTP_PASSWORDFILE", (CX, 202, CW, 26), None, "", maxlen=1000)),
+        row(6, "CA FILE", string("PLANTP_CAFILE", (CX, 232, CW, 26), None, "", maxlen=1000)),
+    ]))
+    modbus = group("MODBUS TCP SERVER", (6, 278, 328, 64), flat([
+        switch("PLANTP_MODBUS", "SERVE", (10, 26, 100, 24), "CBF_SwitchModbus"),
+        labelled("PORT", (124, 26, 60, 26), num("PLANTP_MODBUSPORT", (190, 26, 126, 26), None, 0, 1, 65535, 1502)),
+    ]))
+    state = group("STATE", (6, 346, 328, 62), [
+        string("PLANTP_STATE", (10, 24, 308, 28), None, "", ro=True, size=9),
+    ])
+    return Panel(15, "PLANTP", "PLANT LINK", (340, 458), "CBF_PLANTP", [
+        mqtt, modbus, state,
+        cmd("PLANTP_APPLY", "APPLY", (6, 414, 160, 38), "CBF_ButtonPlantApply"),
+        cmd("PLANTP_CLOSE", "CLOSE", (174, 414, 160, 38), "CBF_ButtonClosePlantLink"),
+    ], child_panel=False)
 
 
 def panel_recp():
@@ -494,7 +525,7 @@ PANELS = [
     panel_graphp(), panel_calibp1(), panel_calibp2(), panel_calibp3(),
     big_panel(11, "GFPANEL", "GF", "CBF_GFPANEL", "GFPANEL_GF", "CBF_DispGFBig", 1, 6553.5),
     big_panel(12, "VECPANEL", "V-No:", "CBF_VECPANEL", "VECPANEL_VEC", "CBF_DispVecBig", 0, 65535),
-    panel_scaleaxisp(), panel_monitorp(),
+    panel_scaleaxisp(), panel_monitorp(), panel_plantp(),
 ]
 
 
@@ -526,5 +557,5 @@ ACCESSIBLE_NAMES = {
     "CALIBP2_GFRAW": "GF RAW", "RECP_RECFILE": "RECORD FILE", "RECP_TIMEFRAME": "TIME FRAME",
     "VECPANEL_VEC": "V-No:", "MAINP_BANNER": "brand area", "MONITORP_CHART": "GF TREND chart",
     "MONITORP_MRCHART": "MOVING RANGE chart", "MONITORP_PHASE": "limits phase",
-    "MONITORP_CAP_N": "capability parts", "MONITORP_ALARMCOUNT": "OPEN ALARMS", "MONITORP_ALARMS": "open alarms",
+    "MONITORP_CAP_N": "capability parts", "PLANTP_STATE": "plant link state", "MONITORP_ALARMCOUNT": "OPEN ALARMS", "MONITORP_ALARMS": "open alarms",
 }

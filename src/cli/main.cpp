@@ -94,6 +94,26 @@ const CommandHelp kCommands[] = {
      "  --password-file F   F (never on the command line)\n"
      "  --cafile F          TLS, with the broker's certificate checked against the CA file F\n"
      "  --queue N           frames kept while the broker is away (default 10000)\n"
+     "  --reconnect         when the sensor stops answering, connect to it again every second\n"
+     "  --modbus [HOST:]PORT  serve the frames to Modbus TCP clients as well (korvex serve --help)\n"},
+    {"serve",
+     "korvex serve --tcp HOST:PORT | --com N [--baud RATE] --modbus [HOST:]PORT [--interval S] [--reconnect]",
+     "Requests a data frame every S seconds (default 0.1) and serves the last one to\n"
+     "Modbus TCP clients (a PLC), read-only, any unit id, until stopped (SIGINT, SIGTERM).\n"
+     "A write is refused with exception 1 (illegal function). 0-based addresses:\n"
+     "Input registers (function 4; 30001 + address):\n"
+     "  0 frame counter (+1 a frame, wraps at 65535: the heartbeat)\n"
+     "  1 link state (0 not connected, 1 connected, 2 lost, 3 reconnecting)\n"
+     "  2 age of the last frame in ms (65535 when older or none)\n"
+     "  3 GF x 10, 4 GF RAW x 10, 5 PP x 10, 6 NORM, 7 INT, 8 CH_REF, 9 CH_DIR,\n"
+     "  10 CH_DIF, 11 TEMP, 12 V-No, 13 TRIG\n"
+     "  100 to 117: GF, GF RAW, PP, NORM, INT, CH_REF, CH_DIR, CH_DIF, TEMP as 32-bit\n"
+     "  IEEE floats, two registers each, high word first (GF at 100 and 101)\n"
+     "Discrete inputs (function 2; 10001 + address):\n"
+     "  0 link connected, 1 values fresh (last frame under 1 s old), 2 acquisition\n"
+     "  running, 3 an alarm open (the program's monitor; korvex raises none)\n"
+     "  --modbus [HOST:]PORT  the server's address (a port alone: every address)\n"
+     "  --interval S        seconds from one request to the next (0 to 86400)\n"
      "  --reconnect         when the sensor stops answering, connect to it again every second\n"},
 };
 
@@ -107,6 +127,7 @@ const char kOverview[] = "Usage: korvex COMMAND [options]\n"
                          "  send       a parameter file into the sensor\n"
                          "  read       data frames as record-file lines\n"
                          "  publish    data frames on an MQTT broker\n"
+                         "  serve      the last data frame to Modbus TCP clients\n"
                          "\n"
                          "korvex COMMAND --help shows a command's options, korvex --version the version\n"
                          "and the licence. Exit status: 0 done, 1 the sensor (or the broker) did not\n"
@@ -261,8 +282,9 @@ constexpr unsigned kForGet = 1u << 1;
 constexpr unsigned kForGetSend = 1u << 1 | 1u << 2;
 constexpr unsigned kForRead = 1u << 3;
 constexpr unsigned kForPublish = 1u << 4;
-constexpr unsigned kForAll = 0x1Fu;
-static_assert(sizeof kCommands / sizeof kCommands[0] == 5, "a bit for each command");
+constexpr unsigned kForServe = 1u << 5;
+constexpr unsigned kForAll = 0x3Fu;
+static_assert(sizeof kCommands / sizeof kCommands[0] == 6, "a bit for each command");
 
 struct Option {
     CliOption option;
@@ -298,6 +320,9 @@ const CliOption* FindOption(const QString& name, unsigned commands) {
     if ((commands & kForPublish) != 0)
         for (size_t i = 0; i < kPublishOptionCount; ++i)
             if (name == QLatin1String(kPublishOptions[i].name)) return &kPublishOptions[i];
+    if ((commands & kForServe) != 0)
+        for (size_t i = 0; i < kServeOptionCount; ++i)
+            if (name == QLatin1String(kServeOptions[i].name)) return &kServeOptions[i];
     return nullptr;
 }
 
@@ -327,6 +352,8 @@ void AddOptions(QCommandLineParser* parser) {
         add(o.option);
     for (size_t i = 0; i < kPublishOptionCount; ++i)
         add(kPublishOptions[i]);
+    for (size_t i = 0; i < kServeOptionCount; ++i)
+        add(kServeOptions[i]);
 }
 
 // The options in the order they came, each with its value; a value missing at
@@ -362,6 +389,7 @@ int CheckRequest(const CommandHelp& c) {
         return kExitUsage;
     }
     if (std::strcmp(c.name, "publish") == 0 && CheckPublishRequest() != kExitOk) return kExitUsage;
+    if (std::strcmp(c.name, "serve") == 0 && CheckServeRequest() != kExitOk) return kExitUsage;
     if ((std::strcmp(c.name, "get") == 0 || std::strcmp(c.name, "send") == 0) && Cli.file[0] == '\0') {
         CliError(std::strcmp(c.name, "get") == 0 ? "get: give the file to write, -o FILE"
                                                  : "send: give the parameter file to send");
@@ -479,6 +507,7 @@ int main(int argc, char** argv) {
     BaudCode = 1; // 19200 baud, as the program starts
     Pub.qos = 1;
     Pub.queueFrames = kDefaultQueueFrames;
+    if (std::strcmp(command->name, "serve") == 0) Cli.intervalS = kServeIntervalS;
     const int parsed = ParseArguments(argc, argv, *command);
     if (parsed == kHelpShown) return FinishOutput(kExitOk);
     if (parsed != kExitOk) return parsed;
@@ -496,6 +525,8 @@ int main(int argc, char** argv) {
         status = RunRead();
     else if (std::strcmp(command->name, "publish") == 0)
         status = RunPublish();
+    else if (std::strcmp(command->name, "serve") == 0)
+        status = RunServe();
     CloseLink();
     CloseLinkTrace();
     // A trace that was asked for and lost is a bad file.

@@ -5,24 +5,14 @@
 #include <cstdint>
 
 #include "cli/korvex.h"
+#include "plant/mqtt.h"
 
-constexpr int kTopicBytes = 200;
-constexpr int kHostBytes = 256;
-constexpr int32_t kDefaultQueueFrames = 10000;
-
-// What the command line asked of the publisher.
-struct PublishRequest {
-    char host[kHostBytes];
-    int32_t port;
-    char topic[kTopicBytes];          // PREFIX: PREFIX/data, PREFIX/status, PREFIX/identity
-    int32_t qos;                      // 0 or 1
-    char clientId[kTopicBytes];       // empty: the library makes one
-    char username[kTopicBytes];       // empty: none
-    char passwordFile[kCliPathBytes]; // the password is read from it, never from the command line
-    char cafile[kCliPathBytes];       // empty: no TLS
-    int32_t queueFrames;              // frames kept while the broker is away
-    int32_t count;                    // frames to publish, 0: until stopped
-    int reconnect;                    // the sensor link is opened again when it fails
+// What the command line asked of the publisher: the broker and topics, and the frames.
+struct PublishRequest : MqttRequest {
+    int32_t count;               // frames to publish, 0: until stopped
+    int reconnect;               // the sensor link is opened again when it fails
+    char modbusHost[kHostBytes]; // the Modbus server's address, "" every address
+    int32_t modbusPort;          // 0: no Modbus server
 };
 
 extern PublishRequest Pub;
@@ -33,3 +23,10 @@ extern const size_t kPublishOptionCount;
 // Checks what korvex publish needs; kExitOk or kExitUsage (said on stderr).
 int CheckPublishRequest();
 int RunPublish();
+
+// korvex serve: the Modbus TCP server of the last frame, alone.
+extern const CliOption kServeOptions[];
+extern const size_t kServeOptionCount;
+constexpr double kServeIntervalS = 0.1; // serve's default from one request to the next
+int CheckServeRequest();
+int RunServe();

@@ -69,6 +69,7 @@ const CallbackEntry kCallbackTable[] = {
     {"CBF_ButtonTryToConnect", CBF_ButtonTryToConnect},
     {"CBF_ButtonAccept", CBF_ButtonAccept},
     {"CBF_SwitchReconnect", CBF_SwitchReconnect},
+    {"CBF_ButtonPlantLink", CBF_ButtonPlantLink},
     {"CBF_RECP", CBF_RECP},
     {"CBF_ButtonSelRecFile", CBF_ButtonSelRecFile},
     {"CBF_EditRecFormat", CBF_EditRecFormat},
@@ -134,5 +135,10 @@ const CallbackEntry kCallbackTable[] = {
     {"CBF_ButtonMonitorReset", CBF_ButtonMonitorReset},
     {"CBF_ButtonMonitorGfBig", CBF_ButtonMonitorGfBig},
     {"CBF_ButtonMonitorVecBig", CBF_ButtonMonitorVecBig},
+    {"CBF_PLANTP", CBF_PLANTP},
+    {"CBF_SwitchPublish", CBF_SwitchPublish},
+    {"CBF_SwitchModbus", CBF_SwitchModbus},
+    {"CBF_ButtonPlantApply", CBF_ButtonPlantApply},
+    {"CBF_ButtonClosePlantLink", CBF_ButtonClosePlantLink},
 };
 const int kCallbackCount = sizeof(kCallbackTable) / sizeof(kCallbackTable[0]);

@@ -13,6 +13,7 @@
 #include "shell/mainwindow.h"
 #include "shell/panelrules.h"
 #include "shell/paramview.h"
+#include "shell/plantlink.h"
 #include "ui/ui.h"
 
 extern const CallbackEntry kCallbackTable[];

@@ -10,20 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-constexpr char kUnprintable = '?'; // a byte of the identification that is no text
-
-// The identification as text: a byte that is not printable shows as '?'.
-void PrintableIdent(char* out, size_t size) {
-    size_t n = 0;
-    for (size_t i = 0; i < sizeof IdentText && IdentText[i] != '\0' && n + 1 < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(IdentText[i]);
-        out[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : kUnprintable;
-    }
-    out[n] = '\0';
-}
-} // namespace
-
 void DescribeChartOrigin(int panel, int ctrl, ChartOrigin* origin) {
     origin->oldestS = -1.0;
     origin->newestS = -1.0;
@@ -35,8 +21,7 @@ void DescribeChartOrigin(int panel, int ctrl, ChartOrigin* origin) {
         origin->oldestS = GraphFirstSampleTime;
         origin->newestS = GraphLastSampleTime;
     }
-    char ident[kIdentTextBytes];
-    PrintableIdent(ident, sizeof ident);
+    const char* ident = IdentShown; // escaped as everywhere the identification is shown
     origin->source[0] = '\0';
     if (ident[0] != '\0' && SensorId[0] != '\0')
         std::snprintf(origin->source, sizeof origin->source, "sensor %s, SENSOR ID %s", ident, SensorId);

@@ -128,7 +128,30 @@ const HelpEntry kHelp[] = {
     {"CBF_EditScaleAxis", "INFO!", " Enter the lowest and highest value of the X-AXIS and the Y-AXIS of the graph."},
     {"CBF_ButtonScaleReset", "INFO!", " Sets the X-AXIS and the Y-AXIS of the graph back to their default range."},
     {"CBF_ButtonCloseScaleAxis", "INFO!", " Closes the axis scaling."},
+    {"CBF_ButtonPlantLink", "INFO!",
+     " Opens the plant link: every frame shown published on an MQTT broker, \n"
+     " and a Modbus TCP server of the last frame for a PLC."},
+    {"CBF_SwitchPublish", "INFO!",
+     " On: every frame that GO, a record or the monitor shows is published on the broker \n"
+     " (PREFIX/data, retained PREFIX/status and PREFIX/identity, PREFIX/alarm while an alarm \n"
+     " is open). While the broker is away the frames wait in a queue of 10000."},
+    {"CBF_SwitchModbus", "INFO!",
+     " On: Modbus TCP clients read the last frame on PORT: input registers 0-13 and, \n"
+     " from 100, the values as floats; discrete inputs 0-3. Read-only (README)."},
+    {"CBF_ButtonPlantApply", "INFO!", " Keeps the settings and starts again what is switched on."},
+    {"CBF_ButtonClosePlantLink", "INFO!", " Closes the plant link panel; what is on stays on."},
     // controls without a callback of their own: named by their control
+    {"PLANTP_BROKER", "INFO!", " The MQTT broker, HOST:PORT (1883 plain, 8883 with TLS)."},
+    {"PLANTP_TOPIC", "INFO!", " The topics' common start, e.g. plant/line1/korvex: no + or #."},
+    {"PLANTP_QOS", "INFO!", " 1: the broker acknowledges every frame; 0: sent once, never again."},
+    {"PLANTP_CLIENTID", "INFO!", " The client's name at the broker; empty: one the library makes."},
+    {"PLANTP_USER", "INFO!", " The user at the broker; empty: none."},
+    {"PLANTP_PASSWORDFILE", "INFO!",
+     " The file whose first line is the broker's password, readable by its owner alone \n"
+     " (chmod 600). Only its path is kept, never the password."},
+    {"PLANTP_CAFILE", "INFO!", " The CA file the broker's certificate is checked against: TLS. Empty: no TLS."},
+    {"PLANTP_MODBUSPORT", "INFO!", " The TCP port of the Modbus server (502 is the standard; below 1024 needs root)."},
+    {"PLANTP_STATE", "INFO!", " Connected or not, frames queued and dropped; the Modbus clients connected."},
     {"MAINP_BANNER", "INFO!",
      " The maker of the sensor with its phone number and web address. \n \n"
      " Korvex2RefV48 " KORVEX_VERSION ", free software under the GNU General Public License, \n"
@@ -215,6 +238,15 @@ const ShownOnly kShownOnly[] = {
     {&hMONITORP, MONITORP_CAP_PPK, "MONITORP_CAP_PPK"},
     {&hMONITORP, MONITORP_CAP_N, "MONITORP_CAP_N"},
     {&hMONITORP, MONITORP_ALARMCOUNT, "MONITORP_ALARMCOUNT"},
+    {&hPLANTP, PLANTP_BROKER, "PLANTP_BROKER"},
+    {&hPLANTP, PLANTP_TOPIC, "PLANTP_TOPIC"},
+    {&hPLANTP, PLANTP_QOS, "PLANTP_QOS"},
+    {&hPLANTP, PLANTP_CLIENTID, "PLANTP_CLIENTID"},
+    {&hPLANTP, PLANTP_USER, "PLANTP_USER"},
+    {&hPLANTP, PLANTP_PASSWORDFILE, "PLANTP_PASSWORDFILE"},
+    {&hPLANTP, PLANTP_CAFILE, "PLANTP_CAFILE"},
+    {&hPLANTP, PLANTP_MODBUSPORT, "PLANTP_MODBUSPORT"},
+    {&hPLANTP, PLANTP_STATE, "PLANTP_STATE"},
 };
 
 } // namespace

@@ -46,6 +46,7 @@ const PanelLoad kLoadOrder[] = {
     {&hVECPANEL, VECPANEL, false, false, "VECPANEL"},
     {&hSCALEAXISP, SCALEAXISP, false, false, "SCALEAXISP"},
     {&hMONITORP, MONITORP, false, false, "MONITORP"},
+    {&hPLANTP, PLANTP, false, false, "PLANTP"},
 };
 
 int LoadPanels(const char* resourceFile, bool atStart) {

@@ -3,6 +3,7 @@
 #include "monrec/quality.h"
 #include "shell/connectpanel.h"
 #include "shell/eventlog.h"
+#include "shell/plantlink.h"
 
 #include <cstdio>
 
@@ -28,6 +29,7 @@ int BuildFilePaths() {
     fits &= JoinPath(RecordFilePath, sizeof RecordFilePath, DataDir, "RecordFile.dat");
     fits &= JoinPath(ReconnectSettingsPath, sizeof ReconnectSettingsPath, DataDir, "Reconnect.cfg");
     fits &= JoinPath(MonitorSettingsPath, sizeof MonitorSettingsPath, DataDir, "MonitorQuality.cfg");
+    fits &= JoinPath(PlantSettingsPath, sizeof PlantSettingsPath, DataDir, "PlantLink.cfg");
     CopyBounded(ParameterFilePath, DataDir);
     CopyBounded(EventLogDir, DataDir);
     CopyBounded(CalibFilePath, DataDir);

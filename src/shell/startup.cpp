@@ -91,6 +91,7 @@ void InitApplication() {
     LoadComSettings();
     LoadReconnectSetting();
     LoadMonitorSettings();
+    LoadPlantLink();
     ApplyLinkKindView();
 
     SetBusy(1);
@@ -157,6 +158,7 @@ int KorvexMain(int argc, char** argv) {
 }
 
 void ShutdownApplication() {
+    StopPlantLink(); // "offline" to the broker while the program still runs
     if (TcpConnected > 0) CloseLink(); // the TCP connection, and its line in the trace
     Combo_DiscardComboBox(hINTERFACEP, INTERFACEP_SERVER);
     DiscardPanel(hMAINP);

@@ -22,6 +22,7 @@ constexpr int GFPANEL = 11;
 constexpr int VECPANEL = 12;
 constexpr int SCALEAXISP = 13;
 constexpr int MONITORP = 14;
+constexpr int PLANTP = 15;
 
 // MAINP (KORVEX-2DEV-Rerer V4.8)
 constexpr int MAINP_BANNER = 101; // decoration
@@ -103,7 +104,8 @@ constexpr int INTERFACEP_TRYCONNECT = 508; // command_button
 constexpr int INTERFACEP_ACCEPT = 509; // command_button
 constexpr int INTERFACEP_STATUS = 510; // string
 constexpr int INTERFACEP_RECONNECT = 511; // binary_switch
-constexpr int INTERFACEP_EVENTS = 512; // text_box
+constexpr int INTERFACEP_PLANTLINK = 512; // command_button
+constexpr int INTERFACEP_EVENTS = 513; // text_box
 
 // RECP (RECORDER)
 constexpr int RECP_SELFILE = 601; // command_button
@@ -223,10 +225,25 @@ constexpr int MONITORP_RESET = 1434; // command_button
 constexpr int MONITORP_GFBIG = 1435; // command_button
 constexpr int MONITORP_VECBIG = 1436; // command_button
 
+// PLANTP (PLANT LINK)
+constexpr int PLANTP_PUBLISH = 1501; // binary_switch
+constexpr int PLANTP_BROKER = 1502; // string
+constexpr int PLANTP_TOPIC = 1503; // string
+constexpr int PLANTP_QOS = 1504; // ring
+constexpr int PLANTP_CLIENTID = 1505; // string
+constexpr int PLANTP_USER = 1506; // string
+constexpr int PLANTP_PASSWORDFILE = 1507; // string
+constexpr int PLANTP_CAFILE = 1508; // string
+constexpr int PLANTP_MODBUS = 1509; // binary_switch
+constexpr int PLANTP_MODBUSPORT = 1510; // numeric
+constexpr int PLANTP_STATE = 1511; // string
+constexpr int PLANTP_APPLY = 1512; // command_button
+constexpr int PLANTP_CLOSE = 1513; // command_button
+
 extern const PanelDef kPanelDefs[];
 extern const int kPanelDefCount;
 extern const CtrlDef kCtrlDefs[];
 extern const int kCtrlDefCount;
 
 // Panel handles, 0 until the panel is loaded.
-extern int hMAINP, hPARAP, hTTP, hDATAP, hINTERFACEP, hRECP, hGRAPHP, hCALIBP1, hCALIBP2, hCALIBP3, hGFPANEL, hVECPANEL, hSCALEAXISP, hMONITORP;
+extern int hMAINP, hPARAP, hTTP, hDATAP, hINTERFACEP, hRECP, hGRAPHP, hCALIBP1, hCALIBP2, hCALIBP3, hGFPANEL, hVECPANEL, hSCALEAXISP, hMONITORP, hPLANTP;

@@ -343,7 +343,7 @@ int SaveChart(int panel, int ctrl, int format, const char* path);
 // the Timer() of the oldest and of the newest value it shows (below 0: not known) and
 // the sensor the values came from. Asked when an export is chosen; the program
 // installs its reader (null: none), the layer knows nothing of the sensor itself.
-constexpr int kChartSourceBytes = 260;
+constexpr int kChartSourceBytes = 320;
 struct ChartOrigin {
     double oldestS;
     double newestS;

@@ -121,6 +121,16 @@ class SimProcess {
     std::string ptyPath_;
 };
 
+// What a started process printed and ended with; status -1 when it did not end in time.
+Result Finished(QProcess& p) {
+    Result r;
+    if (!p.waitForFinished(kRunMs) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
 Result Korvex(const QStringList& args, const std::string& ptyPath = "", const std::string& traceEnv = "") {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -130,12 +140,7 @@ Result Korvex(const QStringList& args, const std::string& ptyPath = "", const st
     if (!traceEnv.empty()) env.insert("KORVEX_TRACE", QString::fromStdString(traceEnv));
     p.setProcessEnvironment(env);
     p.start(QString::fromStdString(BinDir() + "/korvex"), args);
-    Result r;
-    if (!p.waitForFinished(kRunMs) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return Finished(p);
 }
 
 // A serial device this user may not open, with a lock on it held by another
@@ -506,12 +511,7 @@ for r in rows:
 Result Shell(const std::string& script) {
     QProcess p;
     p.start("bash", {"-c", QString::fromStdString(script)});
-    Result r;
-    if (!p.waitForFinished(kRunMs) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return Finished(p);
 }
 
 // korvex read into a file on a disk that fills after a few lines: on a small

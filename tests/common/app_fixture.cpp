@@ -58,8 +58,8 @@ void ForgetLiveFrames() {
 int PanelHandle(int panelRes) {
     const int* handles[] = {&hMAINP,   &hPARAP,    &hTTP,        &hDATAP,   &hINTERFACEP,
                             &hRECP,    &hGRAPHP,   &hCALIBP1,    &hCALIBP2, &hCALIBP3,
-                            &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP};
-    if (panelRes < MAINP || panelRes > MONITORP) return 0;
+                            &hGFPANEL, &hVECPANEL, &hSCALEAXISP, &hMONITORP, &hPLANTP};
+    if (panelRes < MAINP || panelRes > PLANTP) return 0;
     return *handles[panelRes - MAINP];
 }
 

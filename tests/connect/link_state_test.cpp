@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "app_fixture.h"
+#include "local_zone.h"
 #include "link/com232.h"
 #include "link/connect.h"
 #include "link/frame.h"
@@ -763,29 +764,6 @@ TEST_F(LinkStateView, TheEventsBoxShowsTheNewestEventInWholeLines) {
     EXPECT_GE(first.top(), 0) << "the first line shown is whole";
     EXPECT_TRUE(box->cursorForPosition(QPoint(2, height - 2)).block().text().contains("Event 8 "));
 }
-
-// The process's local time in another zone while it lives.
-class LocalZone {
-  public:
-    explicit LocalZone(const char* zone) {
-        const char* tz = std::getenv("TZ");
-        had_ = tz != nullptr;
-        if (had_) old_ = tz;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~LocalZone() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
 
 // An event's time is the local time with its own offset from UTC, whatever the
 // zone: the hour the autumn clock change repeats is told apart, and the line

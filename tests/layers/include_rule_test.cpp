@@ -115,6 +115,11 @@ const Rule kRules[] = {
      Join({"shell/", "calib/", "ui/panels.h", "ui/ui_internal.h", "ui/ui_test.h", "live/acquisition.h",
            "monrec/recorder.h"},
           kWindowHeaders)},
+    // the plant's side (publisher, Modbus server) builds on the core alone, korvex and the program on it
+    {{"plant/"},
+     Join({"shell/", "calib/", "cli/", "ui/panels.h", "ui/ui_internal.h", "ui/ui_test.h", "live/acquisition.h",
+           "live/livedisplay.h", "monrec/recorder.h", "monrec/quality.h"},
+          kWindowHeaders)},
     // a calibration reaches the navigation through the program's reactions
     {{"calib/"}, {"shell/navigation.h"}},
     // the shell is the top: the features and everything below them reach it only

@@ -22,6 +22,7 @@
 
 #include "app_fixture.h"
 #include "link/com232.h"
+#include "link/frame.h"
 #include "live/chartbuffers.h"
 #include "live/dataframe.h"
 #include "live/graphpanel.h"
@@ -337,6 +338,7 @@ TEST_F(ChartExport, ProposesCaptionSignalAndTimeInTheDataFolder) {
 // chart, the time a profile was read; a chart without times names the sensor only.
 TEST_F(ChartExport, PictureTitleNamesTheTimeSpanAndTheSensor) {
     std::snprintf(IdentText, sizeof IdentText, "KORVEX TEST\x01");
+    EscapeSensorText(IdentText, IdentShown, sizeof IdentShown); // as a connect leaves it
     std::snprintf(SensorId, sizeof SensorId, "LINE 4");
     // Timer() starts with the process: the times lie after the export, not before it,
     // which the title's reckoning from the clock's time of the export takes alike.
@@ -358,16 +360,17 @@ TEST_F(ChartExport, PictureTitleNamesTheTimeSpanAndTheSensor) {
              GraphFirstSampleTime = Timer() + 5.0;
              GraphLastSampleTime = Timer() + 125.0;
          },
-         "RECORDED SIGNALS - NORM", at(5) + " to " + clock(125) + ", sensor KORVEX TEST?, SENSOR ID LINE 4"},
+         "RECORDED SIGNALS - NORM",
+         at(5) + " to " + clock(125) + ", sensor KORVEX TEST\\x01, SENSOR ID LINE 4"},
         {hDATAP, DATAP_CHART_GF,
          [] {
              for (int k = 0; k < kChartFrames; ++k)
                  ChartFrameTimes[k] = k < 40 ? -1.0 : Timer() + 1.0 + (k - 40) * 0.05; // 60 frames over 3 s
          },
-         "CHARTS - GF", at(1) + " to " + clock(4) + ", sensor KORVEX TEST?, SENSOR ID LINE 4"},
+         "CHARTS - GF", at(1) + " to " + clock(4) + ", sensor KORVEX TEST\\x01, SENSOR ID LINE 4"},
         {hDATAP, DATAP_CHART_PROFILE, [] { ProfileReadTime = Timer() + 60.0; }, "CHARTS - PROFILE",
-         at(60) + ", sensor KORVEX TEST?, SENSOR ID LINE 4"},
-        {hMONITORP, MONITORP_CHART, [] {}, "GF TREND - GF", "sensor KORVEX TEST?, SENSOR ID LINE 4"},
+         at(60) + ", sensor KORVEX TEST\\x01, SENSOR ID LINE 4"},
+        {hMONITORP, MONITORP_CHART, [] {}, "GF TREND - GF", "sensor KORVEX TEST\\x01, SENSOR ID LINE 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -387,6 +390,7 @@ TEST_F(ChartExport, PictureTitleNamesTheTimeSpanAndTheSensor) {
     ClearGraphPanel();
     ProfileReadTime = -1.0;
     IdentText[0] = '\0';
+    IdentShown[0] = '\0';
     SensorId[0] = '\0';
 }
 

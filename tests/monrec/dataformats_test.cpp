@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "local_zone.h"
 #include "live/dataframe.h"
 #include "monrec/dataformats.h"
 #include "monrec/recorder.h"
@@ -60,28 +61,8 @@ for r in rows[1:]:
     print(int(t.timestamp()), int(t.utcoffset().total_seconds()), t.strftime('%H:%M:%S.%f')[:12], *r[1:])
 )";
 
-// The local time of this process in Berlin, where the clocks go back on 2026-10-25 at 03:00.
-class BerlinTime {
-  public:
-    BerlinTime() {
-        const char* tz = std::getenv("TZ");
-        had_ = tz != nullptr;
-        if (had_) old_ = tz;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
-    ~BerlinTime() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
+// Berlin, where the clocks go back on 2026-10-25 at 03:00.
+constexpr char kBerlin[] = "Europe/Berlin";
 
 MeasuredFrame Frame(uint16_t base) {
     MeasuredFrame m{};
@@ -211,7 +192,7 @@ class CsvRecord : public ::testing::Test {
 // Three lines half an hour apart around the autumn clock change: the two at 02:30 local
 // time differ by their offset, and the reader finds them an hour apart.
 TEST_F(CsvRecord, RecordReadsBackAcrossTheAutumnClockChange) {
-    BerlinTime berlin;
+    LocalZone berlin(kBerlin);
     UsePath(Path("old.dat"));
     ASSERT_EQ(UiTest_UserSetValue(hRECP, RECP_FORMAT, 1), 1);
     EXPECT_EQ(RecordFormat, kFormatCsv);

@@ -182,7 +182,7 @@ TEST(PanelFiles, EveryPanelLoadsAndNamesItsCallback) {
         EXPECT_TRUE(callbacks.count(cb)) << "panel callback '" << cb << "' not in the callback table";
         EXPECT_FALSE(w->windowTitle().isEmpty());
     }
-    EXPECT_EQ(kPanelDefCount, 14);
+    EXPECT_EQ(kPanelDefCount, 15);
 }
 
 TEST(PanelFiles, EveryControlConstantResolvesToAWidgetOfItsKind) {

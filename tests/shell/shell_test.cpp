@@ -55,7 +55,7 @@ TEST_F(ShellTest, EveryControlConstantResolvesToItsKind) {
     for (int i = 0; i < kCtrlDefCount; ++i) {
         const CtrlDef& d = kCtrlDefs[i];
         ASSERT_GE(d.panelRes, 1);
-        ASSERT_LE(d.panelRes, 14);
+        ASSERT_LE(d.panelRes, PLANTP);
         EXPECT_EQ(UiTest_CheckCtrlKind(PanelHandle(d.panelRes), d.id), 1) << d.objectName;
     }
 }

@@ -28,6 +28,7 @@ import sys
 import time
 
 import pyatspi
+from atspi_tree import app, rect, showing, text_of, window  # noqa: F401
 
 MAIN = "KORVEX-2DEV-Rerer V4.8"
 DEADLINE_S = 30.0  # for every wait: an event, not a speed (the machine may be loaded)
@@ -90,30 +91,6 @@ def wait(what, cond, limit=DEADLINE_S):
 
 
 # --- the accessibility tree ------------------------------------------------------
-def app():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name == "Korvex2RefV48":
-            return a
-    return None
-
-
-def showing(a):
-    return a.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def window(title):
-    a = app()  # on a loaded machine the registry may miss it for a moment
-    if a is None:
-        return None
-    for w in a:
-        if w is not None and w.name == title and showing(w):
-            return w
-    return None
-
-
-def rect(a):
-    e = a.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return (e.x, e.y, e.width, e.height)
 
 
 def find_all(root, role, name, out):
@@ -142,11 +119,6 @@ def press(title, name):
             act.doAction(i)
             return
     raise SystemExit("FAIL: '%s' cannot be pressed" % name)
-
-
-def text_of(a):
-    t = a.queryText()
-    return t.getText(0, t.characterCount)
 
 
 def focus(a):

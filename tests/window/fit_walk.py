@@ -14,6 +14,7 @@ import sys
 import time
 
 import pyatspi
+from atspi_tree import app, rect, showing, text_of, window  # noqa: F401
 from gi.repository import GLib
 
 MAIN_TITLE = "KORVEX-2DEV-Rerer V4.8"
@@ -39,29 +40,6 @@ def wait(what, cond, limit=DEADLINE_S):
         time.sleep(0.1)
     shot("failed")
     raise SystemExit("FAIL: waited %.0f s for %s" % (limit, what))
-
-
-def app():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name == "Korvex2RefV48":
-            return a
-    return None
-
-
-def showing(a):
-    return a.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def window(title):
-    for w in app():
-        if w is not None and w.name == title and showing(w):
-            return w
-    return None
-
-
-def rect(a):
-    e = a.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return (e.x, e.y, e.width, e.height)
 
 
 def inside(r, o):
@@ -200,11 +178,6 @@ def press(title, name):
             act.doAction(i)
             return
     raise SystemExit("FAIL: '%s' cannot be pressed" % name)
-
-
-def text_of(a):
-    t = a.queryText()
-    return t.getText(0, t.characterCount)
 
 
 def choose_next(title, ring_name):

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Qt 6 (qtbase, qtserialport, UiTools of qttools), libmosquitto and GoogleTest for
+# Builds Qt 6 (qtbase, qtserialport, qtserialbus, UiTools of qttools), libmosquitto and GoogleTest for
 # 64-bit Windows from Debian's source packages, and unpacks QCustomPlot with Debian's Qt 6
 # patch. The result is kept in a folder outside the tree named by a hash of its inputs (this
 # script, the toolchain file, the source package versions, the compiler's version); a second
@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${KORVEX_WINDOWS_CACHE:-$HOME/.cache/korvex-windows}
 jobs=${KORVEX_WINDOWS_JOBS:-12}
-src_pkgs=(qt6-base qt6-serialport qt6-tools qcustomplot mosquitto googletest)
+src_pkgs=(qt6-base qt6-serialport qt6-serialbus qt6-tools qcustomplot mosquitto googletest)
 mkdir -p "$cache/src"
 
 versions=""
@@ -76,6 +76,13 @@ run "$qtcmake" -S "$work/$d" -B "$work/serialport-build" -G Ninja -Wno-dev \
   -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF >&2
 run cmake --build "$work/serialport-build" -j "$jobs" >&2
 cmake --install "$work/serialport-build" >&2
+
+log "qtserialbus (the Modbus TCP server)"
+d=$(unpack qt6-serialbus)
+run "$qtcmake" -S "$work/$d" -B "$work/serialbus-build" -G Ninja -Wno-dev \
+  -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF >&2
+run cmake --build "$work/serialbus-build" -j "$jobs" >&2
+cmake --install "$work/serialbus-build" >&2
 
 log "qttools (UiTools)"
 d=$(unpack qt6-tools)
