@@ -6,9 +6,10 @@
 // pressed; the chart is the one the operator sees. Each run has a simulated
 // sensor process of its own; bare client and GO alternate in pairs. Beside the
 // program's CPU the X server's is counted. The anchor (bench_anchor_chart, one
-// bare tuned chart of the size of the program's chart, three traces) runs in
-// each TCP round twice: replotted at the GO frame rate (CPU per frame against
-// the program's) and as often as the program drew its chart (CPU per second).
+// bare tuned chart of the size and look of the program's chart, fed at the GO
+// frame rate with the same signal) runs in each TCP round twice: replotted at
+// the screen's 60 Hz (CPU per frame against the program's) and as often as the
+// program painted its chart (CPU per second).
 // A slow PC: GO again with the program limited to a share of one core
 // (cpulimit), against the bare client at full speed. Then the start-up to the
 // first window against a minimal Qt window, and the CPU of an answer wait that
@@ -21,6 +22,8 @@
 //   --limit PERCENT                           the slow PC's share of a core (default 33; 0: none)
 //   --rss-minutes M                           GO for M minutes; RSS after 1 minute and at the end
 //   --hidden                                  panels not shown: GO without any painting
+//   --minimised                               the windows shown, then minimised, as an operator does
+//   --tcp-only                                GO over TCP alone: no pty, start-up or time-out wait
 //   --noise N                                 the sensor's noise in counts (korvex-sim --noise):
 //                                             a moving signal, whose lines cross the chart
 //   --startup R                               only the start-up, R rounds
@@ -71,7 +74,8 @@ constexpr double kWarmUpS = 1.0;
 constexpr int kBenchComPort = 3;
 constexpr int kProtocolRs232 = 0, kProtocolTcp = 1;
 constexpr int kDefaultLimitPercent = 33;
-constexpr double kXStartS = 5.0; // longest wait for a new X server
+constexpr double kXStartS = 5.0;   // longest wait for a new X server
+constexpr double kScreenHz = 60.0; // pictures a screen shows per second: the anchor's paint rate
 
 double RssMb() {
     std::ifstream f("/proc/self/status");
@@ -103,6 +107,8 @@ struct Run {
 std::string gSelf, gSim, gRawClient, gAnchor, gRequestHex;
 pid_t gXServer = -1;
 bool gHidden = false;
+bool gTcpOnly = false;
+bool gMinimised = false;
 std::string gNoise; // korvex-sim --noise of GO's sensor, empty: its default
 
 // Counts the paints of the chart the operator sees.
@@ -219,6 +225,8 @@ struct PollCount {
     }
 };
 
+void MinimiseWhenGoRuns(QTimer* t);
+
 // GO for the given time, pressed on the main window; frames counted by the sensor.
 Run Go(bool pty, double seconds, int limitPercent = 0, bool countPolls = false) {
     Run r;
@@ -237,6 +245,8 @@ Run Go(bool pty, double seconds, int limitPercent = 0, bool countPolls = false) 
         rss.setSingleShot(true);
         QObject::connect(&rss, &QTimer::timeout, [] { gRssAtFirstSample = RssMb(); });
         if (seconds > kRssFirstSampleS) rss.start(static_cast<int>(kRssFirstSampleS * 1000));
+        QTimer minimise;
+        MinimiseWhenGoRuns(&minimise);
         CpuLimit limit(limitPercent);
         PollCount* polls = countPolls ? new PollCount : nullptr;
         const long paints0 = gPaints->paints;
@@ -279,17 +289,20 @@ Run RawClient(bool pty, double seconds) {
     return r;
 }
 
-// The bare tuned chart of the program chart's size, replotted at the given rate.
-Run Anchor(double rate, double seconds) {
+// The bare tuned chart of the program chart's size and look, fed at the given
+// frame rate with the signal of GO's sensor and replotted whole at most at the
+// paint rate. CPU per frame: per frame fed.
+Run Anchor(double rate, double paintHz, double seconds) {
     Run r;
     QCustomPlot* chart = gChart;
-    if (chart == nullptr || rate <= 0) return r;
+    if (chart == nullptr || rate <= 0 || paintHz <= 0) return r;
     char cmd[1024];
-    std::snprintf(cmd, sizeof cmd, "'%s' --size %dx%d --rate %.2f --seconds %.3f", gAnchor.c_str(),
-                  chart->width(), chart->height(), rate, seconds);
+    std::snprintf(cmd, sizeof cmd, "'%s' --size %dx%d --rate %.2f --paint %.2f --seconds %.3f%s%s",
+                  gAnchor.c_str(), chart->width(), chart->height(), rate, paintHz, seconds,
+                  gNoise.empty() ? "" : " --noise ", gNoise.c_str());
     const std::string out = bench::RunCommand(cmd);
-    r.ok = std::sscanf(out.c_str(), "frames %ld seconds %lf cpu %lf xcpu %lf", &r.frames, &r.seconds, &r.cpu,
-                       &r.xcpu) == 4 &&
+    r.ok = std::sscanf(out.c_str(), "frames %ld seconds %lf cpu %lf xcpu %lf replots %ld", &r.frames,
+                       &r.seconds, &r.cpu, &r.xcpu, &r.paints) == 5 &&
            r.frames > 0;
     if (!r.ok) std::fprintf(stderr, "the anchor failed: %s\n", cmd);
     return r;
@@ -304,7 +317,7 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
     }
     std::vector<double> ratio, goCpu, goX, rawCpu, paints, anchorCpu, anchorX, toAnchor, toAnchorSameRate,
         limited;
-    const bool anchor = !pty && !gHidden && gXServer > 0;
+    const bool anchor = !pty && !gHidden && !gMinimised && gXServer > 0;
     std::printf("%s, %d rounds of %.1f s (bare client, GO%s%s):\n", name, pairs, seconds,
                 anchor ? ", anchor" : "", limitPercent > 0 ? ", GO limited" : "");
     for (int i = 0; i < pairs; ++i) {
@@ -327,24 +340,27 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
         rawCpu.push_back(raw.CpuMsPerFrame());
         paints.push_back(go.paints / go.seconds);
         if (anchor) {
-            const Run a = Anchor(go.Fps(), seconds);
+            // fed at GO's frame rate, replotted at most as often as a screen shows pictures
+            const Run a = Anchor(go.Fps(), kScreenHz, seconds);
             if (a.ok) {
                 std::printf(
-                    "           anchor %6.2f replots/s, CPU %.3f ms/replot, X %.3f ms/replot; program / "
-                    "anchor %.3f\n",
-                    a.Fps(), a.CpuMsPerFrame(), a.XMsPerFrame(), go.CpuMsPerFrame() / a.CpuMsPerFrame());
+                    "           anchor %6.2f frames/s, %6.2f replots/s, CPU %.3f ms/frame, X %.3f ms/frame; "
+                    "program / anchor %.3f\n",
+                    a.Fps(), a.paints / a.seconds, a.CpuMsPerFrame(), a.XMsPerFrame(),
+                    go.CpuMsPerFrame() / a.CpuMsPerFrame());
                 anchorCpu.push_back(a.CpuMsPerFrame());
                 anchorX.push_back(a.XMsPerFrame());
                 toAnchor.push_back(go.CpuMsPerFrame() / a.CpuMsPerFrame());
             }
-            // the same chart drawn as often as the program drew its own
-            const Run b = Anchor(go.paints / go.seconds, seconds);
+            // the same chart replotted as often as the program painted its own
+            const Run b = Anchor(go.Fps(), go.paints / go.seconds, seconds);
             if (b.ok && b.cpu > 0) {
                 const double programPerS = go.cpu / go.seconds, anchorPerS = b.cpu / b.seconds;
                 std::printf(
                     "           anchor at the program's paint rate, %6.2f replots/s: CPU %.1f ms/s against "
                     "the program's %.1f ms/s; program / anchor %.3f\n",
-                    b.Fps(), 1000.0 * anchorPerS, 1000.0 * programPerS, programPerS / anchorPerS);
+                    b.paints / b.seconds, 1000.0 * anchorPerS, 1000.0 * programPerS,
+                    programPerS / anchorPerS);
                 toAnchorSameRate.push_back(programPerS / anchorPerS);
             }
         }
@@ -368,8 +384,8 @@ void PairedRuns(bool pty, int pairs, double seconds, int limitPercent) {
     bench::PrintSpread("CPU per frame, bare client", rawCpu, " ms");
     bench::PrintSpread("chart paints per second", paints, "  ");
     if (!toAnchor.empty()) {
-        bench::PrintSpread("CPU per replot, anchor", anchorCpu, " ms");
-        bench::PrintSpread("CPU per replot, anchor's X server", anchorX, " ms");
+        bench::PrintSpread("CPU per frame, anchor", anchorCpu, " ms");
+        bench::PrintSpread("CPU per frame, anchor's X server", anchorX, " ms");
         bench::PrintSpread("program / anchor, CPU per frame", toAnchor, "  ");
     }
     if (!toAnchorSameRate.empty())
@@ -407,6 +423,17 @@ void ShowAsAtStart() {
     ShowChildPanel(CHILD_PARAP, CHILD_NO_RESTORE);
     DisplayPanel(hDATAP);
     if (!gHidden) DisplayPanel(hMAINP);
+}
+
+// With --minimised, the operator minimises the windows once GO runs.
+void MinimiseWhenGoRuns(QTimer* t) {
+    if (!gMinimised) return;
+    t->setSingleShot(true);
+    QObject::connect(t, &QTimer::timeout, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible()) top->showMinimized();
+    });
+    t->start(0);
 }
 
 // Child of the start-up measurement: the program's own start (or one bare
@@ -569,6 +596,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> childArgs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hidden") == 0) gHidden = true;
+        if (std::strcmp(argv[i], "--tcp-only") == 0) gTcpOnly = true;
+        if (std::strcmp(argv[i], "--minimised") == 0) gMinimised = true;
         if (std::strcmp(argv[i], "--first-window") == 0) firstWindow = true;
         if (std::strcmp(argv[i], "--minimal") == 0) minimal = true;
     }
@@ -622,7 +651,10 @@ int main(int argc, char** argv) {
     gPaints = new PaintCounter;
     std::printf("platform %s, panels %s, X server %s\n",
                 std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "xcb",
-                gHidden ? "hidden" : "shown", gXServer > 0 ? "counted" : "not counted");
+                gHidden      ? "hidden"
+                : gMinimised ? "minimised"
+                             : "shown",
+                gXServer > 0 ? "counted" : "not counted");
 
     BuildRequest(kCmdReadData, 0, 0, 0);
     gRequestHex = bench::Hex(TxFrame, kFrameBytes);
@@ -636,6 +668,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     PairedRuns(false, pairs, seconds, limitPercent);
+    if (gTcpOnly) return 0;
     PairedRuns(true, pairs, seconds, limitPercent);
     if (gXServer > 0) StartUp(2 * pairs);
     SilentWait(false);

@@ -1,6 +1,7 @@
 // Cost of one sample on the graph panel, on the screen, at two lengths of the
 // record: the panel is filled hidden up to the length, then shown, and each of
-// the next samples is appended and drawn before the next one comes.
+// the next samples is appended and painted on the screen before the next one
+// comes. A sample that is never painted ends it with status 1.
 //
 //   bench_graph_panel [--rounds R] [--samples K] [--at N]... [--shot PREFIX]
 //       default 5 rounds of K 200 at 1000 and 65000; --shot saves the window at
@@ -8,6 +9,8 @@
 //
 // With a display (e.g. under xvfb-run) the panel is a real window, else offscreen.
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <qcustomplot.h>
 
@@ -58,27 +61,43 @@ struct Cost {
     double wallMs, cpuMs;
 };
 
-// Appends samples and lets each be drawn before the next.
-Cost MeasureSamples(QCustomPlot* plot, int samples) {
-    bool replotted = false;
-    const QMetaObject::Connection c =
-        QObject::connect(plot, &QCustomPlot::afterReplot, [&] { replotted = true; });
+// Counts the paints of the graph: what the operator waits for is the graph on the screen.
+class PaintCounter : public QObject {
+  public:
+    long paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Appends samples and waits until each is painted before the next; a sample
+// whose painting never comes ends the benchmark (ok false).
+Cost MeasureSamples(QCustomPlot* plot, int samples, bool* ok) {
+    PaintCounter painted;
+    plot->installEventFilter(&painted);
     std::vector<double> wall;
+    *ok = true;
     const double cpu0 = bench::CpuSeconds();
-    for (int i = 0; i < samples; ++i) {
+    for (int i = 0; i < samples && *ok; ++i) {
         NextFrame();
-        replotted = false;
+        const long before = painted.paints;
         const double t0 = Timer();
         AppendGraphSample();
-        while (!replotted && Timer() - t0 < kMaxSettleS) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
+        QTimer giveUp; // wakes the wait below when no painting comes
+        giveUp.setSingleShot(true);
+        giveUp.start(static_cast<int>(kMaxSettleS * 1000));
+        while (painted.paints == before && Timer() - t0 < kMaxSettleS)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (painted.paints == before) {
+            std::fprintf(stderr, "sample %d was not painted within %.1f s: the graph is not drawn\n", i + 1,
+                         kMaxSettleS);
+            *ok = false;
         }
-        QCoreApplication::sendPostedEvents(); // the paint of the new picture
         wall.push_back(1000.0 * (Timer() - t0));
     }
     const double cpu = bench::CpuSeconds() - cpu0;
-    QObject::disconnect(c);
+    plot->removeEventFilter(&painted);
     return {bench::SpreadOf(wall).median, 1000.0 * cpu / samples};
 }
 
@@ -130,7 +149,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "no graph on the screen\n");
                 return 1;
             }
-            const Cost cost = MeasureSamples(plot, samples);
+            bool painted = false;
+            const Cost cost = MeasureSamples(plot, samples, &painted);
+            if (!painted) return 1;
             std::printf(
                 "  round %d at %6d samples: %.3f ms per sample (median wall, append and draw), CPU %.3f ms\n",
                 r + 1, lengths[l], cost.wallMs, cost.cpuMs);

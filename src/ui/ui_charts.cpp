@@ -7,6 +7,7 @@
 #include "ui/ui_internal.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QPaintEngine>
@@ -189,19 +190,40 @@ class Plot : public QCustomPlot {
             picture_ = QImage(pixels, QImage::Format_RGB32);
             picture_.setDevicePixelRatio(ratio);
             pictureValid_ = false;
+            pictureDrawn_ = false;
+            wholeNs_ = 0.0; // costs of another size
+            bandNsPerPx_ = 0.0;
         }
         if (!pictureValid_ || look != pictureLook_) {
-            DrawPicture(QRegion());
+            const bool fresh =
+                !pictureValid_ && !pictureDrawn_; // a new picture: its first drawing lays out and caches
+            DrawWhole(!fresh);
             pictureValid_ = true;
+            pictureDrawn_ = true;
             ForgetLayers(); // kept anew for this look when bands follow
             pictureLook_ = std::move(look);
             pictureLines_ = LinesRegion();
         } else if (!redraw_.isEmpty()) {
             if (!layersKept_) KeepLayers();
-            if (layersKept_)
-                DrawBandsFromLayers(redraw_);
-            else
-                DrawPicture(MergedBands(redraw_));
+            const QRegion bands = MergedBands(redraw_);
+            double pixels = 0.0;
+            for (const QRect& band : bands)
+                pixels += static_cast<double>(band.width()) * band.height();
+            // Bands that cost more than the whole picture: the whole picture, the
+            // same pixels. The costs are those of the drawings done here lately.
+            if (wholeNs_ > 0.0 && bandNsPerPx_ * pixels > wholeNs_) {
+                DrawWhole(true);
+                ++wholeForBands_;
+            } else {
+                QElapsedTimer clock;
+                clock.start();
+                if (layersKept_)
+                    DrawBandsFromLayers(bands);
+                else
+                    DrawPicture(bands);
+                if (pixels > 0.0) NoteCost(&bandNsPerPx_, static_cast<double>(clock.nsecsElapsed()) / pixels);
+            }
+            setProperty("korvexWholeForBands", wholeForBands_);
         }
         redraw_ = QRegion();
         QPainter painter(this);
@@ -211,6 +233,17 @@ class Plot : public QCustomPlot {
     }
 
   private:
+    // The whole picture, its cost noted when it is one like the next (not the
+    // first of a new picture, which lays everything out and fills caches).
+    void DrawWhole(bool noteCost) {
+        QElapsedTimer clock;
+        clock.start();
+        DrawPicture(QRegion());
+        if (noteCost) NoteCost(&wholeNs_, static_cast<double>(clock.nsecsElapsed()));
+    }
+    static void NoteCost(double* average, double ns) {
+        *average = *average > 0.0 ? *average + kCostWeight * (ns - *average) : ns;
+    }
     void ForgetLayers() {
         under_ = QImage();
         over_ = QImage();
@@ -480,9 +513,14 @@ class Plot : public QCustomPlot {
         return r;
     }
     static constexpr double kLineMarginPx = 3.0;
-    static constexpr int kMergeGapDivisor = 4; // antialiasing and round caps beside a line
+    static constexpr double kCostWeight = 0.25; // of the newest drawing in a running cost
+    static constexpr int kMergeGapDivisor = 4;  // antialiasing and round caps beside a line
     QImage picture_;
     bool pictureValid_ = false;
+    bool pictureDrawn_ = false; // the picture of this size was drawn once
+    double wholeNs_ = 0.0;      // what a whole drawing costs, lately; 0: not known
+    double bandNsPerPx_ = 0.0;  // what bands cost per pixel, lately
+    int wholeForBands_ = 0;     // whole drawings made because the bands would cost more
     // kept after a whole drawing, for the bands of new lines
     QImage under_, over_;             // the pictures under and over the lines
     bool layersKept_ = false;         // both are kept for the picture's look
@@ -516,7 +554,17 @@ static double DoubleProp(QWidget* w, const char* name, double fallback, bool* fo
 
 // A chart that is not on the screen is not drawn: it only notes that it is out
 // of date and draws itself when it is shown again. So the hidden charts of a
-// long record or of another SOURCE cost nothing per sample.
+// long record or of another SOURCE cost nothing per sample. A minimised window
+// is not on the screen either; given back, its widgets are shown again.
+static void ApplyStripAxes(int ci);
+static void CatchUpAxes(QCustomPlot* p) { // the axes and legend of the points taken meanwhile
+    for (int ci = 0; ci < kMaxCtrls; ci++) {
+        CtrlRec& c = gCtrl[ci];
+        if (!c.used || c.w != p || !c.axesPending) continue;
+        c.axesPending = 0;
+        ApplyStripAxes(ci);
+    }
+}
 namespace {
 constexpr const char* kStaleProperty = "korvexStale";
 
@@ -528,6 +576,7 @@ class ShowReplotter : public QObject {
             auto* plot = qobject_cast<QCustomPlot*>(watched);
             if (plot != nullptr && plot->property(kStaleProperty).toBool()) {
                 plot->setProperty(kStaleProperty, false);
+                CatchUpAxes(plot);
                 PaceChart(plot);
             }
         }
@@ -596,7 +645,7 @@ bool StripChartX(QCustomPlot* p, double* newest, double* unit) {
 
 static void Replot(QCustomPlot* p) {
     if (auto* plot = dynamic_cast<Plot*>(p)) plot->Invalidate();
-    if (p->isVisible()) {
+    if (OnScreen(p)) {
         PaceChart(p); // drawn anew at the next drawing of its window
     } else {
         p->setProperty(kStaleProperty, true);
@@ -610,7 +659,7 @@ void ChartLayoutChanged(QCustomPlot* p) {
 // A strip chart's new screen: only its lines are drawn again when nothing else changed.
 static void ReplotLines(QCustomPlot* p) {
     auto* plot = dynamic_cast<Plot*>(p);
-    if (!p->isVisible() || plot == nullptr || !plot->UpdateLines()) {
+    if (!OnScreen(p) || plot == nullptr || !plot->UpdateLines()) {
         Replot(p);
         return;
     }
@@ -824,6 +873,15 @@ int PlotStripChart(int panel, int ctrl, const double* data, int numPoints, int s
         }
     }
     TrimStrip(ci);
+    if (p->isVisible() &&
+        p->window()->isMinimized()) { // keeps its points; axes, legend and drawing when given back
+        if (!c.axesPending) {
+            c.axesPending = 1;
+            Replot(p);
+        }
+        return 0;
+    }
+    c.axesPending = 0;
     ApplyStripAxes(ci);
     ReplotLines(p);
     return 0;

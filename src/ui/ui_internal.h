@@ -69,6 +69,7 @@ struct CtrlRec {
     int pointsPerScreen;
     int64_t samples; // x steps plotted so far
     double xGain;    // strip chart: x label units per step (0: steps)
+    int axesPending; // strip chart: new points not yet in its axes and legend (not on the screen)
     int traceColor[kMaxTraces];
     int traceVisible[kMaxTraces];
     int xMode, yMode;
@@ -151,6 +152,7 @@ int ReadCtrlDouble(int ci, double* v);
 int WriteCtrlDouble(int ci, double v);
 void ReplotAll(QWidget* panelWidget);
 QCustomPlot* NewPlotWidget(QWidget* parent); // a chart as the panels make it
+QWidget* NewBarWidget(QWidget* parent);      // a bar as the panels make it
 void AttachChartExport(QCustomPlot* plot);   // the chart's EXPORT button
 // A strip chart's x as its axis labels it: (key - newest) * unit, steps or seconds
 // back from the newest point. False for a graph, whose x is its keys.
@@ -174,6 +176,8 @@ void PaceChange(QWidget* w); // a control shows something new
 void FlushPacedDrawing();
 // The displays take the numbers they wait with: those on the screen, or all.
 void ShowDeferredValues(bool hiddenToo);
+// Visible and not in a minimised window (given back, its widgets are shown again).
+bool OnScreen(const QWidget* w);
 // An LED in the colour of its state, grey while that state is old.
 void ShowLed(int ci);
 // The control's number no longer waits for the next drawing (shown otherwise, or its widget goes).

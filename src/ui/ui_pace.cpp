@@ -94,6 +94,10 @@ class Pacer : public QObject {
 
 } // namespace
 
+bool OnScreen(const QWidget* w) {
+    return w->isVisible() && !w->window()->isMinimized();
+}
+
 void PaceWindow(QWidget* window) {
     static Pacer* pacer = new Pacer(QCoreApplication::instance());
     window->installEventFilter(pacer);
@@ -109,7 +113,9 @@ void PaceChart(QCustomPlot* plot) {
 // the change that makes it due (a frame just shown) and not a timer.
 void PaceChange(QWidget* w) {
     if (!w->isVisible()) return;
-    Note(gWaitingWindows, w->window());
+    QWidget* window = w->window();
+    if (window->isMinimized()) return; // drawn when it is given back
+    Note(gWaitingWindows, window);
     const double now = NowS();
     const bool newStep = now - gLastChangeS > kStepGapS;
     if (newStep) {

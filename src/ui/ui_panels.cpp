@@ -94,6 +94,8 @@ class PanelLoader : public QUiLoader {
             w = NewPlotWidget(parent);
         else if (className == QLatin1String("QComboBox"))
             w = new Ring(parent);
+        else if (className == QLatin1String("QProgressBar"))
+            w = NewBarWidget(parent);
         else
             return QUiLoader::createWidget(className, parent, name);
         w->setObjectName(name);

@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
+#include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,9 +27,10 @@
 #include <signal.h>
 #endif
 
-constexpr size_t kDateSize = 16; // room for "MM-DD-YYYY"
-constexpr size_t kTimeSize = 16; // room for "HH:MM:SS"
-constexpr int kLockAttempts = 3; // a stale lock removed, then taken; another start may be quicker
+constexpr size_t kDateSize = 16;        // room for "MM-DD-YYYY"
+constexpr size_t kTimeSize = 16;        // room for "HH:MM:SS"
+constexpr int kLockAttempts = 3;        // a stale lock removed, then taken; another start may be quicker
+constexpr qint64 kZoneRecheckMs = 1000; // the time zone's offset is read again at least this often
 constexpr qint64 kUnreadableLockAgeMs = 5000; // a lock naming no process this old is no start in progress
 
 double Timer() {
@@ -46,11 +49,30 @@ void UiTest_SetClock(long long startEpochS, int stepS) {
     gClockReadings = 0;
 }
 
+// The local time from the UTC clock and the zone's offset. The offset is read
+// anew at least once a second and at the zone's next change of offset (the
+// clock change): read at every stamp, it costs the C library a look at the
+// zone file each time, a live stream of frames a hundred a second.
+static QDateTime LocalNowFromClock() {
+    static qint64 offsetFromMs = 0, offsetUntilMs = 0; // the offset holds in [from, until)
+    static int offsetS = 0;
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const qint64 ms = utc.toMSecsSinceEpoch();
+    if (ms >= offsetFromMs && ms < offsetUntilMs) return utc.toOffsetFromUtc(offsetS);
+    const QDateTime local = utc.toLocalTime();
+    offsetS = local.offsetFromUtc();
+    offsetFromMs = ms;
+    offsetUntilMs = ms + kZoneRecheckMs;
+    const QTimeZone::OffsetData next = QTimeZone::systemTimeZone().nextTransition(utc);
+    if (next.atUtc.isValid()) offsetUntilMs = std::min(offsetUntilMs, next.atUtc.toMSecsSinceEpoch());
+    return local;
+}
+
 static QDateTime LocalNow() {
     if (gClockStart != 0)
         return QDateTime::fromSecsSinceEpoch(gClockStart +
                                              static_cast<long long>(gClockStepS) * gClockReadings++);
-    return QDateTime::currentDateTime();
+    return LocalNowFromClock();
 }
 
 QDateTime ClockNow() {

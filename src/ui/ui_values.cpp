@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -24,6 +25,7 @@
 static const int kLedOnColor = 0x00E000;
 static const int kLedOffColor = 0x404040;
 constexpr double kTruncLimit = 9.0e18; // beyond this a double has no integer part we can keep
+constexpr int kBarFramePx = 1;         // the line around a bar
 
 // Truncated toward zero; the caller keeps the low bits it needs.
 static int64_t TruncToInt(double v) {
@@ -61,13 +63,78 @@ void ShowLed(int ci) {
     c.w->setAutoFillBackground(true);
 }
 
-// A bar shows its control's value, within the bar's range.
+// A bar is drawn flat: a line around it and its filled part in one colour each,
+// from its palette (so it greys with old values and dims with its control).
+// The style's bar, with its gradients and rounded chunk, costs a tenth of a
+// live frame when the channels move.
+namespace {
+class FlatBar : public QProgressBar {
+  public:
+    using QProgressBar::QProgressBar;
+    // Pixels of the inside of the bar filled at the given value.
+    int Filled(int value) const {
+        const int inside = std::max(0, Length() - 2 * kBarFramePx);
+        const double span = static_cast<double>(maximum()) - minimum();
+        if (span <= 0) return value > minimum() ? inside : 0;
+        const double part = std::clamp((static_cast<double>(value) - minimum()) / span, 0.0, 1.0);
+        return static_cast<int>(std::lround(part * inside));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QPalette& pal = palette();
+        const QRect all = rect();
+        p.fillRect(all, pal.color(QPalette::Base));
+        p.setPen(pal.color(QPalette::Mid));
+        p.drawRect(all.adjusted(0, 0, -1, -1));
+        const int filled = Filled(value());
+        const QRect inside = all.adjusted(kBarFramePx, kBarFramePx, -kBarFramePx, -kBarFramePx);
+        QRect part = inside;
+        if (orientation() == Qt::Horizontal) {
+            part.setWidth(filled);
+            if (invertedAppearance() != (layoutDirection() == Qt::RightToLeft))
+                part.moveRight(inside.right());
+        } else {
+            part.setTop(inside.bottom() - filled + 1);
+        }
+        if (filled > 0) p.fillRect(part, pal.color(QPalette::Highlight));
+        if (isTextVisible()) {
+            p.setPen(pal.color(QPalette::Text));
+            p.drawText(inside, Qt::AlignCenter, text());
+        }
+    }
+
+  private:
+    int Length() const { return orientation() == Qt::Horizontal ? width() : height(); }
+};
+} // namespace
+
+QWidget* NewBarWidget(QWidget* parent) {
+    return new FlatBar(parent);
+}
+
+// A bar shows its control's value, within the bar's range. It is drawn again
+// only when its filled part grows or shrinks by a pixel: the bar takes the
+// value without the repaint a QProgressBar makes at once for a small change.
 static void ShowBar(int ci) {
     CtrlRec& c = gCtrl[ci];
     auto* bar = static_cast<QProgressBar*>(c.w);
     const int64_t iv = std::clamp(TruncToInt(c.value), static_cast<int64_t>(bar->minimum()),
                                   static_cast<int64_t>(bar->maximum()));
-    bar->setValue(static_cast<int>(iv));
+    auto* flat = dynamic_cast<FlatBar*>(bar);
+    if (flat == nullptr) {
+        bar->setValue(static_cast<int>(iv));
+        return;
+    }
+    const int before = flat->Filled(flat->value());
+    const QString textBefore = flat->isTextVisible() ? flat->text() : QString();
+    const bool blocked = flat->testAttribute(Qt::WA_UpdatesDisabled);
+    flat->setAttribute(Qt::WA_UpdatesDisabled, true);
+    flat->setValue(static_cast<int>(iv));
+    flat->setAttribute(Qt::WA_UpdatesDisabled, blocked);
+    if (flat->Filled(flat->value()) != before || (flat->isTextVisible() && flat->text() != textBefore))
+        flat->update();
 }
 
 void UpdateSlideLabel(int ci) {
@@ -270,7 +337,7 @@ bool DeferShowing(int ci) {
     if (c.kind == KIND_NUMERIC && (!c.indicator || c.dirty || c.typing || c.w->hasFocus())) return false;
     if (c.showPending) return true;
     if (gDeferredCount >= kMaxDeferredDisplays) return false;
-    if (!c.w->isVisible()) {
+    if (!OnScreen(c.w)) {
         static ShowWhenShown* whenShown = new ShowWhenShown(QCoreApplication::instance());
         c.w->installEventFilter(whenShown);
     }
@@ -296,7 +363,7 @@ void ShowDeferredValues(bool hiddenToo) {
         CtrlRec& c = gCtrl[ci];
         if (!c.used || !c.showPending || (c.kind != KIND_NUMERIC && c.kind != KIND_BAR) || c.w == nullptr)
             continue; // shown or discarded meanwhile
-        if (!hiddenToo && !c.w->isVisible() && gDeferredCount < kMaxDeferredDisplays) {
+        if (!hiddenToo && !OnScreen(c.w) && gDeferredCount < kMaxDeferredDisplays) {
             gDeferred[gDeferredCount++] = ci; // waits to be shown
             continue;
         }

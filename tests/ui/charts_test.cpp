@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QProgressBar>
 #include <QScreen>
 #include <qcustomplot.h>
 
@@ -443,4 +444,70 @@ TEST_F(UiTest, StripChartDrawnInBandsShowsWhatAWholeDrawingShows) {
         plot->removeEventFilter(&painted);
         DiscardPanel(p);
     }
+}
+
+// A minimised window draws nothing while frames come: its chart takes the
+// points, its display and bar the numbers. Given back, the chart shows all the
+// points, its axes moved with them, as a whole drawing would, and the display
+// and bar show the last numbers.
+TEST_F(UiTest, AMinimisedWindowDrawsNothingAndShowsTheLastValuesWhenGivenBack) {
+    int p = LoadTestPanel();
+    SetCtrlAttribute(p, TESTP_STRIP, ATTR_VISIBLE, 0);
+    SetCtrlAttribute(p, TESTP_NAMED, ATTR_VISIBLE, 1);
+    QCustomPlot* plot = Plot(p, TESTP_NAMED);
+    auto* bar = static_cast<QProgressBar*>(UiTest_Widget(p, TESTP_BAR));
+    const int other = LoadTestPanel();
+    DisplayPanel(other);
+    SetCtrlAttribute(p, TESTP_NAMED, ATTR_POINTS_PER_SCREEN, 20);
+    SetAxisScalingMode(p, TESTP_NAMED, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 1000.0);
+    DisplayPanel(p);
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } paints;
+    plot->installEventFilter(&paints);
+    auto frames = [&](int first, int count) {
+        for (int f = first; f < first + count; f++) {
+            double values[3] = {100.0 + 10 * f, 500.0, 900.0 - 10 * f};
+            ASSERT_EQ(PlotStripChart(p, TESTP_NAMED, values, 3, 0, 0, VAL_DOUBLE), 0);
+            ASSERT_EQ(SetCtrlVal(p, TESTP_IND, f + 0.25), 0);
+            ASSERT_EQ(SetCtrlVal(p, TESTP_BAR, 100 * f), 0);
+            ASSERT_EQ(SetCtrlVal(other, TESTP_IND, f + 0.5), 0); // a window on the screen draws meanwhile
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    auto waitFor = [&](auto done, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    frames(0, 5);
+    waitFor([&] { return paints.n > 0; }, 5000);
+    QWidget* window = plot->window();
+    window->showMinimized();
+    waitFor([] { return false; }, 100);
+    const int before = paints.n;
+    frames(5, 30);
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(paints.n, before) << "drawn while minimised";
+    EXPECT_LT(bar->value(), 3400) << "the bar took every number while minimised";
+    window->showNormal();
+    waitFor([&] { return paints.n > before; }, 5000);
+    ASSERT_GT(paints.n, before) << "not drawn when given back";
+    EXPECT_EQ(plot->xAxis->range().upper, 34.0) << "the axes stayed where they were";
+    waitFor([&] { return bar->value() == 3400; }, 5000);
+    EXPECT_EQ(bar->value(), 3400);
+    EXPECT_EQ(UiTest_ShownText(p, TESTP_IND), "34.25");
+    EXPECT_EQ(plot->graph(0)->data()->at(plot->graph(0)->dataCount() - 1)->value, 440.0);
+    const QImage shown = plot->grab().toImage();
+    int colour = 0;
+    GetTraceAttribute(p, TESTP_NAMED, 1, ATTR_TRACE_COLOR, &colour);
+    SetTraceAttribute(p, TESTP_NAMED, 1, ATTR_TRACE_COLOR, colour); // a replot: drawn whole
+    EXPECT_EQ(DifferingPixels(shown, plot->grab().toImage()), 0) << "pixels that differ from a whole drawing";
+    plot->removeEventFilter(&paints);
+    DiscardPanel(other);
+    DiscardPanel(p);
 }

@@ -5,12 +5,14 @@
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -317,6 +319,80 @@ TEST_F(UiTest, DisplayShowsItsLastNumberOnceDrawnOrShown) {
     EXPECT_EQ(bar->value(), 1490) << "shown with an old number";
 }
 
+// A bar is drawn flat, its filled part in one colour and as wide as its value
+// says, and drawn again only when that part grows or shrinks by a pixel.
+TEST_F(UiTest, BarDrawsFlatAndOnlyWhenItsFilledPartChanges) {
+    class PaintCount : public QObject {
+      public:
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    int p = LoadTestPanel();
+    auto* bar = static_cast<QProgressBar*>(UiTest_Widget(p, TESTP_BAR));
+    bar->setTextVisible(false); // as the live bars
+    DisplayPanel(p);
+    bar->installEventFilter(&count);
+    const int inside = bar->width() - 2;
+    auto filled = [&](int v) { return static_cast<int>(std::lround(double(v) / bar->maximum() * inside)); };
+    auto settle = [&](int paintsBefore, bool expectPaint) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(expectPaint ? 5000 : 150);
+        while (std::chrono::steady_clock::now() < deadline && !(expectPaint && count.paints > paintsBefore))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    ASSERT_EQ(SetCtrlVal(p, TESTP_BAR, 2048), 0);
+    for (int quiet = -1; quiet != count.paints;) { // the window's first drawings are over
+        quiet = count.paints;
+        settle(quiet, false);
+    }
+    const int half = filled(2048);
+    const int oneMore = [&] {
+        int v = 2048;
+        while (filled(v) == half)
+            ++v;
+        return v;
+    }();
+    const struct {
+        int value;
+        bool repaint;
+        const char* what;
+    } steps[] = {
+        {2049, false, "a count more, the same pixels"},
+        {oneMore - 1, false, "up to the edge of the next pixel"},
+        {oneMore, true, "a pixel more"},
+        {oneMore - 1, true, "a pixel less"},
+        {0, true, "empty"},
+        {bar->maximum(), true, "full"},
+        {bar->maximum() - 1, false, "a count under full"},
+    };
+    for (const auto& step : steps) {
+        const int before = count.paints;
+        ASSERT_EQ(SetCtrlVal(p, TESTP_BAR, step.value), 0);
+        settle(before, step.repaint);
+        EXPECT_EQ(count.paints > before, step.repaint) << step.what;
+        EXPECT_EQ(bar->value(), step.value) << step.what;
+        if (!step.repaint) continue;
+        const QImage shot = bar->grab().toImage();
+        const QRgb fill = bar->palette().color(QPalette::Highlight).rgb();
+        const QRgb empty = bar->palette().color(QPalette::Base).rgb();
+        int fillPixels = 0, other = 0;
+        const int y = shot.height() / 2;
+        for (int x = 1; x < shot.width() - 1; x++) {
+            const QRgb px = shot.pixel(x, y) & 0xFFFFFF;
+            if (px == (fill & 0xFFFFFF))
+                ++fillPixels;
+            else if (px != (empty & 0xFFFFFF))
+                ++other;
+        }
+        EXPECT_EQ(fillPixels, filled(step.value)) << step.what;
+        EXPECT_EQ(other, 0) << step.what << ": not flat";
+    }
+    bar->removeEventFilter(&count);
+}
+
 // A bar that grows by a pixel draws itself, and with it its window, at once,
 // while the numbers that wait for the drawing are handed out: none of them is
 // lost by it. A display hidden meanwhile shows its number when it is shown,
@@ -391,7 +467,8 @@ TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
         {1234.5, "1234.50", true, Qt::AlignHCenter | Qt::AlignVCenter, 100, false, false},
         {3.5, "3.50", true, Qt::AlignRight | Qt::AlignVCenter, 100, true, false},
         {8.75, "8.75", true, Qt::AlignRight | Qt::AlignVCenter, 100, false, true},
-        {98765.43, "98765.43", true, Qt::AlignRight | Qt::AlignVCenter, 40, false, false}, // wider than its field
+        {98765.43, "98765.43", true, Qt::AlignRight | Qt::AlignVCenter, 40, false,
+         false}, // wider than its field
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
@@ -422,7 +499,8 @@ TEST_F(UiTest, DisplayDrawsItsNumberAsItsSpinBoxWould) {
         twin.setValue(k.value);
         const QImage expected = twin.grab().toImage();
         ASSERT_EQ(drawn.size(), expected.size());
-        EXPECT_EQ(DifferingPixels(drawn, expected), 0) << "pixels that differ from the spin box's own drawing";
+        EXPECT_EQ(DifferingPixels(drawn, expected), 0)
+            << "pixels that differ from the spin box's own drawing";
     }
 }
 
