@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The anchor of bench_go_rate: a bare program with one QCustomPlot chart and
 // nothing else, the chart the operator sees during GO: its size, its three
 // traces of a screen of 101 points, fixed axes (y 0 to 4096, x labels that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the end-to-end benchmarks: clocks, the bare client process,
 // the simulated sensor's trace, and the median/min/max of paired runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GO against korvex-sim, over TCP loopback and over a pseudo-terminal, compared
 // with a bare client (korvex-raw-client: request, answer, 10 ms sleep; plain
 // sockets or termios in a process of its own). The program runs as an operator

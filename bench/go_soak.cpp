@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GO for a long run against korvex-sim with line faults: every frame GO took
 // (the link's trace) must be a frame the sensor sent (its trace), in order.
 // Prints the frames sent and taken, the answers dropped, and the frames taken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one sample on the graph panel, on the screen, at two lengths of the
 // record: the panel is filled hidden up to the length, then shown, and each of
 // the next samples is appended and painted on the screen before the next one

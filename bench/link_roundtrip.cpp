@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Round trip of one data exchange (command 5) through the link, over TCP
 // loopback and over a pseudo-terminal, against a bare client doing only write
 // and read on the same simulated sensor in the same run; and the CPU cost of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SEND and GET to RAM against korvex-sim in a process of its own, over TCP
 // loopback, compared with a bare client (korvex-raw-client: plain sockets, no Qt,
 // nothing of the program) that writes the same 32 requests of each transfer

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Figures of korvex publish against korvex-sim and a mosquitto broker on loopback:
 frames per second and CPU per frame of the publisher beside korvex read (the same link
 without MQTT), and the time from a broker's return to the first message the publisher

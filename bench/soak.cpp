@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unattended runs with RECONNECT AUTOMATICALLY on: GO and a continuous interval
 // record against korvex-sim over TCP and over a pseudo-terminal, the sensor
 // killed at random and started again a while later on the same port or device

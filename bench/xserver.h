@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X server beside a benchmark: its process, found through the socket of
 // $DISPLAY, and the processor time of any process, from its schedstat.
 #pragma once

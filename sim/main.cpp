@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex-sim: the simulated sensor as a program (see --help).
 #include "sim_cli.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command line of korvex-sim, parsed here so that tests can check it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated sensor's memory and measuring model, without any transport:
 // a request frame goes in, the answer frame comes out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting korvex-sim as a separate process (for tests and benchmarks that
 // want the sensor outside their own event loop).
 #pragma once

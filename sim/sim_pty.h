@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial side of the simulated sensor: a pseudo-terminal where the system has
 // one (sim_pty_posix.cpp), nothing elsewhere (sim_pty_none.cpp).
 #pragma once

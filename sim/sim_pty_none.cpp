@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No pseudo-terminals here: the simulated sensor serves TCP only.
 #include "sim_pty.h"
 

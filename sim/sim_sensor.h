@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated sensor on a transport: a TCP server on loopback and/or a
 // pseudo-terminal, with fault injection and a trace of every request and answer.
 //

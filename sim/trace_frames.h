@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data frames of a run as the two protocol traces tell them: what the
 // sensor sent (its trace) and what the program took (the link's trace), for
 // tests and benchmarks that check that the program took only frames the sensor sent.

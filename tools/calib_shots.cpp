@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the three calibration panels after a calculation of a sample table,
 // and the main window with CALIBP2 and CALIBP3 in their places, so their look
 // can be checked without a display.

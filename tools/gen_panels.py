@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the panel files of Korvex2RefV48.uir, the control constants and the
 callback table.
 

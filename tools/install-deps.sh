@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that the build, the tests and the demo need, when missing
 # (dpkg-dev for the package's dependencies, MinGW-w64 for the Windows syntax check,
 # lintian, help2man and man-db for the package's check and its manual pages,

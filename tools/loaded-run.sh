@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the whole ctest suite on a loaded machine: every test niced and pinned to one
 # core that two busy loops share with it (the loops end with the run, or after 2 h).
 # Usage: tools/loaded-run.sh [CORE] [RUNS]   (default core: the last one; runs: 1)

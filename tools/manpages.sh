@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the manual pages of korvex and korvex-sim from their help texts (help2man),
 # and compresses them with the hand-written page of the program, for the package.
 # Usage: tools/manpages.sh BIN_DIR OUT_DIR VERSION SOURCE_DIR

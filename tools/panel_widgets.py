@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The widget builder of the panel description: the look of the panels, the
 widget model and the constructors of every kind of control (tools/panels_desc.py
 uses them, tools/gen_panels.py writes what they build)."""

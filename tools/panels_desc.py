@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The description of every panel of Korvex2RefV48.uir: its controls, captions,
 ranges and defaults, what grows with the window, and the accessible names that
 no caption gives. tools/gen_panels.py writes the panel files from it."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What can be checked here of the build for other systems (Windows above all):
 # 1. a build of every target with tests, benchmarks and simulator off, where
 #    finding GoogleTest or X11 would fail the configuration, none of whose programs

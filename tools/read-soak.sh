@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvex read against korvex-sim over TCP with line faults; compares the two
 # traces: every line printed must be a frame the sensor sent, in order.
 # Usage: tools/read-soak.sh KORVEX COUNT INTERVAL EXTRA SIM-OPTIONS...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every panel of Korvex2RefV48.uir to a PNG, and the main window with
 // its child panels in their places, so that the layout can be looked at.
 //

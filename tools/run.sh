@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo: builds what it needs (the program, its resource file and logos, the
 # simulated sensor and korvex; no tests, no benchmarks), starts the simulated sensor
 # on loopback and the program connected to it.

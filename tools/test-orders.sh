@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every test program of build/bin three ways: as a whole, as a whole in a
 # shuffled order (several seeds), and one test per process. Run by hand, from
 # anywhere, without KORVEX_BIN_DIR: each program finds its files beside itself.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test (unit, integration, real-window, the package), after the
 # portability checks: the build without tests and simulator, and the Windows syntax check.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bare client of the sensor, the baseline of the benchmarks: plain sockets or
 // termios, no Qt and nothing of the program. It writes the frames it is given
 // and reads each 36-byte answer.

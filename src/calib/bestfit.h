@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gloss-factor correction curve built from the calibration table.
 #pragma once
 

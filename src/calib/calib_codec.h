@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encodings of the calibration data that travel to and from the sensor.
 #pragma once
 

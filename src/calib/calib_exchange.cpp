@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Request sequences of the calibration data.
 #include "calib/calib_exchange.h"
 

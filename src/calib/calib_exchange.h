@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calibration data between the PC and the sensor: the calibration factors,
 // the calibration table in the sensor's two table stores, and the correction
 // curve in the sensor's two EEPROM areas.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CalibData.cfg: the 100 cells of the calibration table as text, one per line.
 #pragma once
 

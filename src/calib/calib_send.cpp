@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The REF1 and REF2 send buttons of CALIBP3: recalculate, then store the curve.
 #include "calib/bestfit.h"
 #include "calib/calib_exchange.h"

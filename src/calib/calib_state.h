@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // State of the calibration that other parts of the program look at.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration table on CALIBP2: its buttons, the calculation of the line of
 // best fit and its graph on CALIBP3.
 #include "calib/calib_table.h"

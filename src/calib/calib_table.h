@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration table of CALIBP2 and the best-fit graph of CALIBP3.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "calib/calib_waits.h"
 
 #include "link/com232.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small link and timing helpers shared by the calibration sequences.
 #pragma once
 

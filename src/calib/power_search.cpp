@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Power search: ten passes of write power, settle, measure; then one
 // long-averaged measurement whose channel values become the calibration factors.
 #include "calib/power_search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Power-search calibration on reference 1 or 2, and the switch to the
 // calibration against another system.
 #pragma once

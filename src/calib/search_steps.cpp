@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "calib/search_steps.h"
 
 void PowerSearchBegin(PowerSearchState* s) {

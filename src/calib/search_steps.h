@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of the power search: a halving search for the transmitter
 // power at which the larger channel lies near the target level.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four commands of korvex, each the program's own sequence: the connect and
 // identification, GET, SEND, and the data request of a record.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex: the sensor's identification, parameter backup and restore and data
 // frames from a shell, on the link library alone (no window, no panels).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex publish: every data frame of the sensor as one JSON message (the object of
 // korvex read --format jsonl) on PREFIX/data of an MQTT broker; PREFIX/status retained
 // "online" while connected and "offline" as the broker's last will and at a clean end;

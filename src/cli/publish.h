@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex publish: the data frames of one sensor as JSON messages on an MQTT broker.
 #pragma once
 

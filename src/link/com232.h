@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transports and transactions of the sensor link: the serial port and the TCP
 // client, the request/answer shapes every exchange uses and the sensor
 // identification. The link reports a time-out, a closed connection, an

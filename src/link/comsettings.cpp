@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ComSettings.cfg: five lines, each ended by CR LF:
 //   1 LinkKind, 2 ComPort, 3 BaudCode (decimal), 4 server text, 5 port text.
 // Written whole by ACCEPT; read once at start-up, as much of it as can be read.

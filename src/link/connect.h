@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connection settings and the server history: the two files beside the
 // program that keep them. The connection panel is the program's (shell/connectpanel.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame codec of the sensor link: the request buffer, the answer buffer, the
 // request layouts of every command, the two unpacking operations and the
 // acknowledge check. No port, no timer, no panel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of the link as the operator sees it: connected to an identified
 // sensor (since when), lost (since when, and why), reconnecting (attempt n), or
 // not connected (and why the last attempt failed). The transports note here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a lost sensor again: the same port or host is tried every second at
 // first, after half a minute less and less often, until the sensor that was lost answers its
 // identification again. GO, the records, the monitor and korvex read use it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IPComboBox.cfg: the server history, most recent first. One record per name:
 // 100 bytes (the name, then zero bytes) followed by CR LF, at most 10 records.
 #include <cstdint>

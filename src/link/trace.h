@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol trace: every request and answer of the link, one line each, in
 // the line format of the simulated sensor's trace, so that the two files of one
 // run read side by side. Off unless a file is opened; when off, each trace point

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/acquisition.h"
 #include "live/live_callbacks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GO loop and what other modules use of the live measurement: the last data
 // frame, the chart buffers and the displays (the run flag is the link's).
 #pragma once

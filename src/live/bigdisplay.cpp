@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The big GF and V-No: windows: opened from the DATAP displays, hidden by a right click or close.
 #include "live/live_callbacks.h"
 #include "ui/panels.h"

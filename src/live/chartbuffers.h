@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rolling buffers of the strip charts and the gloss-factor history.
 // A chart buffer holds the last 100 frames as triples, oldest first: triple k
 // occupies elements 3k, 3k+1, 3k+2, the layout a three-trace strip chart takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last data frame received from the sensor, as every consumer reads it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DATAP displays and bars that only explain themselves on a right click:
 // the program's help rule shows the entry of the callback's name, so they do
 // nothing of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GO loop: one data request per cycle until RunFlag is no longer 1.
 #include "live/acquisition.h"
 #include "live/live_callbacks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segment pairs of the graph panel: each sample draws the line from the previous one.
 #include "live/graphpanel.h"
 

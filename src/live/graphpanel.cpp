@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph panel: all seven graphs get every sample, SIGNAL shows one of them.
 #include "live/graphpanel.h"
 

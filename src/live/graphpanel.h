@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph panel GRAPHP: the course of the recorded values, one graph per
 // signal, of which SIGNAL shows one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The callbacks of the live data: the controls of DATAP, TTP, the graph panel,
 // the big displays and the axis scaling panel. The panels bind them by name
 // (src/shell/callback_table.cpp).

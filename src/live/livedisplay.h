@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The displays, the strip charts and the axis-scaling popup of the live values.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The strip chart of the selected SOURCE and the clicks that fix or zoom its Y axis.
 #include "live/chartbuffers.h"
 #include "live/live_callbacks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unpacking of the profile blocks and the chart's limits.
 #include "live/profile.h"
 

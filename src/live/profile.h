@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile of the last piece: read from the sensor in ten blocks (command 9)
 // and drawn in the profile chart of DATAP.
 #pragma once

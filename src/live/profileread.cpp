@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PROFILE: reads the profile of the last piece in ten blocks and draws it.
 #include "link/com232.h"
 #include "link/frame.h"

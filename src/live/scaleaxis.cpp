@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SCALEAXISP: the limits of the best-fit graph on CALIBP3.
 #include "live/live_callbacks.h"
 #include "live/livedisplay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The showing step of every data answer: displays, big displays, teach band, buffers.
 #include "link/frame.h"
 #include "live/chartbuffers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Codes of the SOURCE selector on DATAP: which signal the strip chart shows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which DATAP displays and which chart belong to the selected SOURCE.
 #include "live/live_callbacks.h"
 #include "live/livedisplay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The age of the live values: old ones are drawn in grey, so that nobody takes
 // them for what the sensor measures now.
 #include "link/linkstate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TEACH DATA TO and RESET TABLE write the teach table of TTP; the sensor gets
 // it with the next parameter transfer.
 #include "live/teach.h"

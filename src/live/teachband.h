@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band around the charted value: the taught value of the row chosen in No.:
 // plus and minus its tolerance, worked out anew for every frame.
 #pragma once

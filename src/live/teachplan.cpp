@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of TEACH DATA TO: which cells get which value.
 #include "live/teach.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Y range of a signal chart: fixed, or zoomed to everything its buffer holds.
 #pragma once
 

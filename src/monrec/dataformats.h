@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats a data frame leaves the program in: the record file's tab-separated
 // lines, CSV for spreadsheets and JSON lines for other programs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window MONITORP: the sensor streams a data frame for every
 // evaluated part; the window shows the GF trend of the last n parts with its
 // mean, standard deviation and share of bad parts.

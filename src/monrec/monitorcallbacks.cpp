@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Callbacks of the monitor window.
 #include "link/com232.h"
 #include "live/acquisition.h"

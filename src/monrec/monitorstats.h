@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statistics of the monitor window: the gloss factors of the last n frames,
 // judged against the nominal GF and tolerance of teach row 1 (vector 0).
 #pragma once

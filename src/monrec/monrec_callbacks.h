@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The callbacks of the monitor window and of the data recorder. The panels bind
 // them by name (src/shell/callback_table.cpp).
 #pragma once

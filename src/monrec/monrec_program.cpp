@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "monrec/monrec_program.h"
 
 void (*MonrecBusyReaction)(int on) = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the monitor and the recorder ask of the program around them: the busy
 // state while they run, the recorder panel in the left-hand place, the main
 // window back when the monitor window closes, and the status line. The program

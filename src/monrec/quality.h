@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quality control in the monitor window: control limits learnt from the first
 // parts of a run and then frozen (phase 1 / phase 2), the individuals and
 // moving-range chart, the capability of the window against teach row 1, the

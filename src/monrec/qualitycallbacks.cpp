@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Callbacks of the monitor window's control limits, run rules and alarms.
 #include "monrec/monrec_callbacks.h"
 #include "monrec/quality.h"

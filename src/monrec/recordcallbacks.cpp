@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Callbacks of the recorder panel and the RECORDER button of the main window.
 #include "link/com232.h"
 #include "live/acquisition.h"

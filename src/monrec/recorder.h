@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data recorder on RECP: measured values into a tab-separated text file,
 // one line per data frame, by interval, continuously, manually or for every
 // part the sensor streams.

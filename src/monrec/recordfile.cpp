@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record file: choosing it, its header and one line per recorded frame.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record file's lines and the duration of a counted record.
 #pragma once
 

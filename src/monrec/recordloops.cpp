@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record loops: by interval (counted or continuous), triggered by the
 // sensor's stream, and the single manual line.
 #include "link/com232.h"

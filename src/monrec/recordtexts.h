@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Titles and texts of the recorder's message boxes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RECP controls of the selected record mode and the duration of a counted record.
 #include "monrec/recorder.h"
 #include "monrec/recordformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statistical process control of the parts' gloss factors: the individuals /
 // moving-range chart, the capability of the window against the band of teach
 // row 1, and the run rules that watch each new part against frozen limits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parameter files (Parameter.ini by default): the 140 words of the parameter
 // block as unsigned decimals, one per line, each in a field of width 5.
 #pragma once

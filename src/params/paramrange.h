@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sixteen parameter words, each described once: its place in the
 // parameter set, its caption, the PARAP control that shows it and that
 // control's callback, and what it may be (the limits of a number field or

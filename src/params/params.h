@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sensor's configuration as the PC keeps it: the sixteen parameter words
 // and the teach table of 31 reference vectors, and their encoding into the
 // 140-word parameter block that requests and parameter files carry.

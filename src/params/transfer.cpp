@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SEND and GET between the parameter set and the sensor's RAM or EEPROM.
 #include "params/transfer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving the parameter set between the models and the sensor's RAM or EEPROM.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an exported chart says about its values: when they were measured and by
 // which sensor.
 #pragma once

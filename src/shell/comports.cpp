@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM selector of the connection panel: the port numbers with a device on
 // this machine first, named after it, then the plain numbers. The ring's values
 // stay the port numbers, so ComPort and the settings file keep theirs.

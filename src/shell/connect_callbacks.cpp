@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Callbacks of the connection panel INTERFACEP and of the connection button.
 #include <cstring>
 

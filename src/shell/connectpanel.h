@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection panel INTERFACEP: the interface fields, one connection
 // attempt, the baud-rate change, and the panel side of the two settings files.
 #pragma once

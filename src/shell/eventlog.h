@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event log: what happened while nobody watched. One line per event, its
 // time in ISO 8601 with the UTC offset, appended to a file per day in the data
 // folder (Events-YYYY-MM-DD.log); the last lines are shown on the connection

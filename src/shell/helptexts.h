@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Right-click help: a fixed text for almost every control, named by its callback.
 // One rule shows it: a right click on a control shows the entry of its own
 // callback's name, dimmed or not, and the callback does not see that click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The brand area at the top of the main window: title, supplier lines, banner and logo.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Callbacks of the main window's own buttons and of the passive child panels.
 #include "shell/mainwindow.h"
 #include "link/com232.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The callbacks of the main window: its panels, the navigation keys, the
 // transfer target and MONITOR.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Navigation between the child panels of the main window, and the busy state.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which PARAP control feeds which parameter word, and the TTP table cells.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view rules of PARAP and TTP. The view has no memory of its own: each
 // operation recomputes it from the field values.
 #include "shell/panelrules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the parameter panels react while the operator edits them: plausibility
 // notices, fields dimmed or hidden by evaluation mode, trigger and external
 // teach, the entries of the TRIGGER list, and the view of the teach table.

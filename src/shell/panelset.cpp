@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the fourteen panels and placing the child panels in the main window.
 #include <cstdio>
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Callbacks of the PARAP fields: each applies its rule on commit and explains
 // itself on a right click.
 #include "link/frame.h"

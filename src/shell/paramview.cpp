@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter panels joined to the parameter model and its transfers: SEND
 // and GET of the main window, the parameter-file dialogs, and the panels after
 // a GET or a file load.

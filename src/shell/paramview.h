@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter panels PARAP and TTP joined to the parameter model and the
 // transfers of params/: what SEND, GET and the parameter-file dialogs do with
 // the panels.

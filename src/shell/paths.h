@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's directory, the directory it writes to, and the file paths built
 // once at start-up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program does when the link reports an event: the status displays,
 // the connection panel on a time-out, a popup when the server closes the
 // connection or a serial port is refused for want of permission, and after an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's reactions to what the link and a calibration report.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line of the main window: what the last transfer, record or
 // connect did and when; and the marks on the parameter fields and teach cells
 // edited since the parameters were last sent or read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panels that take turns in the left-hand place of the main window, by the
 // number ShowChildPanel takes, and its restore argument. The navigation, the
 // features that change the panel and the program's reactions all use these names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RS-232 ports of the platform layer, over QSerialPort.
 //
 // A port is addressed by its number (1 = COM1). ComPortDeviceName() is the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCP client connections of the platform layer, over QTcpSocket.
 //
 // The client callback receives TCP_DATAREADY when bytes are waiting and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer: panels, controls, events, popups, charts, files, timing.
 // The rest of the program calls only these operations. The layer knows nothing
 // about the sensor. RS-232 and TCP live in rs232.h and tcp.h.

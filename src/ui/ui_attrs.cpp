@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control attributes (each one readable back), created controls and pictures.
 #include "ui/ui_internal.h"
 

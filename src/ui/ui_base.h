@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the platform layer's files without widgets share: time, paths, files.
 #pragma once
 

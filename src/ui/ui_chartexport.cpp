@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every chart can be saved: its picture as PNG, PDF or SVG, its data as CSV. One small
 // EXPORT button in the chart's top right corner offers the four, on every chart alike;
 // it takes the left click only, so a right click on it still asks the chart for help.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strip charts and graphs on QCustomPlot.
 // A strip chart keeps only the points its screen shows. A graph keeps one line
 // per colour and style: a plot that starts where the last one ended continues

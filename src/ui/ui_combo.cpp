@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A history drop-down over a string control: the text field stays the control
 // (its value, callback and events are unchanged); an arrow inside its right end
 // opens the list of items, and picking one sets the text and commits it.

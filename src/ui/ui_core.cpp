@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object, the event loop, the tables of panels and controls, and
 // the delivery of events to callbacks.
 #include "ui/ui_internal.h"

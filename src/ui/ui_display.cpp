@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Read-only number displays draw their number themselves.
 //
 // A spin box lays out its line edit's text at every new number, shapes it again

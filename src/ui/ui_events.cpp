@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns Qt signals and mouse, key and window events into the program's events.
 // Values set from code block the widget's signals, so only the operator's
 // changes arrive here. Dimmed controls get nothing but the right click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files: handles, lines with CR LF ends, and numeric arrays as text files.
 #include "ui/ui_base.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether another program holds a file open against writing. Windows locks a file that a
 // program opened without sharing its writing (a spreadsheet holding a record file does);
 // POSIX systems lock no file against writing, so there the answer is always no.

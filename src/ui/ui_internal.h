@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // State shared by the files of the platform layer. Not for the rest of the program.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How panels use the room they get, and the help key.
 //
 // A widget of a panel may carry the property "grow": letters of "xywh" say

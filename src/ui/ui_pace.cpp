@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing at the screen's pace. Values reach their widgets at once; the
 // drawing of the windows and the redrawing of the charts follow at most once
 // per refresh of the screen. A window's request to draw that comes sooner after

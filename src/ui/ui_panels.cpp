@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Panels: the resource file, building a panel from its .ui, binding callbacks
 // and control constants, showing, placing and discarding panels.
 #include "ui/ui_internal.h"

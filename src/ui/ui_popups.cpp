@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Popups: modal boxes and the file dialog in the program; a script in tests.
 #include "ui/ui_internal.h"
 #include "ui/ui_test.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables: every cell holds an exact double; its decimals only format the text.
 #include "ui/ui_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hooks for tests and tools: operator actions, widgets behind handles, screenshots.
 #include "ui/ui_test.h"
 #include "ui/ui_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hooks of the platform layer for tests and tools: scripted popups, operator
 // actions, and access to the widgets behind panel and control handles.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time, dates, paths and the shift of the chart buffers.
 #include "ui/ui_base.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control values: numbers kept exactly beside their widgets, texts, rings and lists.
 #include "ui/ui_internal.h"
 

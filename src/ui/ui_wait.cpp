@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Event processing of the waits: a polling pass, and a sleep until an event or
 // a deadline. Needs only the core application object, so the link works in a
 // program without windows as well.

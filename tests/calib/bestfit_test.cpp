@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The correction curve built from calibration tables.
 #include <gtest/gtest.h>
 

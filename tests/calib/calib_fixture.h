@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the calibration tests: panels loaded offscreen, popups
 // scripted, and the simulated sensor in this process over TCP loopback.
 #pragma once

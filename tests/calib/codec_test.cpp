@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table image and the curve samples that go to the sensor.
 #include <gtest/gtest.h>
 

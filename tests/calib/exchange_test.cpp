@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calibration data against the simulated sensor: the table stores, the curve
 // upload of the send buttons, and their messages.
 #include <gtest/gtest.h>

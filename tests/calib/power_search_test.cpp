@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The power search on a reference and the switch to the calibration against
 // another system, against the simulated sensor. A full run waits at least
 // 10.5 s, so only the success and the window failure run it.

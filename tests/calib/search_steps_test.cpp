@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The halving search of the transmitter power.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration table on CALIBP2 and the best-fit graph on CALIBP3, with
 // the operator's buttons: calculate, assign, reset, file write and read.
 #include <gtest/gtest.h>

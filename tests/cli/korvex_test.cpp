@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex as a shell runs it: the built program against korvex-sim in its own
 // process, over TCP and over a pseudo-terminal; exit status, stdout and stderr.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex publish as a plant runs it: the built korvex against korvex-sim and a real
 // mosquitto broker on a loopback port of its own, read by mosquitto_sub.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvex read in the test process, with the clock run by the test: the date and
 // the time of a line come from one reading, so a line at midnight keeps its day.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every test program has, the link-only ones too: the build's bin folder
 // and waiting while events are processed.
 #include "app_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the test programs: the application object, the fourteen
 // panels loaded offscreen from the built resource file, popups scripted.
 // A program on the link core alone (no panels) has BinDir, EnsureApplication

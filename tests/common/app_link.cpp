@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application of a test program on the panel-free link core: Qt Core alone,
 // no panels and no widgets, as the command line runs.
 #include "app_fixture.h"

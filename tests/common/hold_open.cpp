@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hold_open.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process's local time in another zone while an object of this lives.
 #pragma once
 

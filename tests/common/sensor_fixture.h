@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of every test program that runs the program against a sensor: the
 // loaded panels and a fresh simulated sensor in the same process, connected over
 // TCP on loopback or a pseudo-terminal, and a way to act while a loop runs inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated sensor in the test program, reached over TCP loopback or over a
 // pseudo-terminal as serial port.
 #pragma once

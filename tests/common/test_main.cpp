@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every test program that has none of its own: GoogleTest with the
 // application object created first.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests take from POSIX and Windows names otherwise: given to every test source of
 // a Windows build (-include), so that the tests read the same on both systems.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection panel against the simulated sensor in-process: the connect
 // procedure over TCP and a pseudo-terminal, ACCEPT, the baud-rate change, the
 // server history and the start-up sequence.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link's state as the operator sees it: the named cause of a failed
 // connection attempt, a sensor lost during GO over TCP and a pseudo-terminal,
 // and the memory a failed attempt keeps.

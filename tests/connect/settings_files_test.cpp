@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ComSettings.cfg and IPComboBox.cfg: exact bytes written, values read back,
 // and damaged, truncated, binary, huge and over-long files.
 #include <gtest/gtest.h>

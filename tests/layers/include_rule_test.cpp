@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layers of src/ as their includes show them: the link and the parameter
 // model reach nothing above them, the platform files they build on use no
 // widgets, and no folder includes the shell on top: the live data, the

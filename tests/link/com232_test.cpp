@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transports and transactions against the simulated sensor, over TCP and over
 // a pseudo-terminal, with the panels loaded offscreen.
 #include "link/com232.h"

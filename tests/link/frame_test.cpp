@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame codec: request layouts, unpacking, acknowledge check, value conversion.
 #include "link/frame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serial ports of the platform layer, against the simulated sensor on a pseudo-terminal.
 #include "ui/rs232.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCP client connections of the platform layer, against the simulated sensor.
 #include "ui/tcp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol trace of the link against the simulated sensor: one line per
 // request and answer in the sensor's own line format, time-outs, dropped bytes
 // and connection events as lines of their own, nothing while it is off.

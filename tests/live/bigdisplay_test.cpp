@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The big GF and V-No: windows.
 #include <gtest/gtest.h>
 

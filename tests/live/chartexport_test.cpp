@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every chart of the program saves its picture (PNG, PDF, SVG) and its data (CSV) from its
 // EXPORT button; a right click on the button still asks the chart for help.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a data answer into MeasuredValues.
 #include <gtest/gtest.h>
 

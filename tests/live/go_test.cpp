@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GO against the simulated sensor in this process: what the sensor sends is
 // what DATAP shows; STOP ends the loop after the cycle in progress; a silent
 // sensor ends it with the time-out reaction.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph panel: each sample continues one line per colour, SIGNAL.
 #include <gtest/gtest.h>
 

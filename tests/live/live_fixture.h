@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the live-value tests: panels loaded offscreen, the live
 // state back at its start values, and readers for what a chart shows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart of the selected SOURCE: fixed or zoomed Y axis, the clicks, switching SOURCE.
 #include <gtest/gtest.h>
 

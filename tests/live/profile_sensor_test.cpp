@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PROFILE against the simulated sensor: ten blocks, the chart, and missing answers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SCALEAXISP and the best-fit graph's limits.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The showing step: displays, big displays, LED, colours, teach band and buffers.
 #include <gtest/gtest.h>
 

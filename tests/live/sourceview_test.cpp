@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which displays and chart each SOURCE shows.
 #include <gtest/gtest.h>
 

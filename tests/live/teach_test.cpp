@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TEACH DATA TO and RESET TABLE on the loaded teach-table panel.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teach band: taught value plus and minus tolerance, per SOURCE.
 #include <gtest/gtest.h>
 

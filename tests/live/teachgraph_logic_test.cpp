@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of TEACH DATA TO and the segment pairs of the graph panel.
 #include <gtest/gtest.h>
 

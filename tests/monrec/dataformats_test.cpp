@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data formats beside the record file's: CSV and JSON lines, their times in ISO 8601
 // with the offset from UTC, read back by python3's own csv and json modules.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window against the streaming simulated sensor.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window's update and reset on the loaded panels.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statistics of the monitor window over the last n values of the GF history.
 #include <gtest/gtest.h>
 

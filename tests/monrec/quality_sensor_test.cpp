@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control limits, run rules and alarms of the monitor window against the
 // streaming simulated sensor, the parts' GF given by the test.
 #include <gtest/gtest.h>

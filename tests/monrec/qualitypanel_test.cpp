@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor window's run-rule settings file and the limits the operator
 // freezes or types, on the loaded panels.
 #include <gtest/gtest.h>

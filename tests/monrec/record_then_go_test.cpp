@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day's first steps with the program as the operator takes them: a record
 // made before any GO, then GF with TRIGGER SELF, SEND, GO. What every display,
 // bar and LED of the data panel draws is the sensor's last frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records against the simulated sensor: counted, stopped, timed out, triggered.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder panel without a sensor: modes, record time, file choice, manual lines.
 #include <gtest/gtest.h>
 

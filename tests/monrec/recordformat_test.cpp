@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines of the record file and the duration of a counted record.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the recorder, graph and monitor panels during runs against the
 // simulated sensor, for looking at: into KORVEX_SCREENSHOT_DIR when it names a
 // directory, else into a folder of the test run that goes with it.

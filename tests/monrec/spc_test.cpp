@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The individuals chart and the capability indices against published worked
 // examples (NIST/SEMATECH e-Handbook of Statistical Methods).
 #include <gtest/gtest.h>

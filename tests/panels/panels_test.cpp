@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resource file against the program's tables: every panel and control
 // constant resolves to a widget of its kind, every callback name in the panels
 // is in the callback table and every callback is bound, and the list codes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Teach cells to block words and back, and how answers land in the models.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SEND and GET with the FILE target: the parameter file, its format, and files
 // that cannot be used.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the operator sees is what the sensor gets: a value typed and sent with
 // the shortcut, received words the panel cannot show, a GET whose answers are
 // all foreign, and the read at the end of a connect.

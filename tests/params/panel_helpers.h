@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers of the parameter-panel tests: fields, popups, a known panel state.
 #pragma once
 

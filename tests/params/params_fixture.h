@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the parameter tests start: the panels at their defaults and the shared
 // simulated sensor at factory state; what the sensor received, read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing the operator did is thrown away without a question: fields edited and
 // not sent before a connect or the end of the program, the marks of such fields
 // around parameter files.

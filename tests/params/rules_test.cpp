@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter panels as the operator edits them: notices, dimmed and hidden
 // controls, the TRIGGER list and the view of the teach table.
 #include <gtest/gtest.h>

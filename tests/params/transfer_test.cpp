@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SEND and GET against the simulated sensor: what goes over the wire, what the
 // sensor keeps, what the panels show, and how a silent sensor ends a transfer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter fields take what the range table allows, say so in their
 // tooltips, and refuse visibly what lies beyond it; every number field of every
 // panel names its range in its tooltip.

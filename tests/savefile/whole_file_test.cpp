@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that are replaced are replaced whole: a writer killed at any moment, or
 // a write that fails part-way (a file-size limit), leaves the old file as it was
 // and nothing beside it. The writers are the program's own (parameter file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader or a test robot sees: through the accessibility
 // interface every control that the program addresses carries a name of its own
 // on its panel, its caption; tables and charts are named after their role.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Right-click help over the whole program: every control whose callback has a
 // catalogue entry shows exactly that entry, and the others show none.
 #include <gtest/gtest.h>

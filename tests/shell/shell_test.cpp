@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, shutdown, navigation, busy state and brand area of the whole program,
 // with the fourteen panels loaded offscreen and the simulated sensor in-process.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up without settings, and shutdown by closing the main window while GO runs.
 #include <gtest/gtest.h>
 

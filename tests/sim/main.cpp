@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // This program's main: the offscreen platform is chosen before the application
 // exists, also when CTest only lists the tests (no display there).
 #include <gtest/gtest.h>

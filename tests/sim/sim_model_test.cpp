@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated sensor's answers, command by command, without a transport.
 #include "sim_model.h"
 

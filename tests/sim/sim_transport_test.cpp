@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated sensor on its transports: framing, faults, streaming, trace.
 #include "sim_cli.h"
 #include "sim_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strip charts keep one screen per trace; graphs stay fast with many segments.
 #include "ui_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server history: a drop-down over a string field that stays the control.
 #include "ui_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Events: what the operator's mouse and keyboard deliver, and what code does not.
 #include "app_fixture.h"
 #include "ui_fixture.h"

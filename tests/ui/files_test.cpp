@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files: lines with CR LF, bounded reads of damaged input, arrays as text.
 #include "ui_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instance lock: one running copy per folder. A lock is held for the rest
 // of a process, so each start here is a child process of its own.
 #include "ui_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform-layer tests run with one application object for all of them.
 #include "ui/ui.h"
 

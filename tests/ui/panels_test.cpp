@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading panels: resource file lookup and failures, callbacks, constants, child panels.
 #include "ui_fixture.h"
 

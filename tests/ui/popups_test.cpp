@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Popups under a script: nothing shows, every one is recorded and answered.
 #include "ui_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test panels of the platform layer (fixtures/*.ui, bundled into ui_fixture.uir)
 // and a recorder of the events their callbacks receive.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values and attributes: exact doubles, integer conversions, rings, texts, read-back.
 #include "app_fixture.h"
 #include "ui_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting on ProcessSystemEvents: little CPU, and data is taken within about a millisecond.
 #include "ui_fixture.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the screen centre "X Y" of the control named $2 in the application $1,
 # found through the accessibility tree; status 1 when there is none.
 import sys

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the window tests read of the program's accessibility tree: the program,
 its windows, the objects in them, their rectangles and texts."""
 import pyatspi

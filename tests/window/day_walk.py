@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An operator's day in one sequence, against korvex-sim with noise on (every
 frame its own values), driven through the accessibility bus and the keyboard.
 After each step, what the screen shows is checked against the sensor's trace:

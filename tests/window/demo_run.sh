@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo, as a newcomer starts it: tools/run.sh starts connected to its simulated
 # sensor; after the operator stored other settings in the demo (a port where nothing
 # listens), the next tools/run.sh starts connected again; settings stored beside the

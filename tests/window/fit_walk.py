@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Walks every panel of the running program through the accessibility tree and
 checks what the operator sees on this screen: every window with its frame on
 the free room of the screen, every control of the panel in sight wholly

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On a 1366 x 768 screen with a window manager (openbox) and a 40-pixel desktop
 # panel at the bottom, every window and panel of the program lies on the free
 # room and shows all its controls, none over another: tests/window/fit_walk.py

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Against korvex-sim over TCP in a real window: the program connects and
 # identifies the sensor at start; F11 starts GO, F12 stops it, as the simulated
 # sensor's trace of data requests shows; closing the window ends with status 0.

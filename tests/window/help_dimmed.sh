@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # In a real window against korvex-sim: a right click on a dimmed control (BIAS,
 # dimmed under EVALMODE NORM/INT) shows its help box, which Return closes.
 set -u

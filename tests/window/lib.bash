@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the real-window tests. Source it; $BIN is the build's bin folder.
 # Runs the calling script again inside a fresh Xvfb unless it already is, then
 # leaves the real display to Qt (a screen of KORVEX_SCREEN, WxH, if set). Call it first: run_in_xvfb "$0" "$@".

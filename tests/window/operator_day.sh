@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An operator's day in one real window at 1366 x 768 under openbox, against
 # korvex-sim with noise on: connect, GO in NORM/INT, a counted record, GF and
 # SELF with SEND, GO, the teach table, the monitor, the graph panel, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: made by CPack from this build, unpacked into a scratch root
 # with dpkg -x, it holds the program with its resource file and logos in one folder,
 # korvex-sim, the desktop entry and the icon, and no test or benchmark. Started

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The publisher's systemd unit, checked without a running systemd: systemd-analyze
 # verifies it and rates its exposure offline (at most 2.5), and the command it starts,
 # with the variables of a settings file split as systemd splits them, runs as the

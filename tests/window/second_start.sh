@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A second start while the program runs: it says so in "ATTENTION!", ends with a
 # failure status and never connects, so the first program keeps the sensor (one
 # identification in the sensor's trace, no closed connection in the first's trace).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A program that crashed leaves its instance lock behind; on a full data disk
 # the next start cannot make the lock Qt needs to take the old one over. The
 # lock of a program that is gone never stops a start: it is removed (which

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program starts in a real window, shows the main window with its title, and
 # ends with status 0 when the main window is closed. Without its resource file, or
 # with a damaged one, it ends with -1 (255) and shows no window.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # When the program cannot start it shows nothing, ends with -1 (255) and says
 # why on exactly one line of stderr: no windowing platform, a missing or
 # damaged resource file, a program folder too long for its file paths.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # SIGTERM and SIGINT while GO runs end the program as closing its window does:
 # the run stops, the exit status is 0, the instance lock is gone, and the next
 # start connects without a word about a running program.

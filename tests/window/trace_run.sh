@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's protocol trace in a real window against korvex-sim over TCP:
 # connect (at start), GO (F11), STOP (F12) and SEND (F9) with --trace FILE; every
 # request and answer of the program's trace is, in order, what the simulated

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two shortcut keys in one go, in a real window against korvex-sim over TCP: the
 # first key's operation dims the second key's button before the button's click
 # comes, and that click does nothing. F11 F9: GO runs, no SEND inside it. F9 F11

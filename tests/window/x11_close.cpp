@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends WM_DELETE_WINDOW to the window with the given id, as a window manager's
 // close button does. Usage: x11-close WINDOW_ID
 #include <X11/Xlib.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Windows program here: the Windows Qt and the libraries beside it (once; kept in
 # ~/.cache/korvex-windows), then Korvex2RefV48.exe, korvex.exe, korvex-sim.exe and the test
 # programs in build-windows/, the portable folder and its zip, and the installer.

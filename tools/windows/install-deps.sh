@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the Windows build and its tests under Wine need, when missing: the Linux build's
 # packages, MinGW-w64 (posix threads), Wine, NSIS, zip, and a deb-src entry beside the archive's
 # deb entry so that apt-get source can fetch Qt's, QCustomPlot's and mosquitto's sources.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the Windows build (tools/windows/build.sh) under Wine, in a Wine prefix of its own in a
 # temporary folder, on a display of its own (xvfb-run -a):
 #  1. the test programs, QT_QPA_PLATFORM=offscreen, less the tests listed below with the reason

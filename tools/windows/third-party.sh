@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Qt 6 (qtbase, qtserialport, qtserialbus, UiTools of qttools), libmosquitto and GoogleTest for
 # 64-bit Windows from Debian's source packages, and unpacks QCustomPlot with Debian's Qt 6
 # patch. The result is kept in a folder outside the tree named by a hash of its inputs (this
