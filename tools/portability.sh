@@ -48,7 +48,7 @@ plot=$(mktemp -d)
 trap 'rm -rf "$plot"' EXIT
 ln -s /usr/include/qcustomplot.h "$plot/qcustomplot.h"
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Isrc -Isim -isystem "$plot" -isystem "$qt")
-for m in QtCore QtGui QtWidgets QtNetwork QtSerialPort QtUiTools QtPrintSupport QtSvg; do flags+=(-isystem "$qt/$m"); done
+for m in QtCore QtGui QtWidgets QtNetwork QtSerialPort QtSerialBus QtUiTools QtPrintSupport QtSvg; do flags+=(-isystem "$qt/$m"); done
 files=()
 # the sources of every target a Windows build makes: program, korvex, tools, the simulator
 for f in src/*/*.cpp sim/*.cpp tools/*.cpp; do
