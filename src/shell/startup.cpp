@@ -162,6 +162,8 @@ void ShutdownApplication() {
     StopPlantLink(); // "offline" to the broker while the program still runs
     if (TcpConnected > 0) CloseLink(); // the TCP connection, and its line in the trace
     Combo_DiscardComboBox(hINTERFACEP, INTERFACEP_SERVER);
-    DiscardPanel(hMAINP);
+    // every panel, the windows of their own too (GF, V-No, monitor, plant link):
+    // a start after this one in the same process finds the panel table empty
+    DiscardAllPanels();
     CloseLinkTrace();
 }

@@ -140,6 +140,7 @@ int WaitUntilDrawn(int panel, double timeoutS);
 int HidePanel(int panel);
 int SetPanelPos(int panel, int top, int left);
 int DiscardPanel(int panel); // discards its child panels too
+void DiscardAllPanels(); // every panel, top-level ones with their children: the program's end
 
 enum PanelAttr {
     ATTR_TITLE = 100,   // const char*

@@ -18,7 +18,6 @@
 #include <QTableWidget>
 
 void ForgetResources();            // ui_panels.cpp
-void DiscardAllPanels();           // ui_panels.cpp
 void ComboPick(int ci, int index); // ui_combo.cpp
 
 static quint64 gSyntheticStamp = 1;
