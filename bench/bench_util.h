@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "link/com232.h"
+#include "shell/connectpanel.h"
 #include "shell/startup.h"
+#include "ui/panels.h"
 #include "ui/rs232.h"
+#include "ui/tcp.h"
 #include "ui/ui.h"
+#include "ui/ui_test.h"
 
 namespace bench {
 
@@ -37,7 +41,8 @@ inline bool LoadProgramPanels(int argc, char** argv) {
 
 // Opens the link to a simulated sensor: its pseudo-terminal behind COM port
 // comPort at 115200 baud, or its TCP port on loopback. True when it is open.
-constexpr uint16_t kSensorLinkBaudCode = 4; // 115200 baud
+constexpr uint16_t kSensorLinkBaudCode = 4;         // 115200 baud
+constexpr int kProtocolRs232 = 0, kProtocolTcp = 1; // the PROTOCOL ring's values
 
 inline bool OpenSensorLink(bool pty, const char* ptyPath, int tcpPort, int comPort) {
     if (pty) {
@@ -53,6 +58,32 @@ inline bool OpenSensorLink(bool pty, const char* ptyPath, int tcpPort, int comPo
     TcpPort = tcpPort;
     ConnectTcp();
     return TcpConnected == 1;
+}
+
+// As the operator does it: the interface fields, then TRY TO CONNECT (which
+// identifies the sensor and reads its parameters into the panels).
+inline bool ConnectLinkAsOperator(bool pty, const char* ptyPath, int tcpPort, int comPort) {
+    if (pty) {
+        SetComPortDevice(comPort, ptyPath);
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kProtocolRs232);
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_COMPORT, comPort);
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_BAUDRATE, kSensorLinkBaudCode);
+    } else {
+        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kProtocolTcp);
+        SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
+        SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, std::to_string(tcpPort).c_str());
+    }
+    UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT);
+    return LinkOk == 1;
+}
+
+inline void CloseSensorLink(bool pty, int comPort) {
+    if (pty) {
+        CloseCom(comPort);
+    } else if (TcpConnected == 1) {
+        DisconnectFromTCPServer(TcpHandle);
+        TcpConnected = 0;
+    }
 }
 
 // Processor time of this whole process, seconds.

@@ -73,7 +73,6 @@ namespace {
 constexpr double kRssFirstSampleS = 60.0;
 constexpr double kWarmUpS = 1.0;
 constexpr int kBenchComPort = 3;
-constexpr int kProtocolRs232 = 0, kProtocolTcp = 1;
 constexpr int kDefaultLimitPercent = 33;
 constexpr double kXStartS = 5.0;   // longest wait for a new X server
 constexpr double kScreenHz = 60.0; // pictures a screen shows per second: the anchor's paint rate
@@ -138,32 +137,6 @@ bool StartSensor(bool pty, std::vector<std::string> extra, sim::SimProcess* p) {
     if (sim::StartSimProcess(gSim, args, p) == 0) return true;
     std::fprintf(stderr, "korvex-sim did not start\n");
     return false;
-}
-
-// As the operator does it: the interface fields, then TRY TO CONNECT (which
-// identifies the sensor and reads its parameters into the panels).
-bool ConnectLink(bool pty, const sim::SimProcess& sensor) {
-    if (pty) {
-        SetComPortDevice(kBenchComPort, sensor.firstLine.c_str());
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kProtocolRs232);
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_COMPORT, kBenchComPort);
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_BAUDRATE, bench::kSensorLinkBaudCode);
-    } else {
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kProtocolTcp);
-        SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
-        SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, std::to_string(sensor.tcpPort).c_str());
-    }
-    UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT);
-    return LinkOk == 1;
-}
-
-void DisconnectLink(bool pty) {
-    if (pty) {
-        CloseCom(kBenchComPort);
-    } else if (TcpConnected == 1) {
-        DisconnectFromTCPServer(TcpHandle);
-        TcpConnected = 0;
-    }
 }
 
 double gRssAtFirstSample = -1;
@@ -236,7 +209,7 @@ Run Go(bool pty, double seconds, int limitPercent = 0, bool countPolls = false) 
     std::vector<std::string> sensorArgs = {"--trace", trace};
     if (!gNoise.empty()) sensorArgs.insert(sensorArgs.end(), {"--noise", gNoise});
     if (!StartSensor(pty, sensorArgs, &sensor)) return r;
-    if (ConnectLink(pty, sensor)) {
+    if (bench::ConnectLinkAsOperator(pty, sensor.firstLine.c_str(), sensor.tcpPort, kBenchComPort)) {
         const long frames0 = bench::DataAnswers(trace);
         QTimer stop;
         stop.setSingleShot(true);
@@ -265,7 +238,7 @@ Run Go(bool pty, double seconds, int limitPercent = 0, bool countPolls = false) 
         r.paints = gPaints->paints - paints0;
         r.frames = bench::DataAnswers(trace) - frames0;
         r.ok = r.frames > 0;
-        DisconnectLink(pty);
+        bench::CloseSensorLink(pty, kBenchComPort);
     } else {
         std::fprintf(stderr, "no connection to korvex-sim\n");
     }
@@ -413,7 +386,7 @@ void SilentWait(bool pty) {
                     "(answer missing: %d bytes)\n",
                     pty ? "pty" : "TCP", wall, cpu, 100.0 * cpu / wall, wakes / wall,
                     pty ? kFrameBytes - BytesReceived : BytesOutstanding);
-        DisconnectLink(pty);
+        bench::CloseSensorLink(pty, kBenchComPort);
     }
     sim::StopSimProcess(&sensor);
 }

@@ -49,7 +49,6 @@
 namespace {
 
 constexpr int kBenchComPort = 3;
-constexpr int kProtocolRs232 = 0, kProtocolTcp = 1;
 constexpr int kModbusClients = 10;
 constexpr double kClientHz = 100.0;
 constexpr double kDelaySeconds = 5.0; // GO for the delays
@@ -64,30 +63,6 @@ bool StartSensor(bool pty, sim::SimProcess* p, const std::string& trace) {
         pty ? std::vector<std::string>{"--pty"} : std::vector<std::string>{"--tcp", "0"};
     args.insert(args.end(), {"--trace", trace});
     return sim::StartSimProcess(gSim, args, p) == 0;
-}
-
-bool ConnectLink(bool pty, const sim::SimProcess& sensor) {
-    if (pty) {
-        SetComPortDevice(kBenchComPort, sensor.firstLine.c_str());
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kProtocolRs232);
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_COMPORT, kBenchComPort);
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_BAUDRATE, bench::kSensorLinkBaudCode);
-    } else {
-        UiTest_UserSetValue(hINTERFACEP, INTERFACEP_PROTOCOL, kProtocolTcp);
-        SetCtrlVal(hINTERFACEP, INTERFACEP_SERVER, "127.0.0.1");
-        SetCtrlVal(hINTERFACEP, INTERFACEP_PORT, std::to_string(sensor.tcpPort).c_str());
-    }
-    UiTest_Commit(hINTERFACEP, INTERFACEP_TRYCONNECT);
-    return LinkOk == 1;
-}
-
-void DisconnectLink(bool pty) {
-    if (pty) {
-        CloseCom(kBenchComPort);
-    } else if (TcpConnected == 1) {
-        DisconnectFromTCPServer(TcpHandle);
-        TcpConnected = 0;
-    }
 }
 
 int FreePort() {
@@ -138,7 +113,7 @@ Run Go(bool pty, Mode mode, double seconds) {
     sim::SimProcess sensor;
     const std::string trace = bench::TempTracePath();
     if (!StartSensor(pty, &sensor, trace)) return r;
-    if (ConnectLink(pty, sensor)) {
+    if (bench::ConnectLinkAsOperator(pty, sensor.firstLine.c_str(), sensor.tcpPort, kBenchComPort)) {
         SwitchOn(mode);
         QProcess clients;
         if (mode == kServing) {
@@ -168,7 +143,7 @@ Run Go(bool pty, Mode mode, double seconds) {
         r.rate = frames / wall;
         r.cpuPerMs = frames > 0 ? cpu / frames * 1000.0 : 0.0;
         r.ok = frames > 0;
-        DisconnectLink(pty);
+        bench::CloseSensorLink(pty, kBenchComPort);
     }
     sim::StopSimProcess(&sensor);
     unlink(trace.c_str());
@@ -275,7 +250,8 @@ void Delays(bool pty) {
                 pty ? "pseudo-terminal" : "TCP", kDelaySeconds);
     sim::SimProcess sensor;
     const std::string trace = bench::TempTracePath();
-    if (!StartSensor(pty, &sensor, trace) || !ConnectLink(pty, sensor)) {
+    if (!StartSensor(pty, &sensor, trace) ||
+        !bench::ConnectLinkAsOperator(pty, sensor.firstLine.c_str(), sensor.tcpPort, kBenchComPort)) {
         std::printf("  no sensor\n");
         return;
     }
@@ -340,7 +316,7 @@ void Delays(bool pty) {
     client.disconnectDevice();
     Wait(0.3); // a reply on its way finds this run still here
     SwitchOff();
-    DisconnectLink(pty);
+    bench::CloseSensorLink(pty, kBenchComPort);
     sim::StopSimProcess(&sensor);
     unlink(trace.c_str());
 }
